@@ -123,8 +123,8 @@ GeneratedCode GenerateCode(Mode mode, std::string_view sourceText, std::string_v
       break;
     case Mode::Jy: {
       // A string value (a double quote without `["`) is read without the argument 真.
-      const bool dropTrue = resultText.find('"') != std::string_view::npos &&
-                            !ContainsAtCharBoundary(resultText, "[\"");
+      const bool dropTrue =
+          resultText.find('"') != std::string_view::npos && !ContainsAtCharBoundary(resultText, "[\"");
       templateUtf8 = JyTemplate(!dropTrue);
       message = "精易解析-代码生成完毕，粘贴到易语言即可！";
       break;

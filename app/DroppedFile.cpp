@@ -44,7 +44,8 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
   for (; i + 1 < bytes.size(); i += 2) {
     const auto first = static_cast<unsigned char>(bytes[i]);
     const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    const char16_t unit = bigEndian ? static_cast<char16_t>(first << 8 | second) : static_cast<char16_t>(second << 8 | first);
+    const char16_t unit =
+        bigEndian ? static_cast<char16_t>(first << 8 | second) : static_cast<char16_t>(second << 8 | first);
     if (unit == 0) return units;
     units.push_back(unit);
   }

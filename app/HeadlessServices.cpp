@@ -40,7 +40,9 @@ void HeadlessServices::DropFocus(EditBox box) {
 }
 
 std::string HeadlessServices::Caption(PushButton button) const { return captions_[Index(button)]; }
-void HeadlessServices::SetCaption(PushButton button, std::string_view caption) { captions_[Index(button)].assign(caption); }
+void HeadlessServices::SetCaption(PushButton button, std::string_view caption) {
+  captions_[Index(button)].assign(caption);
+}
 bool HeadlessServices::IsEnabled(PushButton button) const { return enabled_[Index(button)]; }
 void HeadlessServices::SetEnabled(PushButton button, bool enabled) { enabled_[Index(button)] = enabled; }
 

@@ -12,8 +12,12 @@
 #include "app/TreeItemTable.h"
 #include "app/WindowServices.h"
 
-namespace qoxa::tree { class JsonDoc; }
-namespace qoxa::format { class JsonCodec; }
+namespace qoxa::tree {
+class JsonDoc;
+}
+namespace qoxa::format {
+class JsonCodec;
+}
 
 namespace qoxa::app {
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace qoxa::script { class Regex; }
+namespace qoxa::script {
+class Regex;
+}
 
 namespace qoxa::app {
 

@@ -77,8 +77,7 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
         parsed_->ok = parsed_->jy->Parse(source_);
         parsed_->reusable = IsStrictJson();
         break;
-      case Engine::None:
-        break;
+      case Engine::None: break;
     }
   }
   return *parsed_;

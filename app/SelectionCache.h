@@ -19,8 +19,12 @@
 
 #include "app/WindowServices.h"
 
-namespace qoxa::zy { class ZyJson; }
-namespace qoxa::script { class JyJson; }
+namespace qoxa::zy {
+class ZyJson;
+}
+namespace qoxa::script {
+class JyJson;
+}
 namespace qoxa::platform {
 class CometJson;
 class E2eeStore;

@@ -27,7 +27,8 @@ class TextTable {
   bool Empty() const { return starts_.empty(); }
   std::string_view At(size_t i) const {
     // The chunk holding entry i: the last one whose first entry is not after i.
-    const size_t c = static_cast<size_t>(std::upper_bound(chunkFirst_.begin(), chunkFirst_.end(), i) - chunkFirst_.begin()) - 1;
+    const size_t c =
+        static_cast<size_t>(std::upper_bound(chunkFirst_.begin(), chunkFirst_.end(), i) - chunkFirst_.begin()) - 1;
     const std::string& chunk = chunks_[c];
     const size_t begin = starts_[i];
     const bool lastInChunk = c + 1 == chunkFirst_.size() ? i + 1 == starts_.size() : i + 1 == chunkFirst_[c + 1];

@@ -46,10 +46,10 @@ void AppendDecimal(std::string& text, int value) {
 struct WalkFrame {
   int node = 0;
   int type = 0;
-  int depth = 0;      // the depth of the container's children minus one
+  int depth = 0;          // the depth of the container's children minus one
   size_t pathLength = 0;  // the container's path is the first pathLength bytes of the path buffer
   int count = 0;
-  int next = 0;       // 0-based index of the next element or member
+  int next = 0;  // 0-based index of the next element or member
   std::vector<std::string> names;
 };
 
@@ -57,7 +57,8 @@ struct WalkFrame {
 
 void MainCommands::OnImportClicked() {
   if (window_.Text(EditBox::Source).empty()) {
-    window_.ShowMessage(platform::Utf8ToGb18030("JSON原文本内容为空，请输入数据！"), platform::Utf8ToGb18030("json解析"));
+    window_.ShowMessage(platform::Utf8ToGb18030("JSON原文本内容为空，请输入数据！"),
+                        platform::Utf8ToGb18030("json解析"));
     return;
   }
   window_.SetText(EditBox::Path, {});
@@ -181,7 +182,8 @@ void MainCommands::BuildTree(int node, int depth, bool addSelf, std::string_view
     label += text;
     const int childDepth = frame.depth + 1;
     AddItem(label, child, childDepth, pathBuffer, items);
-    if (childType == kArray || childType == kObject) openFrame(child, childType, childDepth + 1);  // invalidates `frame`
+    if (childType == kArray || childType == kObject)
+      openFrame(child, childType, childDepth + 1);  // invalidates `frame`
   }
 }
 

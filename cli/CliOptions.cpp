@@ -48,8 +48,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
       name.resize(equals);
     }
     const bool common = IsOneOf(name, {"mode", "encoding", "json", "raw"});
-    const bool takesValue = name == "mode" || name == "encoding" ||
-                            (command != nullptr && Contains(command->valueOptions, name));
+    const bool takesValue =
+        name == "mode" || name == "encoding" || (command != nullptr && Contains(command->valueOptions, name));
     const bool isFlag = name == "json" || name == "raw" || (command != nullptr && Contains(command->flagOptions, name));
     if (!common && !takesValue && !isFlag) {
       problem = command == nullptr ? "unknown option '" + arg + "' (the command comes first)"

@@ -13,7 +13,7 @@ struct CliOptions {
   bool json = false;
   std::string encoding = "utf-8";
   bool raw = false;
-  std::optional<std::string> file;         // a path, or "-" for standard input
+  std::optional<std::string> file;            // a path, or "-" for standard input
   std::map<std::string, std::string> values;  // the command's own options with a value, e.g. "engine"
   std::map<std::string, bool> flags;          // the command's own options without a value
   bool help = false;

@@ -10,9 +10,7 @@
 namespace qoxa::cli {
 namespace {
 
-void Write(std::FILE* stream, std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-}
+void Write(std::FILE* stream, std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stream); }
 
 }  // namespace
 

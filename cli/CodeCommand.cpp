@@ -12,7 +12,8 @@ int RunCodeCommand(CliRun& run) {
     if (status != 0) return status;
   }
   // As a user's edits: neither box has a handler of its own.
-  if (const std::string* path = run.options().Value("path")) run.window().SetText(app::EditBox::Path, ArgumentText(*path));
+  if (const std::string* path = run.options().Value("path"))
+    run.window().SetText(app::EditBox::Path, ArgumentText(*path));
   if (const std::string* result = run.options().Value("result")) {
     run.window().SetText(app::EditBox::Result, ArgumentText(*result));
   }

@@ -3,8 +3,8 @@
 
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
-#include "platform/CodePage.h"
 #include "formatengine/JsonCodec.h"
+#include "platform/CodePage.h"
 #include "platform/CometJson.h"
 #include "platform/E2eeStore.h"
 #include "scripthost/JyJson.h"

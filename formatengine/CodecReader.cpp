@@ -22,12 +22,9 @@ bool IsBlankOnly(std::string_view text) {
   // Half-width spaces and full-width spaces (A1 A1) only; tabs and line breaks do not count.
   constexpr std::string_view kFullWidth = "\xA1\xA1";
   while (!text.empty()) {
-    if (text.front() == ' ')
-      text.remove_prefix(1);
-    else if (text.starts_with(kFullWidth))
-      text.remove_prefix(2);
-    else
-      break;
+    if (text.front() == ' ') text.remove_prefix(1);
+    else if (text.starts_with(kFullWidth)) text.remove_prefix(2);
+    else break;
   }
   return text.empty();
 }
@@ -174,10 +171,8 @@ ParseResult JsonCodec::ReadValueAt(MemoryStream& stream, int depth) const {
     n.SetBool(t == "true");
   } else if (IsNumberToken(t)) {
     const double value = TextToDouble(t);
-    if (t.find('.') != std::string::npos)
-      n.SetDouble(value);
-    else
-      n.SetLong(TruncateToLong(value));
+    if (t.find('.') != std::string::npos) n.SetDouble(value);
+    else n.SetLong(TruncateToLong(value));
   } else if (t[0] == '"') {
     std::string s = t.substr(1, t.size() - 2);
     n.SetString(UnquoteText(s));

@@ -58,7 +58,7 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     case kDouble: target.SetDouble(doc.NumberValue({}, root)); return 1;
     case kBool: target.SetBool(doc.BoolValue({}, root)); return 1;
     case kString: target.SetString(doc.ValueText({}, root)); return 1;
-    case kArray: target.TypeName("array"); break;   // no reset: adds to what the target holds
+    case kArray: target.TypeName("array"); break;  // no reset: adds to what the target holds
     case kObject: target.TypeName("object"); break;
     default: return 0;
   }
@@ -83,7 +83,8 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     frame.next = 0;
     if (array) {
       frame.count = doc.ElementCount({}, id);
-      if (frame.count > 0) node.OwnChildren().elements.reserve(node.StoredElements().size() + static_cast<size_t>(frame.count));
+      if (frame.count > 0)
+        node.OwnChildren().elements.reserve(node.StoredElements().size() + static_cast<size_t>(frame.count));
       return;
     }
     // A repeated name keeps the value of its first occurrence (MemberByName finds that one), so
@@ -131,8 +132,7 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
         child.word_ = JsonNode::Word::Object;
         open(child, id, false);
         break;
-      default:
-        break;  // null, or an id the document does not know: a null child
+      default: break;  // null, or an id the document does not know: a null child
     }
   };
 

@@ -21,10 +21,10 @@ struct FixedWord {
   std::string_view text;
   JsonNode::Word word;
 };
-constexpr FixedWord kFixedWords[] = {
-    {"null", JsonNode::Word::Null},     {"bool", JsonNode::Word::Bool},     {"long", JsonNode::Word::Long},
-    {"double", JsonNode::Word::Double}, {"string", JsonNode::Word::String}, {"array", JsonNode::Word::Array},
-    {"object", JsonNode::Word::Object}, {"unknow", JsonNode::Word::Unknow}};
+constexpr FixedWord kFixedWords[] = {{"null", JsonNode::Word::Null},     {"bool", JsonNode::Word::Bool},
+                                     {"long", JsonNode::Word::Long},     {"double", JsonNode::Word::Double},
+                                     {"string", JsonNode::Word::String}, {"array", JsonNode::Word::Array},
+                                     {"object", JsonNode::Word::Object}, {"unknow", JsonNode::Word::Unknow}};
 }  // namespace
 
 const std::string& JsonNode::TypeWord() const {
@@ -39,14 +39,13 @@ void JsonNode::SetTypeWord(std::string_view text) {
     if (fixed.text == text) word = fixed.word;
   const std::shared_ptr<const std::string> image = rare_ ? rare_->image : nullptr;
   word_ = word;
-  if (word == Word::Other)
-    rare_ = std::make_shared<const Rare>(Rare{std::string(text), image});
-  else if (rare_ && !rare_->type.empty())
-    rare_ = image ? std::make_shared<const Rare>(Rare{{}, image}) : nullptr;
+  if (word == Word::Other) rare_ = std::make_shared<const Rare>(Rare{std::string(text), image});
+  else if (rare_ && !rare_->type.empty()) rare_ = image ? std::make_shared<const Rare>(Rare{{}, image}) : nullptr;
 }
 
 void JsonNode::SetImage(std::string_view image) {
-  rare_ = std::make_shared<const Rare>(Rare{rare_ ? rare_->type : std::string(), std::make_shared<const std::string>(image)});
+  rare_ = std::make_shared<const Rare>(
+      Rare{rare_ ? rare_->type : std::string(), std::make_shared<const std::string>(image)});
 }
 
 void JsonNode::DropImage() {
@@ -93,8 +92,7 @@ void JsonNode::Release(std::shared_ptr<Children>&& children) {
 }
 
 JsonNode::Children& JsonNode::OwnChildren() {
-  if (!children_)
-    children_ = std::make_shared<Children>();
+  if (!children_) children_ = std::make_shared<Children>();
   else if (children_.use_count() != 1)
     children_ = std::make_shared<Children>(*children_);  // copies the direct children only
   return *children_;
@@ -159,8 +157,8 @@ size_t JsonNode::Children::IndexOf(std::string_view name) const {
 void JsonNode::AppendMember(std::string name, JsonNode&& child) {
   Children& own = OwnChildren();
   // In order already (the usual case for images and sorted input): no settling needed later.
-  const bool inOrder = own.sorted == own.members.size() &&
-                       (own.members.empty() || KeyOrder()(own.members.back().first, name));
+  const bool inOrder =
+      own.sorted == own.members.size() && (own.members.empty() || KeyOrder()(own.members.back().first, name));
   own.members.emplace_back(std::move(name), std::move(child));
   if (inOrder) own.sorted = own.members.size();
 }
@@ -205,8 +203,7 @@ void JsonNode::ToStoredForm() {
         if (array) {
           MemberList().swap(own.members);
           own.sorted = 0;
-        } else
-          std::vector<JsonNode>().swap(own.elements);
+        } else std::vector<JsonNode>().swap(own.elements);
       }
     }
     return;

@@ -98,11 +98,11 @@ class JsonNode {
   };
 
   static void Release(std::shared_ptr<Children>&& children);
-  Children& OwnChildren();            // unshared, created when missing
+  Children& OwnChildren();                                // unshared, created when missing
   void AppendMember(std::string name, JsonNode&& child);  // stored form already
-  void ToStoredForm();                // the form the node's image gives back (its children already are)
+  void ToStoredForm();  // the form the node's image gives back (its children already are)
   bool IsType(Word word) const { return word_ == word; }
-  void SwitchType(Word word);  // Reset unless the type word is already `word`
+  void SwitchType(Word word);               // Reset unless the type word is already `word`
   void SetTypeWord(std::string_view word);  // no reset
   const std::string* Image() const { return rare_ ? rare_->image.get() : nullptr; }
   void SetImage(std::string_view image);

@@ -41,7 +41,8 @@ void PutText(std::string& out, std::string_view text) {
 bool GetUint(std::string_view in, size_t& pos, size_t end, int bytes, uint64_t& v) {
   if (end - pos < static_cast<size_t>(bytes)) return false;
   v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(in[pos + static_cast<size_t>(i)])) << (8 * i);
+  for (int i = 0; i < bytes; ++i)
+    v |= static_cast<uint64_t>(static_cast<unsigned char>(in[pos + static_cast<size_t>(i)])) << (8 * i);
   pos += static_cast<size_t>(bytes);
   return true;
 }
@@ -155,10 +156,8 @@ struct NodeImageReader {
   bool topCanonical = true;
 
   void Finish(JsonNode& node, size_t begin, size_t end, bool canonical) {
-    if (&node == top)
-      topCanonical = canonical;
-    else if (!canonical)
-      node.SetImage(in.substr(begin, end - begin));
+    if (&node == top) topCanonical = canonical;
+    else if (!canonical) node.SetImage(in.substr(begin, end - begin));
   }
 
   // Reads the node stored in [begin, end); a container with children gets a frame.
@@ -191,10 +190,8 @@ struct NodeImageReader {
         canonical = false;
       }
     } else if (type == "string") {
-      if (GetText(in, pos, end, text))
-        node.value_ = text;
-      else
-        canonical = false;
+      if (GetText(in, pos, end, text)) node.value_ = text;
+      else canonical = false;
     } else if (type == "bool") {
       if (GetText(in, pos, end, text)) {
         node.value_ = text == "true" ? "true" : "false";
@@ -208,7 +205,8 @@ struct NodeImageReader {
         canonical = false;
       } else if (count > 0) {
         const bool object = type == "object";
-        if (!object) node.OwnChildren().elements.reserve(static_cast<size_t>(std::min<int64_t>(count, (end - pos) / 4)));
+        if (!object)
+          node.OwnChildren().elements.reserve(static_cast<size_t>(std::min<int64_t>(count, (end - pos) / 4)));
         stack.push_back({&node, begin, end, count, object, true, {}, false});
         return;
       }

@@ -1,6 +1,7 @@
 // The codec's writer and its string escaping.
-#include <algorithm>
 #include <strings.h>
+
+#include <algorithm>
 
 #include "formatengine/ByteText.h"
 #include "formatengine/JsonCodec.h"
@@ -27,8 +28,8 @@ WriteKind KindOf(const JsonNode& node) {
     case Word::Other: break;
   }
   static constexpr std::pair<const char*, WriteKind> kWords[] = {
-      {"long", WriteKind::Long},     {"double", WriteKind::Double}, {"string", WriteKind::String},
-      {"array", WriteKind::Array},   {"object", WriteKind::Object}, {"bool", WriteKind::Bool},
+      {"long", WriteKind::Long},   {"double", WriteKind::Double}, {"string", WriteKind::String},
+      {"array", WriteKind::Array}, {"object", WriteKind::Object}, {"bool", WriteKind::Bool},
       {"null", WriteKind::Null}};
   const std::string& type = node.TypeWord();
   for (const auto& [word, kind] : kWords)
@@ -81,16 +82,12 @@ void JsonCodec::WriteTree(const JsonNode& root, bool pretty, bool sortMembers, i
   auto writeValue = [&](const JsonNode& node, int level) {
     switch (KindOf(node)) {
       case WriteKind::Long:
-        if (node.IsPlainNumber())
-          out += node.ValueText();
-        else
-          AppendLong(out, node.GetLong());
+        if (node.IsPlainNumber()) out += node.ValueText();
+        else AppendLong(out, node.GetLong());
         break;
       case WriteKind::Double:
-        if (node.IsPlainNumber())
-          out += node.ValueText();
-        else
-          AppendDouble(out, node.GetDouble());
+        if (node.IsPlainNumber()) out += node.ValueText();
+        else AppendDouble(out, node.GetDouble());
         break;
       case WriteKind::String:
         out += '"';

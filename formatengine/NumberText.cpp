@@ -1,11 +1,12 @@
 #include "formatengine/NumberText.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace qoxa::format {
 

@@ -20,7 +20,8 @@ size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
 #if defined(__SSE2__)
   while (end - p >= 16) {
     const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    if (high != 0) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    if (high != 0)
+      return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
     p += 16;
   }
 #endif
@@ -210,7 +211,8 @@ struct Utf16Writer {
       out.Put(&unit, 1);
     } else {
       c -= 0x10000;
-      const char16_t units[2] = {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+      const char16_t units[2] = {static_cast<char16_t>(0xD800 + (c >> 10)),
+                                 static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
       out.Put(units, 2);
     }
   }

@@ -10,7 +10,8 @@ namespace {
 
 constexpr uint32_t kFourByteBmpCount = 39420;
 
-// Decodes one GB18030 sequence with iconv; returns 0 when it is not exactly one BMP unit (U+0000 never has a multi-byte code).
+// Decodes one GB18030 sequence with iconv; returns 0 when it is not exactly one BMP unit (U+0000 never has a multi-byte
+// code).
 uint16_t DecodeWithIconv(iconv_t cd, const unsigned char* bytes, size_t length) {
   char in[4];
   std::memcpy(in, bytes, length);

@@ -21,8 +21,7 @@ int HexDigit(char c) {
 }
 
 char32_t Hex4(const char* p) {
-  return static_cast<char32_t>(HexDigit(p[0]) << 12 | HexDigit(p[1]) << 8 | HexDigit(p[2]) << 4 |
-                               HexDigit(p[3]));
+  return static_cast<char32_t>(HexDigit(p[0]) << 12 | HexDigit(p[1]) << 8 | HexDigit(p[2]) << 4 | HexDigit(p[3]));
 }
 
 // Decodes the escape sequence at p (p[0] is the backslash) of a validated string and moves p
@@ -240,9 +239,9 @@ bool IsStrictJson(const std::string& paddedUtf8, size_t length) {
   simdjson::dom::parser parser;
   simdjson::error_code error = parser.parse(paddedUtf8.data(), length, false).error();
   if (error == simdjson::DEPTH_ERROR) {
-    const size_t openers = static_cast<size_t>(std::count_if(
-        paddedUtf8.begin(), paddedUtf8.begin() + static_cast<std::ptrdiff_t>(length),
-        [](char c) { return c == '[' || c == '{'; }));
+    const size_t openers =
+        static_cast<size_t>(std::count_if(paddedUtf8.begin(), paddedUtf8.begin() + static_cast<std::ptrdiff_t>(length),
+                                          [](char c) { return c == '[' || c == '{'; }));
     simdjson::dom::parser deepParser;
     error = deepParser.allocate(length, openers + 1);
     if (error == simdjson::SUCCESS) error = deepParser.parse(paddedUtf8.data(), length, false).error();
@@ -274,9 +273,7 @@ void StrictJsonText::BuildContainerIndex() {
   const size_t n = utf8_.size();
   for (size_t i = root_; i < n; ++i) {
     switch (utf8_[i]) {
-      case '"':
-        i = StringEnd(i) - 1;
-        break;
+      case '"': i = StringEnd(i) - 1; break;
       case '{':
       case '[':
         open.push_back(static_cast<uint32_t>(openers_.size()));
@@ -290,8 +287,7 @@ void StrictJsonText::BuildContainerIndex() {
         nextAfter_[open.back()] = static_cast<uint32_t>(openers_.size());
         open.pop_back();
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -316,8 +312,8 @@ size_t StrictJsonText::StringEnd(size_t openQuote) const {
 }
 
 size_t StrictJsonText::FirstOpenerFrom(size_t at) const {
-  return static_cast<size_t>(
-      std::lower_bound(openers_.begin(), openers_.end(), static_cast<uint32_t>(at)) - openers_.begin());
+  return static_cast<size_t>(std::lower_bound(openers_.begin(), openers_.end(), static_cast<uint32_t>(at)) -
+                             openers_.begin());
 }
 
 size_t StrictJsonText::SkipValue(size_t at, size_t& opener) const {
@@ -388,9 +384,8 @@ size_t StrictJsonText::Walk(size_t from, std::string_view gb18030Path, unsigned 
     while (at != kNone && !suffixes.empty()) {
       const size_t close = suffixes.find(']');
       uint64_t index = 0;
-      if (suffixes[0] != '[' || close == std::string_view::npos ||
-          !ParseIndex(suffixes.substr(1, close - 1), index) || index < indexBase ||
-          utf8_[at] != '[') {
+      if (suffixes[0] != '[' || close == std::string_view::npos || !ParseIndex(suffixes.substr(1, close - 1), index) ||
+          index < indexBase || utf8_[at] != '[') {
         return kNone;
       }
       at = Element(at, index - indexBase, opener);

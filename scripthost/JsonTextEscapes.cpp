@@ -9,8 +9,8 @@ namespace qoxa::script {
 bool IsClassicJsonEscape(char16_t c) {
   if (c < 0x7F) return false;
   return c <= 0x9F || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F || c == 0x17B4 || c == 0x17B5 ||
-         (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x2060 && c <= 0x206F) ||
-         c == 0xFEFF || c >= 0xFFF0;
+         (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         c >= 0xFFF0;
 }
 
 std::string JsonTextFromEngine(std::u16string_view json) {

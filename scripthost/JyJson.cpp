@@ -1,11 +1,5 @@
 #include "scripthost/JyJson.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <mutex>
-#include <optional>
-
 #include <js/Array.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
@@ -18,6 +12,12 @@
 #include <js/SourceText.h>
 #include <js/String.h>
 #include <jsapi.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 
 #include "platform/CodePage.h"
 #include "scripthost/JsonTextEscapes.h"
@@ -40,8 +40,8 @@ SandboxLimits& Limits() {
 std::chrono::milliseconds TimeLimitFor(size_t textBytes) {
   const SandboxLimits limits = GetSandboxLimits();
   const double megabytes = static_cast<double>(textBytes) / (1024.0 * 1024.0);
-  return limits.baseTime + std::chrono::milliseconds(static_cast<int64_t>(
-                               megabytes * static_cast<double>(limits.timePerMegabyte.count())));
+  return limits.baseTime + std::chrono::milliseconds(
+                               static_cast<int64_t>(megabytes * static_cast<double>(limits.timePerMegabyte.count())));
 }
 
 // Our helper script, run in every fresh global: the counting function, and the two
@@ -54,7 +54,8 @@ constexpr std::u16string_view kHelperScript =
     u"Object.prototype.toJSONString=function(filter){return JSON.stringify(this,filter)};"
     u"Object.prototype.parseJSON=function(filter){return JSON.parse(this,filter)}}";
 
-constexpr JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+constexpr JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
+                                  nullptr};
 
 std::u16string ToUtf16(std::string_view gb18030) { return platform::Gb18030ToUtf16(gb18030); }
 
@@ -297,9 +298,9 @@ static std::u16string PathExpression(const std::string& name, std::string_view p
   return x + ToUtf16(path);
 }
 
-#define JY_SESSION(fallback)                                                              \
-  if (!state_) return fallback;                                                           \
-  std::shared_ptr<State> keep = state_;                                                   \
+#define JY_SESSION(fallback)            \
+  if (!state_) return fallback;         \
+  std::shared_ptr<State> keep = state_; \
   Session session(keep->context->cx(), keep->global, *keep->context, keep->textBytes)
 
 std::string JyJson::ToJson() { return GetJson({}); }
@@ -406,10 +407,8 @@ bool JyJson::RemoveAt(std::string_view path) {
 void JyJson::Reset(int typeCode) {
   JY_SESSION();
   const std::u16string name = ToUtf16(name_);
-  if (typeCode == 0 || typeCode == 4)
-    session.Run(u"var " + name + u"={}");
-  else if (typeCode == 5)
-    session.Run(u"var " + name + u"=new Array()");
+  if (typeCode == 0 || typeCode == 4) session.Run(u"var " + name + u"={}");
+  else if (typeCode == 5) session.Run(u"var " + name + u"=new Array()");
 }
 
 bool JyJson::SetRoot(std::string_view value, bool asJson) {
@@ -429,8 +428,7 @@ int JyJson::Keys(std::vector<std::string>& names, std::string_view path) {
   JSContext* cx = session.cx();
   // The names are collected into an array rather than a comma-joined text, so that a name
   // holding a comma, or one that merely contains "parseJSON", stays whole.
-  if (!session.Run(u"var ary=[]; for (var key in " + PathExpression(name_, path) + u") {ary.push(key); }"))
-    return 0;
+  if (!session.Run(u"var ary=[]; for (var key in " + PathExpression(name_, path) + u") {ary.push(key); }")) return 0;
   JS::RootedValue list(cx);
   JS::RootedObject global(cx, keep->global);
   if (JS_GetProperty(cx, global, "ary", &list) && list.isObject()) {

@@ -55,8 +55,8 @@ void Regex::Clear() {
   offsets_.clear();
 }
 
-bool Regex::Execute(std::string_view pattern, std::string_view subject, bool caseSensitive, bool multiline,
-                    bool global, bool quoteMark) {
+bool Regex::Execute(std::string_view pattern, std::string_view subject, bool caseSensitive, bool multiline, bool global,
+                    bool quoteMark) {
   Clear();
   pattern_ = quoteMark ? ReplaceQuoteMarks(pattern) : std::string(pattern);
   const std::string patternUtf8 = Gb18030ToUtf8(pattern_);
@@ -122,7 +122,8 @@ bool Regex::Execute(std::string_view pattern, std::string_view subject, bool cas
     }
     if (!global) break;
     // As in ECMAScript, an empty match moves the next search on by one character.
-    from = vector[1] > vector[0] ? vector[1] : vector[1] + (vector[1] < length ? CharLength(subjectText, vector[1]) : 1);
+    from =
+        vector[1] > vector[0] ? vector[1] : vector[1] + (vector[1] < length ? CharLength(subjectText, vector[1]) : 1);
   }
   if (jitStack) pcre2_jit_stack_free(jitStack);
   pcre2_match_context_free(matchContext);
@@ -171,8 +172,7 @@ std::vector<Regex::ReplacementPart> Regex::ParseReplacement(std::string_view rep
     if (!parts.empty() && parts.back().kind == ReplacementPart::Kind::Literal &&
         parts.back().literal.data() + parts.back().literal.size() == rep.data() + at)
       parts.back().literal = std::string_view(parts.back().literal.data(), parts.back().literal.size() + length);
-    else
-      parts.push_back({ReplacementPart::Kind::Literal, rep.substr(at, length)});
+    else parts.push_back({ReplacementPart::Kind::Literal, rep.substr(at, length)});
   };
   auto group = [&](size_t g) { parts.push_back({ReplacementPart::Kind::Group, {}, g}); };
   for (size_t at = 0; at < rep.size(); ++at) {
@@ -229,19 +229,13 @@ void Regex::ForEachResultPiece(const std::vector<ReplacementPart>& parts, Piece&
     copied = end;
     for (const ReplacementPart& part : parts) {
       switch (part.kind) {
-        case ReplacementPart::Kind::Literal:
-          piece(part.literal);
-          break;
+        case ReplacementPart::Kind::Literal: piece(part.literal); break;
         case ReplacementPart::Kind::Group:
           if (Start(m, part.group) != kUnset)
             piece(subject.substr(Start(m, part.group), End(m, part.group) - Start(m, part.group)));
           break;
-        case ReplacementPart::Kind::Before:
-          piece(subject.substr(0, start));
-          break;
-        case ReplacementPart::Kind::After:
-          piece(subject.substr(end));
-          break;
+        case ReplacementPart::Kind::Before: piece(subject.substr(0, start)); break;
+        case ReplacementPart::Kind::After: piece(subject.substr(end)); break;
       }
     }
   }

@@ -65,10 +65,10 @@ class Regex {
   template <typename Piece>
   void ForEachResultPiece(const std::vector<ReplacementPart>& parts, Piece&& piece) const;
 
-  std::string pattern_;                  // GB18030, as set by the last Execute
-  std::shared_ptr<const Compiled> code_; // null when there is no engine or the pattern was rejected
+  std::string pattern_;                       // GB18030, as set by the last Execute
+  std::shared_ptr<const Compiled> code_;      // null when there is no engine or the pattern was rejected
   std::shared_ptr<std::string> subjectUtf8_;  // never null; not changed while shared
-  size_t slots_ = 0;                     // 1 + number of capture groups
+  size_t slots_ = 0;                          // 1 + number of capture groups
   // Per match, per slot: start and end in subjectUtf8_ (unset: all bits set). 32 bits keep the
   // list of millions of matches small; a subject of 4 GB or more is refused.
   std::vector<uint32_t> offsets_;

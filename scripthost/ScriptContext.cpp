@@ -1,5 +1,10 @@
 #include "scripthost/ScriptContext.h"
 
+#include <js/Context.h>
+#include <js/GCAPI.h>
+#include <js/Initialization.h>
+#include <js/Interrupt.h>
+#include <js/Stack.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -7,12 +12,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-
-#include <js/Context.h>
-#include <js/GCAPI.h>
-#include <js/Initialization.h>
-#include <js/Interrupt.h>
-#include <js/Stack.h>
 
 #include "scripthost/JyJson.h"
 
@@ -182,8 +181,8 @@ void ScriptContext::RemoveTextBytes(size_t bytes) {
 
 void ScriptContext::ApplyHeapCap() {
   const SandboxLimits limits = GetSandboxLimits();
-  const uint64_t cap = static_cast<uint64_t>(limits.baseHeapBytes) +
-                       static_cast<uint64_t>(textBytes_) * limits.heapBytesPerTextByte;
+  const uint64_t cap =
+      static_cast<uint64_t>(limits.baseHeapBytes) + static_cast<uint64_t>(textBytes_) * limits.heapBytesPerTextByte;
   // The engine takes its cap as a 32-bit count of bytes.
   JS_SetGCParameter(cx_, JSGC_MAX_BYTES, static_cast<uint32_t>(std::min<uint64_t>(cap, UINT32_MAX)));
   std::lock_guard<std::mutex> lock(mutex_);

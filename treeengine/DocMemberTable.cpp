@@ -75,7 +75,8 @@ int DocMemberTable::BucketOf(int32_t hash) {
 }
 
 DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text, int32_t number,
-                                    std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames) {
+                                    std::span<const DocMemberEntry> members,
+                                    std::span<const DocNameSpan> orderedNames) {
   DocMemberTable table;
   table.table_ = number;
   table.first_ = static_cast<int32_t>(store.entries.size());
@@ -146,7 +147,8 @@ int DocMemberTable::Names(const DocMemberStore& store, std::string_view text, st
 DocMemberBucket DocMemberTable::Bucket(const DocMemberStore& store, std::string_view text, int number) const {
   DocMemberBucket bucket;
   for (const DocMemberEntry& entry : Entries(store)) {
-    if (BucketOf(entry.hash) == number) bucket.Add(entry.hash, NameOf(text, entry.nameStart, entry.nameLength), entry.nodeId);
+    if (BucketOf(entry.hash) == number)
+      bucket.Add(entry.hash, NameOf(text, entry.nameStart, entry.nameLength), entry.nodeId);
   }
   return bucket;
 }

@@ -57,7 +57,9 @@ class DocMemberBucket {
     std::string name;
     int32_t nodeId = 0;
   };
-  void Add(int32_t hash, std::string_view name, int32_t nodeId) { entries_.push_back({hash, std::string(name), nodeId}); }
+  void Add(int32_t hash, std::string_view name, int32_t nodeId) {
+    entries_.push_back({hash, std::string(name), nodeId});
+  }
   // The first entry with that hash and exactly that name (case-sensitive); 0 when none.
   int32_t Find(int32_t hash, std::string_view name) const;
   int AppendNames(std::vector<std::string>& names) const;

@@ -1,8 +1,9 @@
 // The queries: a node named by a path from a start node, answered from the stored tables.
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 #include "treeengine/DocMessages.h"
 #include "treeengine/JsonDoc.h"
@@ -74,14 +75,14 @@ std::string JsonDoc::ValueText(std::string_view path, int start) const {
   const DocValue* value = Find(path, start);
   if (value == nullptr) return {};
   switch (value->type) {
-    case 0: case 3: case 4: case 5: case 6:
-      return SourceText(value->start, value->end);
-    case 1:
-      return MessageText(DocMessage::ObjectText);
-    case 2:
-      return MessageText(DocMessage::ArrayText);
-    default:
-      return {};
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+    case 6: return SourceText(value->start, value->end);
+    case 1: return MessageText(DocMessage::ObjectText);
+    case 2: return MessageText(DocMessage::ArrayText);
+    default: return {};
   }
 }
 

@@ -163,7 +163,8 @@ void JsonDoc::SetError(const std::string& message, int32_t pos) {
   errorPos_ = pos;
 }
 
-[[gnu::always_inline]] inline int32_t JsonDoc::AddValue(DocValue record, int parentKind, [[maybe_unused]] int32_t parentId) {
+[[gnu::always_inline]] inline int32_t JsonDoc::AddValue(DocValue record, int parentKind,
+                                                        [[maybe_unused]] int32_t parentId) {
   values_.push_back(record);
   const auto id = static_cast<int32_t>(values_.size());
   // The parent is always the innermost open container.
@@ -196,10 +197,8 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
     int32_t start = 0;
     int32_t end = 0;
     switch (s[pos]) {
-      case '{':
-        return ReadObject(pos, parentKind, parentId);
-      case '[':
-        return ReadArray(pos, parentKind, parentId);
+      case '{': return ReadObject(pos, parentKind, parentId);
+      case '[': return ReadArray(pos, parentKind, parentId);
       case 't':
       case 'f': {
         const bool isTrue = s[pos] == 't';
@@ -221,8 +220,18 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
         if (!ReadString(pos, start, end)) return false;
         AddValue({3, start, end, 0}, parentKind, parentId);
         return true;
-      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      case '-': case '.': {
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
+      case '-':
+      case '.': {
         int32_t kind = 0;
         if (!ReadNumber(pos, start, end, kind)) {
           SetError(MessageText(DocMessage::BadNumber), pos);
@@ -239,16 +248,14 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
           return false;
         }
         return true;
-      case ' ': case '\t': case '\r':
-        ++pos;
-        break;
+      case ' ':
+      case '\t':
+      case '\r': ++pos; break;
       case '\n':
         NewLineAt(pos);
         ++pos;
         break;
-      default:
-        SetError(MessageText(DocMessage::Unparsable), pos);
-        return false;
+      default: SetError(MessageText(DocMessage::Unparsable), pos); return false;
     }
   }
   SetError(MessageText(DocMessage::Incomplete), pos);
@@ -356,7 +363,8 @@ bool JsonDoc::ReadArray(int32_t& pos, int parentKind, int32_t parentId) {
   const bool ok = ReadElements(pos, k);
   arrays_[static_cast<size_t>(k) - 1] =
       DocElementList(static_cast<int32_t>(elementStore_.size()), static_cast<int32_t>(openElements_.size() - begin));
-  elementStore_.insert(elementStore_.end(), openElements_.begin() + static_cast<std::ptrdiff_t>(begin), openElements_.end());
+  elementStore_.insert(elementStore_.end(), openElements_.begin() + static_cast<std::ptrdiff_t>(begin),
+                       openElements_.end());
   openElements_.resize(begin);
   --depth_;
   return ok;
@@ -366,16 +374,14 @@ bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
   const char* s = text_.data();
   while (pos <= sourceLength_) {
     switch (s[pos]) {
-      case ']':
-        ++pos;
-        return true;
+      case ']': ++pos; return true;
       case ',':  // a comma must be followed by a value: arrays take no trailing comma
         ++pos;
         if (!DispatchValue(pos, kInArray, k)) return false;
         break;
-      case ' ': case '\t': case '\r':
-        ++pos;
-        break;
+      case ' ':
+      case '\t':
+      case '\r': ++pos; break;
       case '\n':
         NewLineAt(pos);
         ++pos;
@@ -399,9 +405,15 @@ bool JsonDoc::MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, 
   return true;
 }
 
-bool JsonDoc::MatchNull(int32_t& pos, int32_t& start, int32_t& end) const { return MatchLiteral("null", pos, start, end); }
-bool JsonDoc::MatchTrue(int32_t& pos, int32_t& start, int32_t& end) const { return MatchLiteral("true", pos, start, end); }
-bool JsonDoc::MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const { return MatchLiteral("false", pos, start, end); }
+bool JsonDoc::MatchNull(int32_t& pos, int32_t& start, int32_t& end) const {
+  return MatchLiteral("null", pos, start, end);
+}
+bool JsonDoc::MatchTrue(int32_t& pos, int32_t& start, int32_t& end) const {
+  return MatchLiteral("true", pos, start, end);
+}
+bool JsonDoc::MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const {
+  return MatchLiteral("false", pos, start, end);
+}
 
 // Bytes in use: the tables fill their blocks from the front, so this is what is resident; the
 // untouched rest of a reserve is address space only.

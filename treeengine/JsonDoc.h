@@ -150,7 +150,7 @@ class JsonDoc {
   std::string errorText_;
   int32_t errorPos_ = 0;
   int32_t decodeUnicode_ = 0;
-  int32_t depth_ = 0;  // containers open while parsing
+  int32_t depth_ = 0;           // containers open while parsing
   bool stringHadZero_ = false;  // the last string read holds a zero byte
 };
 

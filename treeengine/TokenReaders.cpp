@@ -53,10 +53,9 @@ int32_t SkipPlainBlocks(const char* s, int32_t at) {
   const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
   for (;;) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    const __m128i notable =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
-                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                                  _mm_cmpeq_epi8(block, zero)));
+    const __m128i notable = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)), _mm_cmpeq_epi8(block, zero)));
     // Lead-range bytes 0x81..0xFF: negative as signed bytes, 0x80 excepted.
     const __m128i lead = _mm_andnot_si128(_mm_cmpeq_epi8(block, x80), _mm_cmplt_epi8(block, zero));
     const auto notableMask = static_cast<unsigned>(_mm_movemask_epi8(notable));
@@ -147,7 +146,9 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
     }
     char plain = 0;
     switch (s[read]) {
-      case '"': case '\\': case '/': plain = s[read]; break;
+      case '"':
+      case '\\':
+      case '/': plain = s[read]; break;
       case 'b': plain = '\b'; break;
       case 'f': plain = '\f'; break;
       case 'n': plain = '\n'; break;

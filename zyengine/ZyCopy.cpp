@@ -44,9 +44,9 @@ ZyValue* DeepCopy(const ZyValue* v) {
     auto [source, target] = pending.back();
     pending.pop_back();
     const bool isArray = source->type == ZyType::Array;
-    const ZyList* children = isArray ? source->payload.list
+    const ZyList* children = isArray                                                   ? source->payload.list
                              : source->type == ZyType::Object && source->payload.table ? &source->payload.table->Order()
-                                                                                     : nullptr;
+                                                                                       : nullptr;
     if (!children) continue;
     for (const ZyValue* child : *children) {
       ZyValue* childCopy = CopyAlone(child, copy);

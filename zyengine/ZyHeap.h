@@ -72,7 +72,8 @@ class ZyHeap {
 #if defined(__SANITIZE_ADDRESS__)
     std::memcpy(&heap, static_cast<const char*>(block) - kBlockHeader, sizeof heap);
 #else
-    std::memcpy(&heap, reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(block) & ~(kPageBytes - 1)), sizeof heap);
+    std::memcpy(&heap, reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(block) & ~(kPageBytes - 1)),
+                sizeof heap);
 #endif
     return heap;
   }
@@ -81,10 +82,10 @@ class ZyHeap {
   struct FreeBlock {
     FreeBlock* next;
   };
-  static constexpr size_t kSmallLimit = 256;     // 8-byte size steps up to here
+  static constexpr size_t kSmallLimit = 256;           // 8-byte size steps up to here
   static constexpr size_t kPooledLimit = kPagedLimit;  // powers of two up to here; larger blocks are single allocations
   static constexpr size_t kPageBytes = 4096;
-  static constexpr size_t kPageHeader = 8;  // the heap's address at the start of every slab page
+  static constexpr size_t kPageHeader = 8;    // the heap's address at the start of every slab page
   static constexpr size_t kBlockHeader = 16;  // the same in front of a block of its own
   static constexpr size_t kClassCount = kSmallLimit / 8 + 3;
   static constexpr size_t kPrefetchAhead = 512;

@@ -1,11 +1,11 @@
 #include "zyengine/ZyJson.h"
 
+#include <utility>
+
 #include "zyengine/ZyCodePage.h"
 #include "zyengine/ZyPath.h"
 #include "zyengine/ZyScanner.h"
 #include "zyengine/ZySerializer.h"
-
-#include <utility>
 
 namespace qoxa::zy {
 

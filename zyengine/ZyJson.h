@@ -125,8 +125,7 @@ class ZyJson {
   // path; MergeObject copies the other root's members in; AppendAll appends copies of its elements.
   bool MergeTextW(std::u16string_view path, std::u16string_view text, bool decodeUnicode = false,
                   bool addMissing = false);
-  bool MergeText(std::string_view path, std::string_view text, bool decodeUnicode = false,
-                 bool addMissing = false);
+  bool MergeText(std::string_view path, std::string_view text, bool decodeUnicode = false, bool addMissing = false);
   bool MergeObject(std::string_view path, const ZyJson& other);
   bool AppendAll(std::string_view path, const ZyJson& other);
 

@@ -136,9 +136,7 @@ bool ZyJson::SetBoolAtW(std::u16string_view path, bool value) { return SetBool(F
 bool ZyJson::SetBoolAt(std::string_view path, bool value) { return SetBoolAtW(ToUtf16(path), value); }
 bool ZyJson::SetDoubleAtW(std::u16string_view path, double value) { return SetDouble(FindOrCreate(path), value); }
 bool ZyJson::SetDoubleAt(std::string_view path, double value) { return SetDoubleAtW(ToUtf16(path), value); }
-bool ZyJson::SetIntegerAtW(std::u16string_view path, int64_t value) {
-  return SetInteger(FindOrCreate(path), value);
-}
+bool ZyJson::SetIntegerAtW(std::u16string_view path, int64_t value) { return SetInteger(FindOrCreate(path), value); }
 bool ZyJson::SetIntegerAt(std::string_view path, int64_t value) { return SetIntegerAtW(ToUtf16(path), value); }
 
 ZyJson ZyJson::CopyAtW(std::u16string_view path) {

@@ -80,7 +80,10 @@ bool IsNumberText(std::u16string_view text, bool* isFloat) {
     }
     any = true;
     if (IsDigit(c)) continue;
-    bool* seen = c == u'.' ? &seenDot : (c == u'e' || c == u'E') ? &seenExponent : (c == u'+' || c == u'-') ? &seenSign : nullptr;
+    bool* seen = c == u'.'                  ? &seenDot
+                 : (c == u'e' || c == u'E') ? &seenExponent
+                 : (c == u'+' || c == u'-') ? &seenSign
+                                            : nullptr;
     if (!seen || *seen) return false;
     *seen = true;
     isFloatText = true;
@@ -138,9 +141,8 @@ double TextToDouble(std::u16string_view text) {
     double exponent = 0.0;
     for (; i < text.size() && IsDigit(text[i]); ++i) exponent = exponent * 10.0 + (text[i] - u'0');
     // Powers of ten up to 10^22 are exact doubles, which pow gives too; the table saves the call.
-    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double scale = exponent <= 22 ? kExactPowers[static_cast<int>(exponent)] : std::pow(10.0, exponent);
     value = negativeExponent ? value / scale : value * scale;
   }

@@ -61,7 +61,8 @@ std::vector<ZyPathStep> TokenizePath(std::u16string_view path) {
       segmentStart = bracketStart;
     } else if (ch == u']') {
       if (inBracket) {
-        const std::u16string_view digits = std::u16string_view(text).substr(bracketStart, j - std::min(j, bracketStart));
+        const std::u16string_view digits =
+            std::u16string_view(text).substr(bracketStart, j - std::min(j, bracketStart));
         steps.push_back({ZyPathStep::kIndex, {}, ReadIndex(digits)});
       }
       segmentStart = j + 1;

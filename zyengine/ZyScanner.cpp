@@ -43,7 +43,9 @@ int EscapeAt(const Unit* text, size_t i, size_t n, bool decodeUnicode, size_t* c
   if (i + 1 >= n) return -1;
   *consumed = 2;
   switch (text[i + 1]) {
-    case u'\\': case u'/': case u'"': return text[i + 1];
+    case u'\\':
+    case u'/':
+    case u'"': return text[i + 1];
     case u'b': return 8;
     case u't': return 9;
     case u'n': return 10;
@@ -68,20 +70,12 @@ int EscapeAt(const Unit* text, size_t i, size_t n, bool decodeUnicode, size_t* c
 ZyValue* MakeRecord(int kind, std::u16string_view token, const ZyValue* near) {
   ZyValue::Payload payload{};
   switch (kind) {
-    case 4:
-      return NewScalar(ZyType::String, payload, token, near);
-    case 0:
-      return NewNull(near);
-    case 1:
-      payload.number = TextToDouble(token);
-      return NewScalar(ZyType::Double, payload, token, near);
-    case 2:
-      payload.integer = TextToInteger(token);
-      return NewScalar(ZyType::Integer, payload, token, near);
-    case 3:
-      return NewBool(token == u"true", near);
-    default:
-      return NewRaw(token, near);
+    case 4: return NewScalar(ZyType::String, payload, token, near);
+    case 0: return NewNull(near);
+    case 1: payload.number = TextToDouble(token); return NewScalar(ZyType::Double, payload, token, near);
+    case 2: payload.integer = TextToInteger(token); return NewScalar(ZyType::Integer, payload, token, near);
+    case 3: return NewBool(token == u"true", near);
+    default: return NewRaw(token, near);
   }
 }
 
@@ -204,8 +198,9 @@ class Scanner {
       const auto bits = [](__m128i m) { return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m))); };
       const int shift = 16 * k;
       inString |= bits(_mm_or_si128(quotes, backslashes)) << shift;
-      outside |= bits(_mm_or_si128(_mm_or_si128(quotes, backslashes),
-                                   _mm_or_si128(brackets, _mm_or_si128(eq(','), eq(':'))))) << shift;
+      outside |=
+          bits(_mm_or_si128(_mm_or_si128(quotes, backslashes), _mm_or_si128(brackets, _mm_or_si128(eq(','), eq(':')))))
+          << shift;
       trailable |= bits(_mm_or_si128(brackets, backslashes)) << shift;
       high |= bits(chunk) << shift;
     }
@@ -228,8 +223,9 @@ class Scanner {
   ptrdiff_t NextCharacter(const unsigned char* p, ptrdiff_t i) const {
     if (i + 1 < n_ && platform::TwoByteUnit(*tables_, p[i], p[i + 1]) != 0) return i + 2;
     // Everything else (four-byte characters, bytes that form none) by the decoder's own rule.
-    return i + static_cast<ptrdiff_t>(platform::Gb18030CharLength(
-                   std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n_)), static_cast<size_t>(i)));
+    return i +
+           static_cast<ptrdiff_t>(platform::Gb18030CharLength(
+               std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n_)), static_cast<size_t>(i)));
   }
 
   ZyValue* Top() const { return top_; }
@@ -246,7 +242,8 @@ class Scanner {
   // The UTF-16 text of a slice; the byte scanner converts it into `buffer`. With `unescape` the
   // escapes are decoded too, with the result of UnescapeInPlace on the converted slice.
   template <bool unescape = false>
-  __attribute__((always_inline)) std::u16string_view Slice(ptrdiff_t start, ptrdiff_t length, std::u16string& buffer) const {
+  __attribute__((always_inline)) std::u16string_view Slice(ptrdiff_t start, ptrdiff_t length,
+                                                           std::u16string& buffer) const {
     if (start < 0 || length <= 0 || start >= n_) return {};
     if (start + length > n_) length = n_ - start;
     if constexpr (kBytes) {
@@ -561,22 +558,14 @@ class Scanner {
       int rc = kParseOk;
       switch (Unit(i)) {
         case u'{':
-        case u'[':
-          rc = OpenContainer(i, Unit(i) == u'{');
-          break;
+        case u'[': rc = OpenContainer(i, Unit(i) == u'{'); break;
         case u'"':
         case u'\'':
           if (!Quote(i, Unit(i))) return kParseOk;
           break;
-        case u':':
-          rc = Colon(i);
-          break;
-        case u',':
-          rc = Comma(i);
-          break;
-        case u'\\':
-          i = AfterBackslash(i);
-          continue;
+        case u':': rc = Colon(i); break;
+        case u',': rc = Comma(i); break;
+        case u'\\': i = AfterBackslash(i); continue;
         case u']':
           if (valueStart_ != -1) {
             if (pendingKind_ != 4) {
@@ -608,8 +597,7 @@ class Scanner {
           }
           Pop();
           break;
-        default:
-          break;  // not reached: the skip stops only at the characters above
+        default: break;  // not reached: the skip stops only at the characters above
       }
       if (rc != kParseOk) return rc;
       ++i;

@@ -12,7 +12,7 @@ int32_t HashKey(std::u16string_view key) {
   uint32_t h = 0;
   for (size_t i = key.size(); i-- > 0;) {
     const uint32_t unit = key[i];
-    h = h * 31u + (unit >> 8);    // high byte comes later in UTF-16LE, so it is hashed first
+    h = h * 31u + (unit >> 8);  // high byte comes later in UTF-16LE, so it is hashed first
     h = h * 31u + (unit & 0xFF);
   }
   return static_cast<int32_t>(h);
@@ -166,8 +166,7 @@ void ZyTable::Sort(bool descending) {
   ZyValue** last = first + order_.Count();
   if (descending)
     std::sort(first, last, [](const ZyValue* a, const ZyValue* b) { return a->key.View() > b->key.View(); });
-  else
-    std::sort(first, last, [](const ZyValue* a, const ZyValue* b) { return a->key.View() < b->key.View(); });
+  else std::sort(first, last, [](const ZyValue* a, const ZyValue* b) { return a->key.View() < b->key.View(); });
 }
 
 ZyValue* FindMember(const ZyValue* object, std::u16string_view key) {

@@ -144,9 +144,7 @@ bool SetInteger(ZyValue* v, int64_t value) {
 }
 
 // The text may be a view into v itself; it is copied before v is cleared.
-bool SetString(ZyValue* v, std::u16string_view text) {
-  return Become(v, ZyType::String, {}, std::u16string(text));
-}
+bool SetString(ZyValue* v, std::u16string_view text) { return Become(v, ZyType::String, {}, std::u16string(text)); }
 
 bool SetRaw(ZyValue* v, std::u16string_view text) { return Become(v, ZyType::Raw, {}, std::u16string(text)); }
 
@@ -181,9 +179,7 @@ void Reset(ZyValue* v) {
     case ZyType::Object:
       if (v->payload.table) v->payload.table->EmptyInPlace();
       break;
-    default:
-      v->payload = {};
-      break;
+    default: v->payload = {}; break;
   }
   v->text.Free(v->Heap());
   DestroyDetached(dying);

@@ -83,7 +83,8 @@ QsciScintilla* MakeJsonEditor(QWidget* parent, const QString& name, bool lineNum
 
 std::string EditorText(const QsciScintilla* editor) {
   const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  const auto* bytes = static_cast<const char*>(editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  const auto* bytes =
+      static_cast<const char*>(editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
   if (length <= 0 || bytes == nullptr) return {};
   return platform::Utf8ToGb18030(std::string_view(bytes, static_cast<size_t>(length)));
 }
@@ -132,8 +133,7 @@ class ItemTreeView : public QTreeView {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), commands_(std::make_unique<app::MainCommands>(*this)) {
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent), commands_(std::make_unique<app::MainCommands>(*this)) {
   setWindowTitle(QStringLiteral("QOXA-JSON解析工具 V1.0"));
   setWindowIcon(AppIcon());
   CreateControls();
@@ -199,7 +199,8 @@ void MainWindow::CreateControls() {
   find_->setObjectName(QStringLiteral("JSON_编辑框_查找"));
 
   // In the order of the PushButton enumeration.
-  const char* buttonNames[] = {"寻找json文本", "JSON解析_按钮_解析", "JSON解析_按钮_格式化", "还原化", "JSON解析_按钮_清空", "JSON生成代码"};
+  const char* buttonNames[] = {"寻找json文本", "JSON解析_按钮_解析", "JSON解析_按钮_格式化",
+                               "还原化",       "JSON解析_按钮_清空", "JSON生成代码"};
   const char* buttonTexts[] = {"寻找文本", "导入树", "格式化", "还原化", "清空文本", "生成代码"};
   for (size_t i = 0; i < buttons_.size(); ++i) {
     buttons_[i] = new QPushButton(QString::fromUtf8(buttonTexts[i]), this);
@@ -348,23 +349,17 @@ bool MainWindow::HandleSourceKey(QKeyEvent* event) {
 
 QsciScintilla* MainWindow::Editor(EditBox box) const {
   switch (box) {
-    case EditBox::Source:
-      return source_;
-    case EditBox::Result:
-      return result_;
-    default:
-      return nullptr;
+    case EditBox::Source: return source_;
+    case EditBox::Result: return result_;
+    default: return nullptr;
   }
 }
 
 QLineEdit* MainWindow::LineEdit(EditBox box) const {
   switch (box) {
-    case EditBox::Path:
-      return path_;
-    case EditBox::Find:
-      return find_;
-    default:
-      return nullptr;
+    case EditBox::Path: return path_;
+    case EditBox::Find: return find_;
+    default: return nullptr;
   }
 }
 
@@ -448,7 +443,7 @@ int MainWindow::CurrentItem() const { return treeModel_->PositionOf(tree_->curre
 
 void MainWindow::SetCurrentItem(int position) {
   const QModelIndex index = treeModel_->IndexOf(position);
-  tree_->setCurrentIndex(index);  // raises the current-item-changed event when it changes
+  tree_->setCurrentIndex(index);                // raises the current-item-changed event when it changes
   if (index.isValid()) tree_->scrollTo(index);  // also expands its ancestors
 }
 

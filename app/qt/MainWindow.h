@@ -81,18 +81,18 @@ class MainWindow : public QWidget, public app::WindowServices {
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;
 
-  QGroupBox* treeGroup_ = nullptr;    // 分组框11
-  QTreeView* tree_ = nullptr;         // 解析结果树形框
+  QGroupBox* treeGroup_ = nullptr;  // 分组框11
+  QTreeView* tree_ = nullptr;       // 解析结果树形框
   TreeModel* treeModel_ = nullptr;
-  QGroupBox* sourceGroup_ = nullptr;  // 分组框10
+  QGroupBox* sourceGroup_ = nullptr;          // 分组框10
   FileDropReceiver* dropReceiver_ = nullptr;  // 拖放对象1: takes files dropped onto the source box
-  QsciScintilla* source_ = nullptr;   // JSON_源文本
+  QsciScintilla* source_ = nullptr;           // JSON_源文本
   std::array<QRadioButton*, 4> radios_{};
   QButtonGroup* radioGroup_ = nullptr;
-  QLineEdit* find_ = nullptr;         // JSON_编辑框_查找
+  QLineEdit* find_ = nullptr;  // JSON_编辑框_查找
   std::array<QPushButton*, 6> buttons_{};
-  QLineEdit* path_ = nullptr;         // json语法编辑框
-  QsciScintilla* result_ = nullptr;   // json_结果编辑框
+  QLineEdit* path_ = nullptr;        // json语法编辑框
+  QsciScintilla* result_ = nullptr;  // json_结果编辑框
 
   // The client size at which every control stands where the layout table puts it; the window
   // never gets smaller than this.
@@ -102,7 +102,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
   int programWrites_ = 0;             // > 0 while the program writes into the source box
   bool sourceChangePending_ = false;  // the text-changed handler is queued to run
-  bool quietTree_ = false;  // the tree is being replaced or focused: its current-item changes are not events
+  bool quietTree_ = false;            // the tree is being replaced or focused: its current-item changes are not events
 };
 
 }  // namespace qoxa::qt

@@ -6,9 +6,7 @@
 
 namespace qoxa::qt {
 
-TreeModel::TreeModel(QObject* parent) : QAbstractItemModel(parent) {
-  childBegin_.assign(2, 0);
-}
+TreeModel::TreeModel(QObject* parent) : QAbstractItemModel(parent) { childBegin_.assign(2, 0); }
 
 void TreeModel::Load(app::TreeItemTable items) {
   beginResetModel();

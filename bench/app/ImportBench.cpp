@@ -74,11 +74,12 @@ int main() {
     std::printf("import, first: %.3f s, %zu items, peak memory growth %.0f MB (%.1f x the document)\n", first.seconds,
                 first.items, first.peakGrowthMb, first.peakGrowthMb / documentMb);
     const qoxa::tree::DocMemoryUse use = commands.TreeDocument().MemoryUse();
-    std::printf("  held: document text %.0f MB, values %.0f MB, objects %.0f MB, arrays %.0f MB; labels %.0f MB, "
-                "paths %.0f MB, depths and node ids %.0f MB\n",
-                use.text / 1048576.0, use.values / 1048576.0, use.objects / 1048576.0, use.arrays / 1048576.0,
-                window.Tree().labels.MemoryBytes() / 1048576.0, commands.PathTable().MemoryBytes() / 1048576.0,
-                (window.Tree().depths.capacity() + window.Tree().nodeIds.capacity()) * 4 / 1048576.0);
+    std::printf(
+        "  held: document text %.0f MB, values %.0f MB, objects %.0f MB, arrays %.0f MB; labels %.0f MB, "
+        "paths %.0f MB, depths and node ids %.0f MB\n",
+        use.text / 1048576.0, use.values / 1048576.0, use.objects / 1048576.0, use.arrays / 1048576.0,
+        window.Tree().labels.MemoryBytes() / 1048576.0, commands.PathTable().MemoryBytes() / 1048576.0,
+        (window.Tree().depths.capacity() + window.Tree().nodeIds.capacity()) * 4 / 1048576.0);
     const Measurement again = TimeImport(window, commands);
     std::printf("import, again over the previous tree: %.3f s, peak memory growth %.0f MB (%.1f x the document)\n",
                 again.seconds, again.peakGrowthMb, again.peakGrowthMb / documentMb);

@@ -31,8 +31,8 @@ class Random {
 class Generator {
  public:
   explicit Generator(size_t target) : target_(target) {
-    const char* words[] = {"中文", "数据", "名称", "北京", "上海", "用户", "订单", "商品", "价格", "地址",
-                           "测试", "解析", "结果", "列表", "对象"};
+    const char* words[] = {"中文", "数据", "名称", "北京", "上海", "用户", "订单", "商品",
+                           "价格", "地址", "测试", "解析", "结果", "列表", "对象"};
     for (const char* w : words) words_.push_back(platform::Utf8ToGb18030(w));
     out_.reserve(target + target / 8);
   }
@@ -103,8 +103,12 @@ class Generator {
       case 0: std::snprintf(buffer, sizeof buffer, "%u", rng_.Next()); break;
       case 1: std::snprintf(buffer, sizeof buffer, "-%u", rng_.Below(100000)); break;
       case 2: std::snprintf(buffer, sizeof buffer, "%u.%02u", rng_.Below(10000), rng_.Below(100)); break;
-      case 3: std::snprintf(buffer, sizeof buffer, "%u.%uE+%u", rng_.Below(10), rng_.Below(1000), rng_.Below(30)); break;
-      case 4: std::snprintf(buffer, sizeof buffer, "-%u.%ue-%u", rng_.Below(10), rng_.Below(1000), rng_.Below(30)); break;
+      case 3:
+        std::snprintf(buffer, sizeof buffer, "%u.%uE+%u", rng_.Below(10), rng_.Below(1000), rng_.Below(30));
+        break;
+      case 4:
+        std::snprintf(buffer, sizeof buffer, "-%u.%ue-%u", rng_.Below(10), rng_.Below(1000), rng_.Below(30));
+        break;
       default: std::snprintf(buffer, sizeof buffer, "%u", rng_.Below(1000)); break;
     }
     out_ += buffer;

@@ -4,13 +4,13 @@
 //   format:  ParseToNode + Format(pretty, key order, level 0); must be at least 3 times faster than jq
 //   compact: CompactWhiteSpace on the formatted text, as the command does; must stay under 1 s
 //            (the three Regex replacements it stands for are timed too, for comparison)
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <sys/resource.h>
 
 #include "bench/common/GeneratedDocument.h"
 #include "formatengine/JsonCodec.h"
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   if (!only.empty()) {
   } else if (std::filesystem::exists("/usr/bin/jq")) {
     const std::string command = "/usr/bin/jq . '" + path + "' > /dev/null";
-    const Timing jq = Best(1, [&] { (void)std::system(command.c_str()); }, RUSAGE_CHILDREN);
+    const Timing jq = Best(
+        1, [&] { (void)std::system(command.c_str()); }, RUSAGE_CHILDREN);
     std::printf("jq .:   %.3f s wall, %.3f s CPU -> ours is %.1f (wall) / %.1f (CPU) times faster (target: 3)\n",
                 jq.wall, jq.cpu, jq.wall / format.wall, jq.cpu / format.cpu);
   } else {

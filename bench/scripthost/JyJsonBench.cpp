@@ -1,7 +1,6 @@
 // JyJson on the generated 50 MB document: what one click of node selection costs (Parse plus
 // the JSON text of the root), next to the engine's own JSON reader on the same text.
 #include <benchmark/benchmark.h>
-
 #include <js/CompilationAndEvaluation.h>
 #include <js/GlobalObject.h>
 #include <js/JSON.h>
@@ -61,8 +60,8 @@ void BM_EngineJsonParse(benchmark::State& state) {
   const std::string& text = qoxa::bench::FiftyMegabyteDocument();
   auto context = qoxa::script::detail::ScriptContext::ForThisThread();
   JSContext* cx = context->cx();
-  static constexpr JSClass kGlobal = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps,
-                                      nullptr, nullptr, nullptr};
+  static constexpr JSClass kGlobal = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
+                                      nullptr};
   for (auto _ : state) {
     JS::RealmOptions options;
     JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobal, nullptr, JS::FireOnNewGlobalHook, options));

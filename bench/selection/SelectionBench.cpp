@@ -82,10 +82,11 @@ void BenchMode(app::Mode mode, const char* name, const std::string& document) {
     later.push_back(Ms(start));
   }
   std::sort(later.begin(), later.end());
-  std::printf("%-5s one parse %8.1f ms | first selection %8.1f ms (%.2f x the parse) | later selections: median %.1f ms, "
-              "max %.1f ms (%zu items, %lld parses)\n",
-              name, parse, first, first / parse, later[later.size() / 2], later.back(), later.size(),
-              static_cast<long long>(commands.SelectionEngines().ParseCount()));
+  std::printf(
+      "%-5s one parse %8.1f ms | first selection %8.1f ms (%.2f x the parse) | later selections: median %.1f ms, "
+      "max %.1f ms (%zu items, %lld parses)\n",
+      name, parse, first, first / parse, later[later.size() / 2], later.back(), later.size(),
+      static_cast<long long>(commands.SelectionEngines().ParseCount()));
 }
 
 void BenchFind() {

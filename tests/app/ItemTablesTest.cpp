@@ -13,7 +13,8 @@ namespace {
 // exactly, across chunk boundaries and after a clear.
 TEST(TextTable, EntriesComeBackExactly) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 30000; ++i) texts.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)));
+  for (int i = 0; i < 30000; ++i)
+    texts.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)));
   texts.insert(texts.begin() + 5, std::string(3u << 20, 'x'));  // longer than a chunk
   texts.insert(texts.begin() + 6, "");
   texts.push_back(std::string(1u << 20, 'y'));
@@ -25,7 +26,9 @@ TEST(TextTable, EntriesComeBackExactly) {
     EXPECT_TRUE(table.Empty());
     for (size_t i = 0; i < texts.size(); ++i) {
       if (i % 2) table.Append(texts[i]);
-      else table.AppendJoined(std::string_view(texts[i]).substr(0, 3), std::string_view(texts[i]).substr(std::min<size_t>(3, texts[i].size())));
+      else
+        table.AppendJoined(std::string_view(texts[i]).substr(0, 3),
+                           std::string_view(texts[i]).substr(std::min<size_t>(3, texts[i].size())));
     }
     ASSERT_EQ(table.Size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(table.At(i), texts[i]) << i;

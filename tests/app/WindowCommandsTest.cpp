@@ -20,9 +20,11 @@ TEST(ClearCommand, EmptiesBoxesAndTreeAndChecksJy) {
   t.commands.OnImportClicked();
   for (EditBox box : {EditBox::Path, EditBox::Result, EditBox::Find}) t.window.SetText(box, "x");
   t.commands.OnClearClicked();
-  for (EditBox box : {EditBox::Source, EditBox::Path, EditBox::Result, EditBox::Find}) EXPECT_EQ(t.window.Text(box), "");
+  for (EditBox box : {EditBox::Source, EditBox::Path, EditBox::Result, EditBox::Find})
+    EXPECT_EQ(t.window.Text(box), "");
   EXPECT_TRUE(t.window.IsChecked(RadioButton::Jy));
-  for (RadioButton radio : {RadioButton::Zy, RadioButton::Hx, RadioButton::E2ee}) EXPECT_FALSE(t.window.IsChecked(radio));
+  for (RadioButton radio : {RadioButton::Zy, RadioButton::Hx, RadioButton::E2ee})
+    EXPECT_FALSE(t.window.IsChecked(radio));
   EXPECT_EQ(t.commands.CheckedMode(), Mode::Jy);
   EXPECT_EQ(t.window.TreeItemCount(), 0);
   EXPECT_EQ(t.commands.PathTable().Size(), 2u) << "the path table waits for the next import";
@@ -116,7 +118,12 @@ TEST_F(DroppedFileTest, BytesBecomeTheSourceText) {
       {"utf-8 mark, ascii", "\xEF\xBB\xBF{}", "{}"},
       {"utf-16le", std::string("\xFF\xFE[\0\x2D\x4E]\0", 8), "[" + zhongGb + "]"},
       {"utf-16be", std::string("\xFE\xFF\0[\x4E\x2D\0]", 8), "[" + zhongGb + "]"},
-      {"utf-16le, zero unit ends", std::string("\xFF\xFE" "1\0\0\0" "2\0", 8), "1"},
+      {"utf-16le, zero unit ends",
+       std::string("\xFF\xFE"
+                   "1\0\0\0"
+                   "2\0",
+                   8),
+       "1"},
       {"utf-16le outside the BMP", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), Gb("\xF0\x9F\x98\x80")},
       {"empty file", "", ""},
   };
@@ -135,10 +142,9 @@ TEST_F(DroppedFileTest, UnreadableFileEmptiesTheSourceBox) {
   const bool rootReadsAnyway = access(unreadable.c_str(), R_OK) == 0;
   // A sparse file larger than the machine's memory: refused before anything is read.
   const std::string huge = (dir_ / "huge.json").string();
-  {
-    std::ofstream(huge, std::ios::binary) << "[";
-  }
-  const auto memoryBytes = static_cast<uintmax_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uintmax_t>(sysconf(_SC_PAGESIZE));
+  { std::ofstream(huge, std::ios::binary) << "["; }
+  const auto memoryBytes =
+      static_cast<uintmax_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uintmax_t>(sysconf(_SC_PAGESIZE));
   std::error_code error;
   std::filesystem::resize_file(huge, memoryBytes + (1u << 20), error);
   for (const std::string& name : {missing, dir_.string(), unreadable, huge}) {

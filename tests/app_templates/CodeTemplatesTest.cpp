@@ -71,8 +71,8 @@ TEST(CodeTemplates, EveryTemplateByteForByteWithItsMessage) {
 
 TEST(CodeTemplates, FullWidthMarksAndBlanksAreTheExpectedBytes) {
   const std::string hx = GenerateCode(Mode::Hx, "", "", "p").snippet;
-  EXPECT_NE(hx.find("(\xA1\xB0p\xA1\xB1)"), std::string::npos);  // “p”
-  EXPECT_NE(hx.find("hx2 \xA3\xBD hx1"), std::string::npos);      // ＝
+  EXPECT_NE(hx.find("(\xA1\xB0p\xA1\xB1)"), std::string::npos);         // “p”
+  EXPECT_NE(hx.find("hx2 \xA3\xBD hx1"), std::string::npos);            // ＝
   EXPECT_NE(hx.find("\xCF\xC2\xD4\xD8  https://"), std::string::npos);  // 下载, two spaces
   EXPECT_EQ(hx.back(), ')');
   const std::string zy = GenerateCode(Mode::Zy, "", "", "p").snippet;
@@ -83,7 +83,10 @@ TEST(CodeTemplates, FullWidthMarksAndBlanksAreTheExpectedBytes) {
 
 // The path goes in whole, whatever it holds; an empty path gives “”.
 TEST(CodeTemplates, PathIsCopiedWhole) {
-  struct Case { const char* path; const char* lastLine; };
+  struct Case {
+    const char* path;
+    const char* lastLine;
+  };
   const Case cases[] = {
       {"", "调试输出 (json.到文本 (“”，真))"},
       {"真.替换", "调试输出 (json.到文本 (“真.替换”，真))"},
@@ -99,15 +102,14 @@ TEST(CodeTemplates, PathIsCopiedWhole) {
 
 // jy drops the argument 真 for a result that holds a double quote but no `["`.
 TEST(CodeTemplates, JyDropsTrueForStringResults) {
-  struct Case { const char* result; bool keepsTrue; };
+  struct Case {
+    const char* result;
+    bool keepsTrue;
+  };
   const Case cases[] = {
-      {"\"x\"", false},
-      {"{\"a\":1}", false},
-      {"[\"x\"]", true},
+      {"\"x\"", false},          {"{\"a\":1}", false}, {"[\"x\"]", true},
       {"[1,\"x\"]", false},  // no `["` directly
-      {"{\"a\":[\"x\"]}", true},
-      {"12", true},
-      {"", true},
+      {"{\"a\":[\"x\"]}", true}, {"12", true},         {"", true},
       {"乕\"", false},  // 乕 is 81 5B: its second byte is no "[" before the quote
   };
   for (const auto& c : cases) {

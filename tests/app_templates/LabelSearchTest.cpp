@@ -12,25 +12,21 @@ using qoxa::platform::Utf8ToGb18030;
 namespace {
 
 TEST(LabelSearch, MatchesOnlyAtCharacterBoundaries) {
-  struct Case { const char* label; const char* find; bool found; };
+  struct Case {
+    const char* label;
+    const char* find;
+    bool found;
+  };
   const Case cases[] = {
-      {"数组", "数组", true},
-      {"a: “x”", "“", true},
-      {"[0] 1", "[0]", true},
-      {"name: 1", "1", true},
-      {"abc", "abcd", false},
-      {"abc", "A", false},  // case-sensitive
-      {"ABC", "A", true},
-      {"中文", "文", true},
-      {"", "a", false},
-      {"乕", "[", false},    // 乕 is 81 5B: "[" is its second byte
-      {"乕[", "[", true},    // the second candidate starts a character
-      {"乕乕x", "[", false},
-      {"乕乕[", "[", true},
+      {"数组", "数组", true}, {"a: “x”", "“", true},  {"[0] 1", "[0]", true},
+      {"name: 1", "1", true}, {"abc", "abcd", false}, {"abc", "A", false},  // case-sensitive
+      {"ABC", "A", true},     {"中文", "文", true},   {"", "a", false},
+      {"乕", "[", false},  // 乕 is 81 5B: "[" is its second byte
+      {"乕[", "[", true},  // the second candidate starts a character
+      {"乕乕x", "[", false},  {"乕乕[", "[", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LabelContains(Utf8ToGb18030(c.label), Utf8ToGb18030(c.find)), c.found)
-        << c.label << " / " << c.find;
+    EXPECT_EQ(LabelContains(Utf8ToGb18030(c.label), Utf8ToGb18030(c.find)), c.found) << c.label << " / " << c.find;
   }
 }
 

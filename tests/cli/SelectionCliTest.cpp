@@ -85,8 +85,10 @@ TEST_F(SelectionCli, CodeSnippetAndMessage) {
   // Without FILE the source box stays empty: E2EE takes the key-value table template.
   const Outcome e2ee = Run("code --mode e2ee --path //x --json");
   EXPECT_EQ(e2ee.status, 0);
-  EXPECT_NE(e2ee.out.find("\"path\": \"//x\", \"result\": \"\", \"snippet\": \".版本 2\\u000d\\u000a"), std::string::npos);
-  EXPECT_TRUE(e2ee.out.ends_with("取文本 (“//x”))\\u000d\\u000a\", \"message\": \"E2EE-代码生成完毕，粘贴到易语言即可！\"}\n"))
+  EXPECT_NE(e2ee.out.find("\"path\": \"//x\", \"result\": \"\", \"snippet\": \".版本 2\\u000d\\u000a"),
+            std::string::npos);
+  EXPECT_TRUE(
+      e2ee.out.ends_with("取文本 (“//x”))\\u000d\\u000a\", \"message\": \"E2EE-代码生成完毕，粘贴到易语言即可！\"}\n"))
       << e2ee.out;
 
   const Outcome jy = Run("code --path a --result '\"x\"'");

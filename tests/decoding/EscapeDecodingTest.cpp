@@ -1,9 +1,8 @@
-#include "app/EscapeDecoding.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/EscapeDecoding.h"
 #include "platform/CodePage.h"
 
 namespace qoxa::app {
@@ -23,27 +22,27 @@ TEST_P(DecodeEscapesTable, DecodesOnlyTheMeantEscapes) {
   EXPECT_EQ(DecodeEscapes(Utf8ToGb18030(c.input)), Utf8ToGb18030(c.expected)) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecodeEscapesTable,
-    ::testing::Values(
-        DecodeCase{R"({"a":"\u4e2d\u6587"})", R"({"a":"中文"})"},
-        DecodeCase{R"({"a":"\u4e2d\"y"})", R"({"a":"中\"y"})"},
-        DecodeCase{R"({"a":"x\"y"})", R"({"a":"x\"y"})"},
-        DecodeCase{R"(\U4E2D \u4E2D \u4e2)", R"(\U4E2D 中 \u4e2)"},
-        // Surrogate pairs become one character; lone halves stay as written.
-        DecodeCase{R"(["\ud83d\ude00","\uD83D\uDE00x"])", R"(["😀","😀x"])"},
-        DecodeCase{R"(["\ud83d","\ude00\u4e2d","\ud83dA\ude00"])", R"(["\ud83d","\ude00中","\ud83dA\ude00"])"},
-        // Escapes that JSON needs stay; so does everything a backslash escapes.
-        DecodeCase{R"(["\u0022","\u005c","\u005C\u4e2d","\u001f\u0020"])", R"(["\u0022","\u005c","\u005C中","\u001f "])"},
-        DecodeCase{R"({"p":"C:\\users\\u4e2d","q":"\\\u4e2d","r":"\n\t\/"})",
-                   R"({"p":"C:\\users\\u4e2d","q":"\\中","r":"\n\t\/"})"},
-        // Everything else stays byte for byte.
-        DecodeCase{"{\"a\":\"it's\\u4e2d\"}\r\n{$}\r100%25 %u4e2d \u2019",
-                   "{\"a\":\"it's中\"}\r\n{$}\r100%25 %u4e2d \u2019"},
-        DecodeCase{"no escapes at all 中文", "no escapes at all 中文"},
-        DecodeCase{R"(trailing \)", R"(trailing \)"}, DecodeCase{"", ""},
-        // Characters GB18030 writes in four bytes.
-        DecodeCase{R"(\u20ac\u00e9\u0080)", "€é\u0080"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeEscapesTable,
+                         ::testing::Values(DecodeCase{R"({"a":"\u4e2d\u6587"})", R"({"a":"中文"})"},
+                                           DecodeCase{R"({"a":"\u4e2d\"y"})", R"({"a":"中\"y"})"},
+                                           DecodeCase{R"({"a":"x\"y"})", R"({"a":"x\"y"})"},
+                                           DecodeCase{R"(\U4E2D \u4E2D \u4e2)", R"(\U4E2D 中 \u4e2)"},
+                                           // Surrogate pairs become one character; lone halves stay as written.
+                                           DecodeCase{R"(["\ud83d\ude00","\uD83D\uDE00x"])", R"(["😀","😀x"])"},
+                                           DecodeCase{R"(["\ud83d","\ude00\u4e2d","\ud83dA\ude00"])",
+                                                      R"(["\ud83d","\ude00中","\ud83dA\ude00"])"},
+                                           // Escapes that JSON needs stay; so does everything a backslash escapes.
+                                           DecodeCase{R"(["\u0022","\u005c","\u005C\u4e2d","\u001f\u0020"])",
+                                                      R"(["\u0022","\u005c","\u005C中","\u001f "])"},
+                                           DecodeCase{R"({"p":"C:\\users\\u4e2d","q":"\\\u4e2d","r":"\n\t\/"})",
+                                                      R"({"p":"C:\\users\\u4e2d","q":"\\中","r":"\n\t\/"})"},
+                                           // Everything else stays byte for byte.
+                                           DecodeCase{"{\"a\":\"it's\\u4e2d\"}\r\n{$}\r100%25 %u4e2d \u2019",
+                                                      "{\"a\":\"it's中\"}\r\n{$}\r100%25 %u4e2d \u2019"},
+                                           DecodeCase{"no escapes at all 中文", "no escapes at all 中文"},
+                                           DecodeCase{R"(trailing \)", R"(trailing \)"}, DecodeCase{"", ""},
+                                           // Characters GB18030 writes in four bytes.
+                                           DecodeCase{R"(\u20ac\u00e9\u0080)", "€é\u0080"}));
 
 TEST(DecodeEscapes, TwoByteCharacterEndingInBackslashByteIsNotABackslash) {
   // 0x81 0x5C is a two-byte character; the "\u4e2d" after it is a real escape, while a

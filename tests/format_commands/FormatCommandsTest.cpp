@@ -70,8 +70,22 @@ TEST_F(FormatCommandsTest, CompactKeepsChineseText) {
 // The command does the three replacements in one pass; on any text of valid characters the
 // result must be the one of the three Regex passes, braces hidden in two-byte characters included.
 TEST_F(FormatCommandsTest, CompactEqualsTheThreeRegularExpressionReplacements) {
-  const std::string pieces[] = {"{", "}", ",", " ", "\t", "\r\n", "\v", "\f", "a", "\"", "[", ":",
-                                platform::Utf8ToGb18030("中"), "\x81\x7B", "\x81\x7D", "\x81\x30\x81\x30"};
+  const std::string pieces[] = {"{",
+                                "}",
+                                ",",
+                                " ",
+                                "\t",
+                                "\r\n",
+                                "\v",
+                                "\f",
+                                "a",
+                                "\"",
+                                "[",
+                                ":",
+                                platform::Utf8ToGb18030("中"),
+                                "\x81\x7B",
+                                "\x81\x7D",
+                                "\x81\x30\x81\x30"};
   std::mt19937 random(20261211);
   for (int round = 0; round < 3000; ++round) {
     std::string text;

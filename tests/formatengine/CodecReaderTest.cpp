@@ -27,7 +27,8 @@ TEST(CodecReader, MessagesOfFailures) {
       {"{\"a\":1 \"b\":2}", Utf8ToGb18030("解析出错，JSON格式不正确")},
       {"{\"a\":[1,}", Utf8ToGb18030("未知的符号“}”")},
       {Utf8ToGb18030("[中]"), Utf8ToGb18030("未知的符号“中”")},
-      {"[\xB0\x5D]", Utf8ToGb18030("未知的符号“") + "\xB0\x5D" + Utf8ToGb18030("”")},  // a two-byte word is not cut at its second byte "]"
+      {"[\xB0\x5D]", Utf8ToGb18030("未知的符号“") + "\xB0\x5D" +
+                         Utf8ToGb18030("”")},  // a two-byte word is not cut at its second byte "]"
       {std::string(1001, '[') + std::string(1001, ']'), Utf8ToGb18030("嵌套层数过深")},
       {std::string(100000, '{'), Utf8ToGb18030("解析出错，对象名称必须带引号")},
       {std::string(100000, '['), Utf8ToGb18030("嵌套层数过深")},

@@ -83,19 +83,26 @@ TEST(CodecWriter, NodeValuesAsWritten) {
 TEST(CodecWriter, EscapingBothWays) {
   JsonCodec codec;
   // Two-byte characters whose second byte is 0x5C (a backslash) or 0x2F... stay whole.
-  const std::string tricky = "\x81\x5C" "n\x95\x5C\"";
+  const std::string tricky =
+      "\x81\x5C"
+      "n\x95\x5C\"";
   std::string s = tricky;
-  EXPECT_EQ(codec.QuoteText(s), "\"\x81\x5C" "n\x95\x5C\\\"\"");
-  EXPECT_EQ(s, "\x81\x5C" "n\x95\x5C\\\"");
-  s = "\x81\x5C" "n\x81\x5C\\\\";
-  EXPECT_EQ(codec.UnquoteText(s), "\x81\x5C" "n\x81\x5C\\");
+  EXPECT_EQ(codec.QuoteText(s),
+            "\"\x81\x5C"
+            "n\x95\x5C\\\"\"");
+  EXPECT_EQ(s,
+            "\x81\x5C"
+            "n\x95\x5C\\\"");
+  s = "\x81\x5C"
+      "n\x81\x5C\\\\";
+  EXPECT_EQ(codec.UnquoteText(s),
+            "\x81\x5C"
+            "n\x81\x5C\\");
   struct Case {
     const char* in;
     const char* out;
   } unquote[] = {
-      {"a\\\"b", "a\"b"},
-      {"x\\\\y", "x\\y"},
-      {"\\/\\r\\n\\t\\b\\f", "/\r\n\t\b\f"},
+      {"a\\\"b", "a\"b"},     {"x\\\\y", "x\\y"}, {"\\/\\r\\n\\t\\b\\f", "/\r\n\t\b\f"},
       {"\\\\n", "\\\n"},  // "\\" goes last, so an escaped backslash before n is not restored
       {"\\u4E2D", "\\u4E2D"},
   };

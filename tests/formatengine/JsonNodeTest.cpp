@@ -1,6 +1,6 @@
-#include "formatengine/JsonNode.h"
-
 #include <gtest/gtest.h>
+
+#include "formatengine/JsonNode.h"
 
 namespace qoxa::format {
 namespace {
@@ -62,7 +62,7 @@ TEST(JsonNode, TypeSwitchingResetsOnlyOnChange) {
   ASSERT_EQ(s.Count(), 1);
   s.AddElement(Long(8));  // already an array: appends
   EXPECT_EQ(s.Count(), 2);
-  s.TypeName("object");   // no reset: the elements stay, but only an array counts them
+  s.TypeName("object");  // no reset: the elements stay, but only an array counts them
   EXPECT_EQ(s.Count(), 0);
   s.TypeName("array");
   EXPECT_EQ(s.Count(), 2);
@@ -194,8 +194,8 @@ TEST(JsonNode, ForeignImagesAreKeptByteForByte) {
   // node read from them is what they describe.
   const std::string longImage = Field("long") + std::string("\x01\x00\x00\x00\x00\x00\x20\x00", 8);  // 2^53 + 1
   const std::string shortImage = Field("string") + Le32(50) + "cut";
-  const std::string unsortedObject = Field("object") + Le32(2) + Field("bb") + Field(Field("null")) + Field("a") +
-                                     Field(Field("null"));
+  const std::string unsortedObject =
+      Field("object") + Le32(2) + Field("bb") + Field(Field("null")) + Field("a") + Field(Field("null"));
   JsonNode a;
   a.TypeName("string");
   for (const std::string& image : {longImage, shortImage, unsortedObject, std::string()}) a.AddElementBytes(image);
@@ -219,10 +219,8 @@ TEST(JsonNode, DeepTreesAreSafe) {
   JsonNode node = Long(1);
   for (int i = 0; i < kDepth; ++i) {
     JsonNode parent;
-    if (i % 2)
-      parent.AddElement(node);
-    else
-      parent.SetMember("k", node);
+    if (i % 2) parent.AddElement(node);
+    else parent.SetMember("k", node);
     node = std::move(parent);
   }
   JsonNode copy = node;

@@ -1,6 +1,6 @@
-#include "platform/CodePage.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/CodePage.h"
 
 using namespace qoxa::platform;
 
@@ -14,7 +14,9 @@ TEST(CodePage, RoundTripsChineseAndCharactersOutsideCodePage936) {
 }
 
 TEST(CodePage, InvalidBytesBecomeReplacementCharactersAndConversionGoesOn) {
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(Gb18030ToUtf8("a\xFF"), "a\xEF\xBF\xBD");  // a lead byte cut off at the end
   const char16_t lone[] = {u'x', 0xD800, u'y', 0};
   EXPECT_EQ(Utf16ToUtf8(lone), "x\xEF\xBF\xBDy");
@@ -22,10 +24,13 @@ TEST(CodePage, InvalidBytesBecomeReplacementCharactersAndConversionGoesOn) {
 }
 
 TEST(CodePage, Utf8Validation) {
-  struct Case { std::string bytes; bool valid; };
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
   const Case cases[] = {
-      {"plain", true}, {"中", true}, {"\xF0\x9F\x98\x80", true},
-      {"\xC0\xAF", false}, {"\xED\xA0\x80", false}, {"\xE4\xB8", false}, {"\xD6\xD0", false},
+      {"plain", true},         {"中", true},        {"\xF0\x9F\x98\x80", true}, {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false}, {"\xE4\xB8", false}, {"\xD6\xD0", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
   EXPECT_TRUE(HasNonAscii("a\x80"));

@@ -46,8 +46,8 @@ const PathCase kCometCases[] = {
     {"a.b[3]", ""},
     {"a.c", ""},
     {"a.b[2].x.y", ""},
-    {"a[0]", ""},          // index on an object
-    {"a.b.x", ""},         // name on an array
+    {"a[0]", ""},   // index on an object
+    {"a.b.x", ""},  // name on an array
     {"a.b[x]", ""},
     {"a.b[", ""},
     {"a.b[1", ""},
@@ -107,7 +107,10 @@ TEST(CometJson, QueriesChainAndEmptyValuesStayEmpty) {
 }
 
 TEST(CometJson, ScalarDocuments) {
-  struct Case { const char* text; const char* value; };
+  struct Case {
+    const char* text;
+    const char* value;
+  };
   const Case cases[] = {
       {" 12.0 ", "12.0"}, {"\"s\\u0020t\"", "s t"}, {"null", "null"}, {"-0", "-0"}, {"1E+2", "1E+2"},
   };
@@ -122,8 +125,8 @@ TEST(CometJson, ScalarDocuments) {
 
 TEST(CometJson, RejectsWhatIsNotOneStrictJsonValue) {
   const char* const rejected[] = {
-      "", " ", "{a:1}", "[1,]", "{\"a\":1,}", "01", "'x'", "[1] [2]", "NaN", "{\"a\":1",
-      "\"\\x\"", "1.", ".5", "+1", "[1]x", "// c\n[1]", "[\"a\tb\"]", "True", "{\"a\" 1}",
+      "",        " ",  "{a:1}", "[1,]", "{\"a\":1,}", "01",        "'x'",        "[1] [2]", "NaN",       "{\"a\":1",
+      "\"\\x\"", "1.", ".5",    "+1",   "[1]x",       "// c\n[1]", "[\"a\tb\"]", "True",    "{\"a\" 1}",
   };
   for (const char* text : rejected) {
     CometJson doc;
@@ -182,7 +185,11 @@ TEST(E2eeList, AnswersPathsWithOneBasedIndexes) {
 }
 
 TEST(E2eeStore, LoadsOnlyItsOwnKindOfTopLevelValue) {
-  struct Case { const char* text; bool list; bool table; };
+  struct Case {
+    const char* text;
+    bool list;
+    bool table;
+  };
   const Case cases[] = {
       {"[1]", true, false},   {"{\"a\":1}", false, true}, {" \r\n[1] ", true, false},
       {" {} ", false, true},  {"1", false, false},        {"\"[\"", false, false},
@@ -214,11 +221,12 @@ TEST(CometJson, AcceptsGrammaticalJsonBeyondNumberAndSurrogateLimits) {
   ASSERT_TRUE(doc.Parse(R"({"id":123456789012345678901234567890,"x":[1e400,-1E-400],"s":"a\ud800b\udc00"})"));
   EXPECT_EQ(doc.Query("id").TextValue(), "123456789012345678901234567890");
   EXPECT_EQ(doc.Query("x").TextValue(), "[1e400,-1E-400]");
-  EXPECT_EQ(doc.Query("s").TextValue(), Gb("a\xEF\xBF\xBD" "b\xEF\xBF\xBD"));
+  EXPECT_EQ(doc.Query("s").TextValue(), Gb("a\xEF\xBF\xBD"
+                                           "b\xEF\xBF\xBD"));
   // The grammar check that takes over for those texts is as strict as simdjson otherwise.
   const char* const rejected[] = {
-      "[1e400,]", "[1e400 2]", "{\"a\":1e400,}", "[1e400", "[01e400]", "[1e400,\"\\x\"]",
-      "[\"\\ud800\",1.]", "[\"\\ud80\"]", "[1e400]]", "{\"a\" 1e400}", "[1e400,\"a\tb\"]", "[1e400,tru]",
+      "[1e400,]",         "[1e400 2]",    "{\"a\":1e400,}", "[1e400",        "[01e400]",         "[1e400,\"\\x\"]",
+      "[\"\\ud800\",1.]", "[\"\\ud80\"]", "[1e400]]",       "{\"a\" 1e400}", "[1e400,\"a\tb\"]", "[1e400,tru]",
   };
   for (const char* text : rejected) EXPECT_FALSE(doc.Parse(text)) << text;
   const std::string deep = std::string(100000, '[') + "1e400" + std::string(100000, ']');

@@ -1,8 +1,7 @@
-#include "scripthost/Regex.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
+#include "scripthost/Regex.h"
 
 namespace qoxa::script {
 namespace {
@@ -72,13 +71,17 @@ TEST(Regex, WorksOnCharactersNotBytes) {
   EXPECT_EQ(re.MatchText(2, &position), Gb("中国"));
   EXPECT_EQ(position, 5);
   // 0x81 0x5C is one character whose second byte is the backslash byte.
-  const std::string tricky = "a\x81\x5C" "b";
+  const std::string tricky =
+      "a\x81\x5C"
+      "b";
   ASSERT_TRUE(re.Execute("\\\\", tricky));
   EXPECT_EQ(re.MatchCount(), 0);
   ASSERT_TRUE(re.Execute("a.b", tricky));
   EXPECT_EQ(re.MatchCount(), 1);
   ASSERT_TRUE(re.Execute("a", tricky));
-  EXPECT_EQ(re.Replace("-"), "-\x81\x5C" "b");
+  EXPECT_EQ(re.Replace("-"),
+            "-\x81\x5C"
+            "b");
   // A four-byte GB18030 character is one character too.
   ASSERT_TRUE(re.Execute("^.$", Gb("😀"), false, false));
   EXPECT_EQ(re.MatchCount(), 1);
@@ -92,7 +95,7 @@ TEST(Regex, ClassesKeepTheirAsciiMeaning) {
   } cases[] = {
       {"\\s", " \t\n\r\f\v", 6},
       {"\\s", Gb("\u3000\u00A0"), 0},  // ideographic and no-break space are not white space
-      {"\\d", Gb("1２"), 1},             // a full-width digit is not a digit
+      {"\\d", Gb("1２"), 1},           // a full-width digit is not a digit
       {"\\w+", Gb("ab_9中"), 1},
   };
   for (const Case& c : cases) {
@@ -127,10 +130,9 @@ TEST(Regex, ReplacementFollowsEcmaScript) {
     const char* replacement;
     const char* expected;
   } cases[] = {
-      {"[$1]", "x[a]y"},     {"[$&]", "x[a]y"},   {"$$", "x$y"},      {"$2", "xy"},  // unset group is empty
-      {"\\1", "x\\1y"},      {"$`", "xxy"},       {"$'", "xyy"},      {"$9", "x$9y"},
-      {"$0", "x$0y"},        {"$", "x$y"},        {"$x", "x$xy"},     {"$01", "xay"},
-      {"$10", "xa0y"},       {"$1$1", "xaay"},
+      {"[$1]", "x[a]y"}, {"[$&]", "x[a]y"}, {"$$", "x$y"},  {"$2", "xy"},  // unset group is empty
+      {"\\1", "x\\1y"},  {"$`", "xxy"},     {"$'", "xyy"},  {"$9", "x$9y"},  {"$0", "x$0y"},
+      {"$", "x$y"},      {"$x", "x$xy"},    {"$01", "xay"}, {"$10", "xa0y"}, {"$1$1", "xaay"},
   };
   for (const Case& c : cases) {
     Regex re;

@@ -1,11 +1,10 @@
-#include "scripthost/JyJson.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "scripthost/JyJson.h"
 
 namespace qoxa::script {
 namespace {
@@ -29,30 +28,29 @@ TEST_P(JyJsonLookup, GivesTheJsonTextOfThePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JyJsonLookup,
-    ::testing::Values(
-        LookupCase{R"({"a":1})", "a", "1"}, LookupCase{R"({"a":1})", "", R"({"a":1})"},
-        LookupCase{"[1,2]", "[1]", "2"}, LookupCase{R"({"a":"x"})", "a", R"("x")"},
-        LookupCase{R"({"a":1})", "b", ""}, LookupCase{R"({"a":1})", "a.b.c", ""},
-        LookupCase{R"([{"k":[0,{"z":"中文"}]}])", "[0].k[1].z", R"("中文")"},
-        LookupCase{R"({"a":{"b c":true}})", "a['b c']", "true"},
-        LookupCase{R"({"名称":{"值":"数据"}})", "名称.值", R"("数据")"},
-        LookupCase{R"({"名称":{"值 x":[1]}})", "['名称']['值 x'][0]", "1"},
-        // Lenient texts are evaluated as expressions.
-        LookupCase{"{a:1}", "a", "1"}, LookupCase{"{'a':'x',b:[1,2,],}", "", R"({"a":"x","b":[1,2]})"},
-        LookupCase{"{a:1+2, /* note */ b:0x10}", "", R"({"a":3,"b":16})"},
-        // Member names that look like array indexes come first, in ascending order.
-        LookupCase{R"({"b":1,"2":2,"a":3,"1":4})", "", R"({"1":4,"2":2,"b":1,"a":3})"},
-        // Escapes of the classic writer: controls, quote, backslash and the invisible characters.
-        LookupCase{"[\"q\\\"b\\\\t\\t\\u0001\\u007f\\u00ad\\u200d\\u2028\\ufeff\\uffff/\"]", "[0]",
-                   "\"q\\\"b\\\\t\\t\\u0001\\u007f\\u00ad\\u200d\\u2028\\ufeff\\uffff/\""},
-        LookupCase{"[\"\\u009f\\u00a0\\u0604\\u0605\\u206f\\u2070\\uffef\\ufff0\"]", "[0]",
-                   "\"\\u009f\u00a0\\u0604\u0605\\u206f\u2070\uffef\\ufff0\""},
-        LookupCase{"[\"\\u00e9\\u4e2d\\ud83d\\ude00\"]", "[0]", "\"é中😀\""},
-        // A lone surrogate stays an escape instead of turning into a replacement character.
-        LookupCase{"[\"\\ud800x\"]", "[0]", "\"\\ud800x\""},
-        // "__proto__" in an object literal sets the prototype, as evaluation gives it.
-        LookupCase{R"({"__proto__":{"p":1},"a":2})", "p", "1"},
-        LookupCase{R"({"__proto__":{"p":1},"a":2})", "", R"({"a":2})"}));
+    ::testing::Values(LookupCase{R"({"a":1})", "a", "1"}, LookupCase{R"({"a":1})", "", R"({"a":1})"},
+                      LookupCase{"[1,2]", "[1]", "2"}, LookupCase{R"({"a":"x"})", "a", R"("x")"},
+                      LookupCase{R"({"a":1})", "b", ""}, LookupCase{R"({"a":1})", "a.b.c", ""},
+                      LookupCase{R"([{"k":[0,{"z":"中文"}]}])", "[0].k[1].z", R"("中文")"},
+                      LookupCase{R"({"a":{"b c":true}})", "a['b c']", "true"},
+                      LookupCase{R"({"名称":{"值":"数据"}})", "名称.值", R"("数据")"},
+                      LookupCase{R"({"名称":{"值 x":[1]}})", "['名称']['值 x'][0]", "1"},
+                      // Lenient texts are evaluated as expressions.
+                      LookupCase{"{a:1}", "a", "1"}, LookupCase{"{'a':'x',b:[1,2,],}", "", R"({"a":"x","b":[1,2]})"},
+                      LookupCase{"{a:1+2, /* note */ b:0x10}", "", R"({"a":3,"b":16})"},
+                      // Member names that look like array indexes come first, in ascending order.
+                      LookupCase{R"({"b":1,"2":2,"a":3,"1":4})", "", R"({"1":4,"2":2,"b":1,"a":3})"},
+                      // Escapes of the classic writer: controls, quote, backslash and the invisible characters.
+                      LookupCase{"[\"q\\\"b\\\\t\\t\\u0001\\u007f\\u00ad\\u200d\\u2028\\ufeff\\uffff/\"]", "[0]",
+                                 "\"q\\\"b\\\\t\\t\\u0001\\u007f\\u00ad\\u200d\\u2028\\ufeff\\uffff/\""},
+                      LookupCase{"[\"\\u009f\\u00a0\\u0604\\u0605\\u206f\\u2070\\uffef\\ufff0\"]", "[0]",
+                                 "\"\\u009f\u00a0\\u0604\u0605\\u206f\u2070\uffef\\ufff0\""},
+                      LookupCase{"[\"\\u00e9\\u4e2d\\ud83d\\ude00\"]", "[0]", "\"é中😀\""},
+                      // A lone surrogate stays an escape instead of turning into a replacement character.
+                      LookupCase{"[\"\\ud800x\"]", "[0]", "\"\\ud800x\""},
+                      // "__proto__" in an object literal sets the prototype, as evaluation gives it.
+                      LookupCase{R"({"__proto__":{"p":1},"a":2})", "p", "1"},
+                      LookupCase{R"({"__proto__":{"p":1},"a":2})", "", R"({"a":2})"}));
 
 TEST(JyJson, ParseFailsForTextsWithoutValue) {
   for (const char* text : {"", "null", "undefined", "{", "{\"a\":1} // note", "not json", "\"a\"+", "x=1;y"}) {

@@ -35,13 +35,13 @@ class JyJsonSandbox : public ::testing::Test {
 
 TEST_F(JyJsonSandbox, HostileTextsFailLikeInvalidOnes) {
   const char* texts[] = {
-      "(function(){while(true){}})()",                                     // endless loop
-      "(function(){for(;;){try{while(true){}}catch(e){}}})()",            // catching does not help
-      "(function f(){return f()+1})()",                                    // stack exhaustion
-      "(function f(){try{return f()}catch(e){return f()}})()",            // ... caught and retried
-      "(function(){var a=[];for(;;)a.push([a.length,{}])})()",            // heap exhaustion
+      "(function(){while(true){}})()",                                       // endless loop
+      "(function(){for(;;){try{while(true){}}catch(e){}}})()",               // catching does not help
+      "(function f(){return f()+1})()",                                      // stack exhaustion
+      "(function f(){try{return f()}catch(e){return f()}})()",               // ... caught and retried
+      "(function(){var a=[];for(;;)a.push([a.length,{}])})()",               // heap exhaustion
       "(function(){var a=[];for(;;)a.push('x'.repeat(1<<24)+a.length)})()",  // big strings
-      "new Array(4294967295).fill(0)",                                     // one huge allocation
+      "new Array(4294967295).fill(0)",                                       // one huge allocation
   };
   for (const char* text : texts) {
     JyJson jy;
@@ -58,7 +58,8 @@ TEST_F(JyJsonSandbox, StringsBeyondTheHeapCapStopLongBeforeTheTimeLimit) {
   SetSandboxLimits(limits);
   JyJson jy;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(jy.Parse("(function(){var a=[];for(var i=0;;i++){var s='x'.repeat(1<<24)+i;s.indexOf('y');a.push(s)}})()"));
+  EXPECT_FALSE(
+      jy.Parse("(function(){var a=[];for(var i=0;;i++){var s='x'.repeat(1<<24)+i;s.indexOf('y');a.push(s)}})()"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
   ExpectUsable(jy);
 }
@@ -73,8 +74,9 @@ TEST_F(JyJsonSandbox, LookupsAreWatchedToo) {
 
 TEST_F(JyJsonSandbox, OnlyTheLanguageBuiltInsAreReachable) {
   JyJson jy;
-  ASSERT_TRUE(jy.Parse("[typeof print, typeof require, typeof load, typeof read, typeof os, typeof quit, "
-                       "typeof console, typeof setTimeout, typeof Math, typeof Date]"));
+  ASSERT_TRUE(
+      jy.Parse("[typeof print, typeof require, typeof load, typeof read, typeof os, typeof quit, "
+               "typeof console, typeof setTimeout, typeof Math, typeof Date]"));
   EXPECT_EQ(jy.GetValue("", true), R"(["undefined","undefined","undefined","undefined","undefined",)"
                                    R"("undefined","undefined","undefined","object","function"])");
 }

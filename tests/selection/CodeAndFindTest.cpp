@@ -24,14 +24,21 @@ TEST(GenerateCode, EachModesSnippetGoesToTheClipboardWithItsMessage) {
     std::string lastLine, message;
     bool list = false;
   } cases[] = {
-      {RadioButton::Zy, "{}", "", "a.b", "调试输出 (json.到文本 (“a.b”，真))", "zyjson解析-代码生成完毕，粘贴到易语言即可！"},
+      {RadioButton::Zy, "{}", "", "a.b", "调试输出 (json.到文本 (“a.b”，真))",
+       "zyjson解析-代码生成完毕，粘贴到易语言即可！"},
       {RadioButton::Hx, "{}", "", "a[0]", "调试输出 (hx2.取文本值 ())", "彗星解析-代码生成完毕，粘贴到易语言即可！"},
-      {RadioButton::E2ee, "[1]", "", "[1]", "调试输出 (局_成员.取文本 (“[1]”))", "E2EE-代码生成完毕，粘贴到易语言即可！", true},
-      {RadioButton::E2ee, " [1]", "", "//a.b", "调试输出 (局_键值.取文本 (“//a.b”))", "E2EE-代码生成完毕，粘贴到易语言即可！"},
-      {RadioButton::Jy, "{}", "\"x\"", "a", "调试输出 (json.取通用属性 (“a”, ))", "精易解析-代码生成完毕，粘贴到易语言即可！"},
-      {RadioButton::Jy, "{}", "[\"x\"]", "a", "调试输出 (json.取通用属性 (“a”, 真))", "精易解析-代码生成完毕，粘贴到易语言即可！"},
-      {RadioButton::Jy, "{}", "12", "真", "调试输出 (json.取通用属性 (“真”, 真))", "精易解析-代码生成完毕，粘贴到易语言即可！"},
-      {RadioButton::Jy, "{}", "", "", "调试输出 (json.取通用属性 (“”, 真))", "精易解析-代码生成完毕，粘贴到易语言即可！"},
+      {RadioButton::E2ee, "[1]", "", "[1]", "调试输出 (局_成员.取文本 (“[1]”))",
+       "E2EE-代码生成完毕，粘贴到易语言即可！", true},
+      {RadioButton::E2ee, " [1]", "", "//a.b", "调试输出 (局_键值.取文本 (“//a.b”))",
+       "E2EE-代码生成完毕，粘贴到易语言即可！"},
+      {RadioButton::Jy, "{}", "\"x\"", "a", "调试输出 (json.取通用属性 (“a”, ))",
+       "精易解析-代码生成完毕，粘贴到易语言即可！"},
+      {RadioButton::Jy, "{}", "[\"x\"]", "a", "调试输出 (json.取通用属性 (“a”, 真))",
+       "精易解析-代码生成完毕，粘贴到易语言即可！"},
+      {RadioButton::Jy, "{}", "12", "真", "调试输出 (json.取通用属性 (“真”, 真))",
+       "精易解析-代码生成完毕，粘贴到易语言即可！"},
+      {RadioButton::Jy, "{}", "", "", "调试输出 (json.取通用属性 (“”, 真))",
+       "精易解析-代码生成完毕，粘贴到易语言即可！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastLine);
@@ -101,14 +108,11 @@ TEST(FindInTree, FirstMatchingLabelBecomesCurrent) {
     std::string findText;  // GB18030 bytes
     std::string label;     // the label of the item found, "" for none
   } cases[] = {
-      {Gb("对象"), "[0] 对象"},
-      {Gb("数组"), "数组"},         // the root of an array document
-      {Gb("“"), "Name: “a”"},      // the first string item
-      {Gb("乙"), "[1] “乙”"},
-      {Gb("A"), "[3] “A”"},        // case-sensitive: "a" does not match
-      {Gb("name"), ""},
-      {"", "数组"},                 // an empty find text: the first non-empty label
-      {"\xD0\xCE", ""},            // bytes across the characters 中 (D6 D0) and 文 (CE C4)
+      {Gb("对象"), "[0] 对象"}, {Gb("数组"), "数组"},  // the root of an array document
+      {Gb("“"), "Name: “a”"},                          // the first string item
+      {Gb("乙"), "[1] “乙”"},   {Gb("A"), "[3] “A”"},  // case-sensitive: "a" does not match
+      {Gb("name"), ""},         {"", "数组"},          // an empty find text: the first non-empty label
+      {"\xD0\xCE", ""},                                // bytes across the characters 中 (D6 D0) and 文 (CE C4)
       {Gb("nothing"), ""},
   };
   for (const Case& c : cases) {

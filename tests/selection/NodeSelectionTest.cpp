@@ -69,31 +69,31 @@ TEST_P(PathCases, PathBoxAndResultBox) {
   EXPECT_EQ(w.Result(), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryMode, PathCases,
-    ::testing::Values(
-        // zy: one bracketed name loses its brackets, several become dotted (the engine passes
-        // over the empty first segment); [n] counts from 0.
-        PathCase{Mode::Zy, R"({"数据":"x"})", "['数据']", "数据", R"("x")"},
-        PathCase{Mode::Zy, R"({"数据":{"名称":7}})", "['数据']['名称']", ".数据.名称", "7"},
-        PathCase{Mode::Zy, R"({"a":{"b":[1,2,3]}})", "a.b[2]", "a.b[2]", "3"},
-        PathCase{Mode::Zy, R"({"a":{"b":{"c":[1,2]}}})", "a.b", "a.b", "{\r\n\t\"c\":[1,2]\r\n}"},
-        // hx: the same conversion, 0-based indexes.
-        PathCase{Mode::Hx, R"({"数据":[{"x":"y"}]})", "['数据'][0].x", "数据[0].x", "y"},
-        PathCase{Mode::Hx, R"({"a":[5,{"b":null}]})", "a[1]", "a[1]", R"({"b":null})"},
-        PathCase{Mode::Hx, R"([true,"s"])", "", "", R"([true,"s"])"},
-        // E2EE list: indexes raised, no "//".
-        PathCase{Mode::E2ee, R"([{"a":1}])", "[0].a", "[1].a", "1"},
-        PathCase{Mode::E2ee, R"([[1,[2,3]]])", "[0][1][0]", "[1][2][1]", "2"},
-        // E2EE key-value table: "//" in front of paths with "[" (indexes raised) or ".".
-        PathCase{Mode::E2ee, R"({"a":[5,6]})", "a[1]", "//a[2]", "6"},
-        PathCase{Mode::E2ee, R"({"a":[5,6]})", "a", "a", "[5,6]"},
-        PathCase{Mode::E2ee, R"({"a":{"b":true}})", "a.b", "//a.b", "true"},
-        PathCase{Mode::E2ee, R"({"数据":{"名称":"值"}})", "['数据']['名称']", "//.数据.名称", "值"},
-        // jy: the path as it is; the root gives the whole document and the path box stays empty.
-        PathCase{Mode::Jy, R"({"a":{"b":[1,"x"]}})", "", "", R"({"a":{"b":[1,"x"]}})"},
-        PathCase{Mode::Jy, R"({"a":{"b":[1,"x"]}})", "a.b[1]", "a.b[1]", R"("x")"},
-        PathCase{Mode::Jy, R"({"数据":{"k2":3}})", "['数据']['k2']", "['数据']['k2']", "3"}));
+INSTANTIATE_TEST_SUITE_P(EveryMode, PathCases,
+                         ::testing::Values(
+                             // zy: one bracketed name loses its brackets, several become dotted (the engine passes
+                             // over the empty first segment); [n] counts from 0.
+                             PathCase{Mode::Zy, R"({"数据":"x"})", "['数据']", "数据", R"("x")"},
+                             PathCase{Mode::Zy, R"({"数据":{"名称":7}})", "['数据']['名称']", ".数据.名称", "7"},
+                             PathCase{Mode::Zy, R"({"a":{"b":[1,2,3]}})", "a.b[2]", "a.b[2]", "3"},
+                             PathCase{Mode::Zy, R"({"a":{"b":{"c":[1,2]}}})", "a.b", "a.b", "{\r\n\t\"c\":[1,2]\r\n}"},
+                             // hx: the same conversion, 0-based indexes.
+                             PathCase{Mode::Hx, R"({"数据":[{"x":"y"}]})", "['数据'][0].x", "数据[0].x", "y"},
+                             PathCase{Mode::Hx, R"({"a":[5,{"b":null}]})", "a[1]", "a[1]", R"({"b":null})"},
+                             PathCase{Mode::Hx, R"([true,"s"])", "", "", R"([true,"s"])"},
+                             // E2EE list: indexes raised, no "//".
+                             PathCase{Mode::E2ee, R"([{"a":1}])", "[0].a", "[1].a", "1"},
+                             PathCase{Mode::E2ee, R"([[1,[2,3]]])", "[0][1][0]", "[1][2][1]", "2"},
+                             // E2EE key-value table: "//" in front of paths with "[" (indexes raised) or ".".
+                             PathCase{Mode::E2ee, R"({"a":[5,6]})", "a[1]", "//a[2]", "6"},
+                             PathCase{Mode::E2ee, R"({"a":[5,6]})", "a", "a", "[5,6]"},
+                             PathCase{Mode::E2ee, R"({"a":{"b":true}})", "a.b", "//a.b", "true"},
+                             PathCase{Mode::E2ee, R"({"数据":{"名称":"值"}})", "['数据']['名称']", "//.数据.名称",
+                                      "值"},
+                             // jy: the path as it is; the root gives the whole document and the path box stays empty.
+                             PathCase{Mode::Jy, R"({"a":{"b":[1,"x"]}})", "", "", R"({"a":{"b":[1,"x"]}})"},
+                             PathCase{Mode::Jy, R"({"a":{"b":[1,"x"]}})", "a.b[1]", "a.b[1]", R"("x")"},
+                             PathCase{Mode::Jy, R"({"数据":{"k2":3}})", "['数据']['k2']", "['数据']['k2']", "3"}));
 
 TEST(NodeSelection, JyFallbacksRewriteThePathBox) {
   SelectionWindow w;
@@ -124,9 +124,9 @@ TEST(NodeSelection, UnreadableSourceShowsTheModesMessage) {
       {Mode::Zy, "{\"x\":[1,", "x[0]"},
       {Mode::Hx, "{\"x\":[1,2],}", "x[0]"},
       {Mode::E2ee, "{'x':[1]}", "x[0]"},
-      {Mode::E2ee, " [1]", "x[0]"},   // a blank before "[": the key-value table, which takes no array
+      {Mode::E2ee, " [1]", "x[0]"},  // a blank before "[": the key-value table, which takes no array
       {Mode::E2ee, "[{\"x\":1}", "x[0]"},
-      {Mode::Jy, "", "x[0]"},         // the empty text evaluates to no value
+      {Mode::Jy, "", "x[0]"},  // the empty text evaluates to no value
       {Mode::Jy, "null", "x[0]"},
   };
   for (const Case& c : cases) {

@@ -15,9 +15,9 @@ TEST(DocMemberTable, HashAndBucketExamples) {
     int32_t hash;
     int bucket;
   };
-  for (const Case& c : {Case{"a", 97, 2}, Case{"b", 98, 3}, Case{"name", 3373707, 12}, Case{"id", 3355, 28},
-                        Case{"age", 96511, 32}, Case{"key", 106079, 32}, Case{Gb("中"), -1350, 7},
-                        Case{"abcdefghij", -634317659, 28}, Case{"", 0, 1}}) {
+  for (const Case& c :
+       {Case{"a", 97, 2}, Case{"b", 98, 3}, Case{"name", 3373707, 12}, Case{"id", 3355, 28}, Case{"age", 96511, 32},
+        Case{"key", 106079, 32}, Case{Gb("中"), -1350, 7}, Case{"abcdefghij", -634317659, 28}, Case{"", 0, 1}}) {
     EXPECT_EQ(DocMemberTable::Hash(c.name), c.hash) << c.name;
     EXPECT_EQ(DocMemberTable::BucketOf(DocMemberTable::Hash(c.name)), c.bucket) << c.name;
   }
@@ -36,7 +36,9 @@ TEST(DocMemberTable, NamesComeInBucketOrderUnlessOrderIsKept) {
   for (const Case& c : {
            Case{"{\"b\":1,\"a\":2}", {"a", "b"}, {"b", "a"}},
            Case{"{\"name\":1,\"age\":2,\"id\":3}", {"name", "id", "age"}, {"name", "age", "id"}},
-           Case{"{\"key\":1,\"b\":0,\"age\":2}", {"b", "key", "age"}, {"key", "b", "age"}},  // same bucket: document order
+           Case{"{\"key\":1,\"b\":0,\"age\":2}",
+                {"b", "key", "age"},
+                {"key", "b", "age"}},                                            // same bucket: document order
            Case{"{\"a\":1,\"A\":2,\"a\":3}", {"a", "A", "a"}, {"a", "A", "a"}},  // a and A share bucket 2
            Case{"{}", {}, {}},
        }) {
@@ -75,8 +77,9 @@ TEST(DocMemberTable, UnboundNameAfterAnError) {
 
 TEST(DocMemberTable, BucketsHoldTheirEntriesInDocumentOrder) {
   const std::string text = " key a age";
-  const std::vector<DocMemberEntry> members = {
-      {DocMemberTable::Hash("key"), 1, 3, 2}, {DocMemberTable::Hash("a"), 5, 1, 3}, {DocMemberTable::Hash("age"), 7, 3, 4}};
+  const std::vector<DocMemberEntry> members = {{DocMemberTable::Hash("key"), 1, 3, 2},
+                                               {DocMemberTable::Hash("a"), 5, 1, 3},
+                                               {DocMemberTable::Hash("age"), 7, 3, 4}};
   DocMemberStore store;
   store.entries.push_back({});  // a table need not start the store
   const DocMemberTable table = DocMemberTable::Seal(store, text, 1, members, {});
@@ -112,7 +115,8 @@ TEST(DocMemberTable, KeptOrderBeyondHundredNames) {
 TEST(DocMemberTable, TwoHundredThousandMembers) {
   const int count = 200000;
   std::string text = "{";
-  for (int i = 0; i < count; ++i) text.append("\"k").append(std::to_string(i)).append("\":").append(std::to_string(i)).append(",");
+  for (int i = 0; i < count; ++i)
+    text.append("\"k").append(std::to_string(i)).append("\":").append(std::to_string(i)).append(",");
   text += "\"k7\":-1}";
   JsonDoc doc;
   ASSERT_TRUE(doc.ParseText(text));

@@ -30,18 +30,19 @@ TEST_P(ParseCases, ResultMessageAndStoredValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Leniency, ParseCases,
-    ::testing::Values(
-        ParseCase{"{\"a\":1,}", "{a:1}", ""}, ParseCase{"{,,\"a\":1 \"b\":2}", "{a:1,b:2}", ""},
-        ParseCase{"[1 2]", "[1,2]", ""}, ParseCase{"[,1]", "[1]", ""},
-        ParseCase{"[1] trailing text", "[1]", ""}, ParseCase{"[1] [2]", "[1]", ""}, ParseCase{"{} x", "{}", ""},
-        ParseCase{"[1, /*x*/ 2]", "[1,2]", ""}, ParseCase{"[1, // c\n 2]", "[1,2]", ""},
-        ParseCase{"/* only a comment */", "<empty>", ""}, ParseCase{"/**/", "<empty>", ""},
-        ParseCase{" \t\r\n{\"b\":[true,false,null],\"a\":{\"c\":\"d\"}}", "{a:{c:\"d\"},b:[true,false,null]}", ""},
-        ParseCase{"[0,-0,007,.5,-.5,1-2,15,1.5,1e+5,1E-5]", "[0,-0,007,.5,-.5,1-2,15,1.5,1e+5,1e-5]", ""},
-        ParseCase{"[-]", "[-]", ""}, ParseCase{"15", "15", ""}, ParseCase{"1.5", "1.5", ""},
-        ParseCase{"1e+5", "1e+5", ""}, ParseCase{"1.5E-3", "1.5e-3", ""},
-        // A comment right after the digits: the number's text is its digits.
-        ParseCase{"[15/*x*/]", "[15]", ""}, ParseCase{"[1.5/*x*/]", "[1.5]", ""}));
+    ::testing::Values(ParseCase{"{\"a\":1,}", "{a:1}", ""}, ParseCase{"{,,\"a\":1 \"b\":2}", "{a:1,b:2}", ""},
+                      ParseCase{"[1 2]", "[1,2]", ""}, ParseCase{"[,1]", "[1]", ""},
+                      ParseCase{"[1] trailing text", "[1]", ""}, ParseCase{"[1] [2]", "[1]", ""},
+                      ParseCase{"{} x", "{}", ""}, ParseCase{"[1, /*x*/ 2]", "[1,2]", ""},
+                      ParseCase{"[1, // c\n 2]", "[1,2]", ""}, ParseCase{"/* only a comment */", "<empty>", ""},
+                      ParseCase{"/**/", "<empty>", ""},
+                      ParseCase{" \t\r\n{\"b\":[true,false,null],\"a\":{\"c\":\"d\"}}",
+                                "{a:{c:\"d\"},b:[true,false,null]}", ""},
+                      ParseCase{"[0,-0,007,.5,-.5,1-2,15,1.5,1e+5,1E-5]", "[0,-0,007,.5,-.5,1-2,15,1.5,1e+5,1e-5]", ""},
+                      ParseCase{"[-]", "[-]", ""}, ParseCase{"15", "15", ""}, ParseCase{"1.5", "1.5", ""},
+                      ParseCase{"1e+5", "1e+5", ""}, ParseCase{"1.5E-3", "1.5e-3", ""},
+                      // A comment right after the digits: the number's text is its digits.
+                      ParseCase{"[15/*x*/]", "[15]", ""}, ParseCase{"[1.5/*x*/]", "[1.5]", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ParseCases,
@@ -55,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"[True]", "[]", "无法解析的内容(1:2)"}, ParseCase{"[nul]", "[]", "解析空值出错(1:2)"},
         ParseCase{"{\"a\": /*x*/ 1}", "{}", "对象格式错误(1:13)"},
         ParseCase{"{\"a\":1", "{a:1}", "对象定义格式不完整(1:7)"}, ParseCase{"{\"a\"", "{}", "对象定义格式不完整(1:5)"},
-        ParseCase{"[1", "[1]", "数组定义格式不完整(1:3)"},
-        ParseCase{"[.]", "[]", "解析数值出错(1:3)"}, ParseCase{"[5.]", "[]", "解析数值出错(1:4)"},
-        ParseCase{"[1e5]", "[]", "解析数值出错(1:4)"}, ParseCase{"-", "<empty>", "解析数值出错(1:2)"},
-        ParseCase{"1e+", "<empty>", "解析数值出错(1:4)"}, ParseCase{"1.", "<empty>", "解析数值出错(1:3)"},
-        ParseCase{"1-", "<empty>", "解析数值出错(1:3)"}, ParseCase{"1e", "<empty>", "解析数值出错(1:3)"},
-        ParseCase{"[1e+x]", "[]", "解析数值出错(1:5)"}, ParseCase{"[1.5e-]", "[]", "解析数值出错(1:7)"},
-        ParseCase{"// note", "<empty>", "解析注释文本出错(1:8)"}, ParseCase{"/*/", "<empty>", "解析注释文本出错(1:4)"},
-        ParseCase{"[/x]", "[]", "解析注释文本出错(1:3)"}, ParseCase{"// c\r", "<empty>", "解析注释文本出错(1:6)"},
+        ParseCase{"[1", "[1]", "数组定义格式不完整(1:3)"}, ParseCase{"[.]", "[]", "解析数值出错(1:3)"},
+        ParseCase{"[5.]", "[]", "解析数值出错(1:4)"}, ParseCase{"[1e5]", "[]", "解析数值出错(1:4)"},
+        ParseCase{"-", "<empty>", "解析数值出错(1:2)"}, ParseCase{"1e+", "<empty>", "解析数值出错(1:4)"},
+        ParseCase{"1.", "<empty>", "解析数值出错(1:3)"}, ParseCase{"1-", "<empty>", "解析数值出错(1:3)"},
+        ParseCase{"1e", "<empty>", "解析数值出错(1:3)"}, ParseCase{"[1e+x]", "[]", "解析数值出错(1:5)"},
+        ParseCase{"[1.5e-]", "[]", "解析数值出错(1:7)"}, ParseCase{"// note", "<empty>", "解析注释文本出错(1:8)"},
+        ParseCase{"/*/", "<empty>", "解析注释文本出错(1:4)"}, ParseCase{"[/x]", "[]", "解析注释文本出错(1:3)"},
+        ParseCase{"// c\r", "<empty>", "解析注释文本出错(1:6)"},
         ParseCase{"[\"a\\x\"]", "[]", "解析文本出错：未知的转义符(1:5)"},
         ParseCase{"[\"\\u12g4\"]", "[]", "解析文本出错：Unicode定义出错(1:7)"},
         ParseCase{"[\"a\nb\"]", "[]", "解析文本出错：文本定义包含换行(1:4)"},

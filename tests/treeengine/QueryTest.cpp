@@ -29,9 +29,9 @@ TEST(JsonDocQueries, EmptyAndFailedDocumentsFindNothing) {
 
 TEST(JsonDocQueries, TypedValues) {
   JsonDoc doc;
-  ASSERT_TRUE(doc.ParseText(
-      "{\"arr\":[1,{}],\"s\":\"a\\nb\",\"e\":1E+5,\"neg\":-2.7,\"t\":true,\"f\":false,\"st\":\"true\","
-      "\"n12\":\"12\",\"nul\":null,\"x\":\"abc\",\"big\":1e+300}"));
+  ASSERT_TRUE(
+      doc.ParseText("{\"arr\":[1,{}],\"s\":\"a\\nb\",\"e\":1E+5,\"neg\":-2.7,\"t\":true,\"f\":false,\"st\":\"true\","
+                    "\"n12\":\"12\",\"nul\":null,\"x\":\"abc\",\"big\":1e+300}"));
   const int arr = doc.Locate("arr");
   EXPECT_EQ(doc.ValueText("arr"), Gb("数组"));
   EXPECT_EQ(doc.ValueText({}, doc.ElementAt({}, arr, 2)), Gb("对象"));
@@ -72,11 +72,11 @@ TEST(JsonDocQueries, Paths) {
     std::string path;
     std::string value;  // "" = not found
   };
-  for (const Case& c : {Case{"a.b[1]", "10"}, Case{"a.b[2]['c.d']", "true"}, Case{"a[\"b\"][2][\"c.d\"]", "true"},
-                        Case{".a.b[1]", "10"}, Case{"['a'].b[2]['x[1]']", "7"}, Case{Gb("中"), "5"},
-                        Case{"a.x", ""}, Case{"a[1]", ""}, Case{"a.b.c", ""}, Case{"a.b[0]", ""}, Case{"a.b[3]", ""},
-                        Case{"a..b", ""}, Case{"a.", ""}, Case{"a.b[", ""}, Case{"a.b[x]", ""}, Case{"a.b[1", ""},
-                        Case{"a['b]", ""}, Case{"a.b[1]c", ""}, Case{"a.b[99999999999]", ""}}) {
+  for (const Case& c :
+       {Case{"a.b[1]", "10"}, Case{"a.b[2]['c.d']", "true"}, Case{"a[\"b\"][2][\"c.d\"]", "true"},
+        Case{".a.b[1]", "10"}, Case{"['a'].b[2]['x[1]']", "7"}, Case{Gb("中"), "5"}, Case{"a.x", ""}, Case{"a[1]", ""},
+        Case{"a.b.c", ""}, Case{"a.b[0]", ""}, Case{"a.b[3]", ""}, Case{"a..b", ""}, Case{"a.", ""}, Case{"a.b[", ""},
+        Case{"a.b[x]", ""}, Case{"a.b[1", ""}, Case{"a['b]", ""}, Case{"a.b[1]c", ""}, Case{"a.b[99999999999]", ""}}) {
     EXPECT_EQ(doc.ValueText(c.path), c.value) << c.path;
     EXPECT_EQ(doc.Exists(c.path), !c.value.empty()) << c.path;
   }
@@ -87,8 +87,8 @@ TEST(JsonDocQueries, Paths) {
   std::vector<PathSegment> segments;
   ASSERT_EQ(JsonDoc::SplitPath("a[2][\"c.d\"].e", segments), 4);
   using Kind = PathSegment::Kind;
-  EXPECT_EQ(segments, (std::vector<PathSegment>{{Kind::Name, "a", 0}, {Kind::Element, "", 2},
-                                                {Kind::Name, "c.d", 0}, {Kind::Name, "e", 0}}));
+  EXPECT_EQ(segments, (std::vector<PathSegment>{
+                          {Kind::Name, "a", 0}, {Kind::Element, "", 2}, {Kind::Name, "c.d", 0}, {Kind::Name, "e", 0}}));
   EXPECT_EQ(JsonDoc::SplitPath("a..b", segments), -1);
 }
 

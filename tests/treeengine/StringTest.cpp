@@ -103,7 +103,8 @@ TEST(JsonDocUnitToAnsi, OneCodeUnit) {
   for (char32_t unit = 1; unit <= 0xFFFF; unit += 61) {
     if (unit >= 0xD800 && unit <= 0xDFFF) continue;
     const std::u16string one(1, static_cast<char16_t>(unit));
-    ASSERT_EQ(JsonDoc::UnitToAnsi(static_cast<char16_t>(unit)), platform::Utf16ToGb18030(one)) << static_cast<uint32_t>(unit);
+    ASSERT_EQ(JsonDoc::UnitToAnsi(static_cast<char16_t>(unit)), platform::Utf16ToGb18030(one))
+        << static_cast<uint32_t>(unit);
   }
 }
 

@@ -33,12 +33,9 @@ inline std::string Render(const JsonDoc& doc, int node) {
       }
       return out + "]";
     }
-    case 3:
-      return std::string("\"").append(Utf8(doc.ValueText({}, node))).append("\"");
-    case -1:
-      return "<none>";
-    default:
-      return doc.ValueText({}, node);
+    case 3: return std::string("\"").append(Utf8(doc.ValueText({}, node))).append("\"");
+    case -1: return "<none>";
+    default: return doc.ValueText({}, node);
   }
 }
 

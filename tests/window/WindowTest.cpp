@@ -41,7 +41,8 @@ QString ControlText(const QWidget* control) {
 
 // The pixel size the control really draws with (an editor draws with its lexer's fonts).
 int DrawnPixelSize(const QWidget* control) {
-  if (auto* editor = qobject_cast<const QsciScintilla*>(control)) return QFontInfo(editor->lexer()->font(0)).pixelSize();
+  if (auto* editor = qobject_cast<const QsciScintilla*>(control))
+    return QFontInfo(editor->lexer()->font(0)).pixelSize();
   return control->font().pixelSize();
 }
 

@@ -15,7 +15,9 @@ TEST(CodePage, AgreesWithThePlatformConversions) {
       "",
       "plain",
       "\xD6\xD0\xCE\xC4 and \x94\x39\xFC\x36 end",
-      std::string("ab\x81\x30\x81\x0A\xFF\x80" "A\x81", 10),
+      std::string("ab\x81\x30\x81\x0A\xFF\x80"
+                  "A\x81",
+                  10),
       "trailing lead \x81",
       "\x81\x30\x81",
       std::string("nul\0\xD6\xD0", 6),

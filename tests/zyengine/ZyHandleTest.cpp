@@ -50,10 +50,14 @@ TEST(Handle, MadeValuesAreOwnedByTheirHandle) {
   const struct {
     ZyJson value;
     const char* text;
-  } made[] = {{doc.MakeObject(), "{}"},      {doc.MakeArray(), "[]"},
-              {doc.MakeNull(), "null"},      {doc.MakeBool(true), "true"},
-              {doc.MakeString("a\"b"), R"("a\"b")"}, {doc.MakeStringW(u"\u4e2d"), "\"\xD6\xD0\""},
-              {doc.MakeDouble(0.1), "0.1"},  {doc.MakeInteger(-7), "-7"}};
+  } made[] = {{doc.MakeObject(), "{}"},
+              {doc.MakeArray(), "[]"},
+              {doc.MakeNull(), "null"},
+              {doc.MakeBool(true), "true"},
+              {doc.MakeString("a\"b"), R"("a\"b")"},
+              {doc.MakeStringW(u"\u4e2d"), "\"\xD6\xD0\""},
+              {doc.MakeDouble(0.1), "0.1"},
+              {doc.MakeInteger(-7), "-7"}};
   for (const auto& m : made) {
     EXPECT_EQ(m.value.Root()->refCount.load(), 1);
     EXPECT_EQ(m.value.ToText(), m.text);
@@ -114,8 +118,7 @@ TEST(Handle, CopiesGoIntoTheDocument) {
   EXPECT_TRUE(doc.PutItem("list", 1, doc.MakeString("one")));
   EXPECT_TRUE(doc.PutItemW(u"list", 6, doc.MakeInteger(6)));
   EXPECT_FALSE(doc.PutMember("obj", "none", ZyJson()));
-  EXPECT_EQ(doc.ToText(),
-            R"({"list":[true,"one",2,{"p":[true]},null,null,6],"obj":{"k":1,"new":{"p":[true]}}})");
+  EXPECT_EQ(doc.ToText(), R"({"list":[true,"one",2,{"p":[true]},null,null,6],"obj":{"k":1,"new":{"p":[true]}}})");
   // The copies are independent of the source.
   piece.SetIntegerAt("p[0]", 0);
   EXPECT_EQ(doc.ToText("obj.new"), R"({"p":[true]})");

@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "platform/CodePage.h"
+#include "tests/zyengine/CaseText.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyPath.h"
-#include "tests/zyengine/CaseText.h"
 
 namespace qoxa::zy {
 namespace {
@@ -41,25 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{R"({"a":1,"b":[1,2]})", "", true, "{\r\n\t\"a\":1,\r\n\t\"b\":[1,2]\r\n}"},
         OutputCase{R"({"a":1,"b":[1,2]})", "", false, R"({"a":1,"b":[1,2]})"},
         OutputCase{R"([{"a":1}])", "", true, "[{\r\n\t\t\"a\":1\r\n\t}]"},
-        OutputCase{R"({"o":{"p":{},"q":[{"r":2},3]}})", "", true,
-                   "{\r\n\t\"o\":{\r\n\t\t\"p\":{\r\n\t\t},\r\n\t\t\"q\":[{\r\n\t\t\t\t\"r\":2\r\n\t\t\t},3]\r\n\t}\r\n}"},
-        OutputCase{"{}", "", true, "{\r\n}"},
-        OutputCase{"{}", "", false, "{}"},
+        OutputCase{
+            R"({"o":{"p":{},"q":[{"r":2},3]}})", "", true,
+            "{\r\n\t\"o\":{\r\n\t\t\"p\":{\r\n\t\t},\r\n\t\t\"q\":[{\r\n\t\t\t\t\"r\":2\r\n\t\t\t},3]\r\n\t}\r\n}"},
+        OutputCase{"{}", "", true, "{\r\n}"}, OutputCase{"{}", "", false, "{}"},
         OutputCase{R"({'a':{'b':'x/y'}})", "a.b", true, R"("x\/y")"},
         OutputCase{"{'s':'\t\b\f\r\x01'}", "s", false, "\"\\t\\b\\f\\r\x01\""},
-        OutputCase{R"({"a":[10,20]})", "a[1]", true, "20"},
-        OutputCase{R"({"a":[10,20]})", "a[2]", true, ""},
-        OutputCase{R"({"a":[10,20]})", "c", true, ""},
-        OutputCase{R"({"a":[10,20]})", "a[-1]", true, ""},
-        OutputCase{R"({"x":1,"y":2})", "[1]", true, "2"},
-        OutputCase{R"({"x":1,"y":2})", "['y']", true, "1"},
-        OutputCase{R"({"a.b":1})", R"(a\.b)", true, "1"},
-        OutputCase{R"({"a.b":1})", "a.b", true, ""},
+        OutputCase{R"({"a":[10,20]})", "a[1]", true, "20"}, OutputCase{R"({"a":[10,20]})", "a[2]", true, ""},
+        OutputCase{R"({"a":[10,20]})", "c", true, ""}, OutputCase{R"({"a":[10,20]})", "a[-1]", true, ""},
+        OutputCase{R"({"x":1,"y":2})", "[1]", true, "2"}, OutputCase{R"({"x":1,"y":2})", "['y']", true, "1"},
+        OutputCase{R"({"a.b":1})", R"(a\.b)", true, "1"}, OutputCase{R"({"a.b":1})", "a.b", true, ""},
         OutputCase{R"({"a[0]\\":{"k":5}})", R"(a\[0\]\\.k)", true, "5"},
         OutputCase{R"({"a":{"b":[0,{"c":7}]}})", ".a..b[1].c", true, "7"},
         OutputCase{R"({"a":{"1":"one"}})", "a[1", true, R"("one")"},
-        OutputCase{R"({"n":1.50,"r":abc})", "n", true, "1.50"},
-        OutputCase{R"({"n":1.50,"r":abc})", "r", true, "abc"}));
+        OutputCase{R"({"n":1.50,"r":abc})", "n", true, "1.50"}, OutputCase{R"({"n":1.50,"r":abc})", "r", true, "abc"}));
 
 TEST(Output, EscapeCanBeTurnedOff) {
   ZyJson doc;

@@ -3,11 +3,11 @@
 #include <ostream>
 #include <string>
 
+#include "tests/zyengine/CaseText.h"
 #include "zyengine/ZyCodePage.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyScanner.h"
-#include "tests/zyengine/CaseText.h"
 
 namespace qoxa::zy {
 namespace {
@@ -38,41 +38,24 @@ TEST_P(ScannerCases, ResultCodeAndDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lenient, ScannerCases,
-    ::testing::Values(
-        ScanCase{R"({'a':'b'})", 0, R"({"a":"b"})"},
-        ScanCase{R"({a:1, b : x })", 0, R"({"a":1,"b":x})"},
-        ScanCase{R"({" a ":1})", 0, R"({"a":1})"},
-        ScanCase{R"({"a":hello world})", 0, R"({"a":hello world})"},
-        ScanCase{R"({"a":"it's",'b':'say "hi"'})", 0, R"({"a":"it's","b":"say \"hi\""})"},
-        ScanCase{R"({"a":"x\"y\\"})", 0, R"({"a":"x\"y\\"})"},
-        ScanCase{"[1,,2]", 0, "[1,2]"},
-        ScanCase{"[ ]", 0, "[]"},
-        ScanCase{"[[], {}, [ 1 , 2 ] ]", 0, "[[],{},[1,2]]"},
-        ScanCase{R"({"a":1,})", 0, R"({"a":1,"":})"},
-        ScanCase{R"({"a":1} {"b":2})", 0, R"({"a":1,"b":2})"},
-        ScanCase{R"({"a":1} xyz)", 0, R"({"a":1})"},
-        ScanCase{R"({"a":{}})", 0, R"({"a":{}})"},
-        ScanCase{"{[1]}", 0, R"({"":[1]})"},
-        ScanCase{R"({"":{"b":1}})", 0, R"({"":{"b":1}})"},
-        ScanCase{R"({"a":1])", 0, "[1]"},
-        ScanCase{R"({"a":1,"a":2,"b":3})", 0, R"({"a":2,"b":3})"},
-        ScanCase{"[1.50,-0,1e5,+,.]", 0, "[1.50,-0,1e5,+,.]"},
-        ScanCase{"  12  ", 0, "12"},
-        ScanCase{" 1.50 ", 0, "1.5"},
-        ScanCase{"true", 0, "true"},
-        ScanCase{"abc", 0, "abc"},
-        ScanCase{R"(""{"a":1}")", 0, R"("")"},  // a top-level string ends the scan at its closing quote
-        ScanCase{R"(["a","b":"c",{"d":"e"}])", -8, "[]"},
-        ScanCase{"", 0, "{}"},
-        ScanCase{"[1,]", -7, "[]"},
-        ScanCase{R"([{"a":1}, ])", -7, "[]"},
-        ScanCase{R"({"a":1)", -5, "{}"},
-        ScanCase{R"({"a":[1,2)", -5, "{}"},
-        ScanCase{"[1],", -5, "[]"},
-        ScanCase{"{{}}", -4, "{}"},
-        ScanCase{R"(["a":1])", -4, "[]"},
-        ScanCase{"[1}", -4, "[]"},
-        ScanCase{"[1,2:3]", -8, "[]"}));
+    ::testing::Values(ScanCase{R"({'a':'b'})", 0, R"({"a":"b"})"}, ScanCase{R"({a:1, b : x })", 0, R"({"a":1,"b":x})"},
+                      ScanCase{R"({" a ":1})", 0, R"({"a":1})"},
+                      ScanCase{R"({"a":hello world})", 0, R"({"a":hello world})"},
+                      ScanCase{R"({"a":"it's",'b':'say "hi"'})", 0, R"({"a":"it's","b":"say \"hi\""})"},
+                      ScanCase{R"({"a":"x\"y\\"})", 0, R"({"a":"x\"y\\"})"}, ScanCase{"[1,,2]", 0, "[1,2]"},
+                      ScanCase{"[ ]", 0, "[]"}, ScanCase{"[[], {}, [ 1 , 2 ] ]", 0, "[[],{},[1,2]]"},
+                      ScanCase{R"({"a":1,})", 0, R"({"a":1,"":})"},
+                      ScanCase{R"({"a":1} {"b":2})", 0, R"({"a":1,"b":2})"},
+                      ScanCase{R"({"a":1} xyz)", 0, R"({"a":1})"}, ScanCase{R"({"a":{}})", 0, R"({"a":{}})"},
+                      ScanCase{"{[1]}", 0, R"({"":[1]})"}, ScanCase{R"({"":{"b":1}})", 0, R"({"":{"b":1}})"},
+                      ScanCase{R"({"a":1])", 0, "[1]"}, ScanCase{R"({"a":1,"a":2,"b":3})", 0, R"({"a":2,"b":3})"},
+                      ScanCase{"[1.50,-0,1e5,+,.]", 0, "[1.50,-0,1e5,+,.]"}, ScanCase{"  12  ", 0, "12"},
+                      ScanCase{" 1.50 ", 0, "1.5"}, ScanCase{"true", 0, "true"}, ScanCase{"abc", 0, "abc"},
+                      ScanCase{R"(""{"a":1}")", 0, R"("")"},  // a top-level string ends the scan at its closing quote
+                      ScanCase{R"(["a","b":"c",{"d":"e"}])", -8, "[]"}, ScanCase{"", 0, "{}"},
+                      ScanCase{"[1,]", -7, "[]"}, ScanCase{R"([{"a":1}, ])", -7, "[]"}, ScanCase{R"({"a":1)", -5, "{}"},
+                      ScanCase{R"({"a":[1,2)", -5, "{}"}, ScanCase{"[1],", -5, "[]"}, ScanCase{"{{}}", -4, "{}"},
+                      ScanCase{R"(["a":1])", -4, "[]"}, ScanCase{"[1}", -4, "[]"}, ScanCase{"[1,2:3]", -8, "[]"}));
 
 TEST(Scanner, TopLevelStringKeepsItsTextAsWritten) {
   ZyJson doc;
@@ -89,8 +72,8 @@ TEST(Scanner, TypesAndTextForms) {
     const char* path;
     ZyType type;
     const char* textForm;
-  } expected[] = {{"n", ZyType::Null, "null"},   {"t", ZyType::Bool, "true"},      {"f", ZyType::Bool, "false"},
-                  {"i", ZyType::Integer, "-42"}, {"d", ZyType::Double, "1.50"},     {"e", ZyType::Double, "2E3"},
+  } expected[] = {{"n", ZyType::Null, "null"},   {"t", ZyType::Bool, "true"},   {"f", ZyType::Bool, "false"},
+                  {"i", ZyType::Integer, "-42"}, {"d", ZyType::Double, "1.50"}, {"e", ZyType::Double, "2E3"},
                   {"r", ZyType::Raw, "abc"},     {"s", ZyType::String, ""}};
   for (const auto& e : expected) {
     EXPECT_EQ(doc.TypeAt(e.path), static_cast<int>(e.type)) << e.path;
@@ -147,7 +130,8 @@ TEST(Scanner, BytesScanLikeTheirUtf16Conversion) {
       "[\x84\x31\xA5\x30,\"\xE3\x32\x9A\x36\",\x81\x30\x81\x30]",
       "{\"\xFF\x80\":\x80,\"z\":\x81\x7F}",
       "[1,\xA1]",
-      "[abcdefghijklmnopqrstuvwxyz\x95\x5D" "abcdefghijklmnopqrstuvwxyz, 2 ]",
+      "[abcdefghijklmnopqrstuvwxyz\x95\x5D"
+      "abcdefghijklmnopqrstuvwxyz, 2 ]",
       "  \x95\x5C  ",
       "\"\xD6\xD0\\\"x\" rest",
       "{\"\x95\x5C\" :{\"\xD6\xD0\":[\"\x95\x5C\\\x95\x5C\"]}}",
@@ -185,8 +169,8 @@ TEST(NumberText, LenientRecognitionAndReading) {
   const struct {
     const char16_t* token;
     int kind;
-  } cases[] = {{u"12", 2}, {u"-12", 2}, {u"+", 2}, {u".", 1}, {u"1.5", 1}, {u"1e5", 1}, {u"1-2", 1},
-               {u"1 2", 2}, {u"1..2", -1}, {u"e5", -1}, {u"1e5e", -1}, {u"", -1}, {u"0x1", -1}, {u"nul", -1}};
+  } cases[] = {{u"12", 2},  {u"-12", 2},   {u"+", 2},   {u".", 1},     {u"1.5", 1}, {u"1e5", 1},  {u"1-2", 1},
+               {u"1 2", 2}, {u"1..2", -1}, {u"e5", -1}, {u"1e5e", -1}, {u"", -1},   {u"0x1", -1}, {u"nul", -1}};
   for (const auto& c : cases) EXPECT_EQ(ClassifyToken(c.token), c.kind) << std::u16string(c.token).size();
   EXPECT_EQ(TextToInteger(u" -123x"), -123);
   EXPECT_EQ(TextToInteger(u"9007199254740993"), 9007199254740992);  // read in double precision

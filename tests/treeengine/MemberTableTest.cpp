@@ -76,10 +76,8 @@ TEST(DocMemberTable, UnboundNameAfterAnError) {
 }
 
 TEST(DocMemberTable, BucketsHoldTheirEntriesInDocumentOrder) {
-  const std::string text = " key a age";
-  const std::vector<DocMemberEntry> members = {{DocMemberTable::Hash("key"), 1, 3, 2},
-                                               {DocMemberTable::Hash("a"), 5, 1, 3},
-                                               {DocMemberTable::Hash("age"), 7, 3, 4}};
+  const std::string text("\0key\0a\0age\0", 11);  // names end at a zero byte
+  const std::vector<DocMemberEntry> members = {{1, 2}, {5, 3}, {7, 4}};
   DocMemberStore store;
   store.entries.push_back({});  // a table need not start the store
   const DocMemberTable table = DocMemberTable::Seal(store, text, 1, members, {});
@@ -94,7 +92,8 @@ TEST(DocMemberTable, BucketsHoldTheirEntriesInDocumentOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"kept", "key", "age"}));
   EXPECT_EQ(table.Bucket(store, text, 2).Entries().size(), 1u);
   EXPECT_TRUE(table.Bucket(store, text, 1).Entries().empty());
-  EXPECT_EQ(table.Find(store, text, "a"), 3);
+  ASSERT_NE(table.Find(store, text, "a"), nullptr);
+  EXPECT_EQ(table.Find(store, text, "a")->nodeId, 3);
 }
 
 TEST(DocMemberTable, KeptOrderBeyondHundredNames) {

@@ -3,10 +3,11 @@
 // HeadlessServices implements them in memory for the tests and the command-line tool.
 // All texts are GB18030 bytes, the engines' byte text; implementations convert at their boundary.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "app/TreeItemTable.h"
+#include "app/TreeItems.h"
 
 namespace qoxa::app {
 
@@ -41,6 +42,15 @@ class WindowServices {
   // run the text-changed handling themselves where the window would have run it.
   virtual std::string Text(EditBox box) const = 0;
   virtual void SetText(EditBox box, std::string_view text) = 0;
+  // SetText of a text the window may keep as it is instead of copying it (a large result).
+  virtual void AdoptText(EditBox box, std::string&& text) { SetText(box, text); }
+  // The box's text for reading at once: a view of the window's own copy where it keeps the
+  // text as GB18030, else the text converted into `buffer` (which the caller keeps for the
+  // next call). Valid until the box or the buffer changes.
+  virtual std::string_view TextView(EditBox box, std::string& buffer) const {
+    buffer = Text(box);
+    return buffer;
+  }
   // A number that changes whenever the box's text may have changed (a program write or a user
   // edit), so that a command can tell an unchanged text without reading it. 0: not counted, the
   // caller compares the text itself.
@@ -59,9 +69,12 @@ class WindowServices {
   virtual bool IsChecked(RadioButton radio) const = 0;
   virtual void SetChecked(RadioButton radio, bool checked) = 0;
 
-  // The tree view. Positions count items in list order from 0; -1 means no item.
-  virtual void LoadTree(TreeItemTable items) = 0;  // replaces every item in one operation
+  // The tree view. Positions count items in list order from 0; -1 means no item. The view
+  // shares the items (they never change) and asks them for the labels of the rows it shows.
+  virtual void LoadTree(std::shared_ptr<const TreeItems> items) = 0;  // replaces every item in one operation
   virtual void ClearTree() = 0;
+  // The items the view shows; nullptr when it shows none.
+  virtual std::shared_ptr<const TreeItems> ShownItems() const = 0;
   virtual int TreeItemCount() const = 0;
   virtual std::string TreeLabel(int position) const = 0;  // "" for a position that does not exist
   virtual int CurrentItem() const = 0;

@@ -1,7 +1,8 @@
-// Times the import command (parse, items, path table, the tree's parent links) through the
-// headless window and measures how much the process's peak memory grows while it runs.
-#include <chrono>
-#include <cstdio>
+// The import command (parse, walk, item tables) through the headless window on the generated
+// 50 MB document: time, and how much the process's peak memory grows while it runs, as a share
+// of the document (target: at most 4 times the document), with what the result holds.
+#include <benchmark/benchmark.h>
+
 #include <fstream>
 #include <string>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace qoxa;
 
 long StatusKilobytes(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -25,79 +26,72 @@ long StatusKilobytes(const char* field) {
 }
 
 // Starts a new peak: VmHWM is reset to the current resident size.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  return static_cast<bool>(clear.flush());
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+constexpr double kMb = 1048576.0;
+
+// Imports `document` `times` times into one window, timing each import; the counters report the
+// peak memory growth of the last one.
+void RunImports(benchmark::State& state, const std::string& document, app::RadioButton mode) {
+  app::HeadlessServices window;
+  app::MainCommands commands(window);
+  window.SetChecked(mode, true);
+  window.SetText(app::EditBox::Source, document);
+  double growthMb = 0;
+  for (auto _ : state) {
+    ResetPeak();
+    const long before = StatusKilobytes("VmRSS");
+    commands.OnImportClicked();
+    growthMb = static_cast<double>(StatusKilobytes("VmHWM") - before) / 1024.0;
+  }
+  const double documentMb = static_cast<double>(document.size()) / kMb;
+  const app::TreeItems& items = window.Tree();
+  const tree::DocMemoryUse use = items.Document().MemoryUse();
+  state.counters["items"] = static_cast<double>(items.Size());
+  state.counters["peak_growth_MB"] = growthMb;
+  state.counters["peak_x_document"] = growthMb / documentMb;
+  state.counters["target_x_document"] = 4;
+  state.counters["held_text_MB"] = static_cast<double>(use.text) / kMb;
+  state.counters["held_values_MB"] = static_cast<double>(use.values) / kMb;
+  state.counters["held_objects_MB"] = static_cast<double>(use.objects) / kMb;
+  state.counters["held_arrays_MB"] = static_cast<double>(use.arrays) / kMb;
+  state.counters["held_items_MB"] = static_cast<double>(items.Size() * 8) / kMb;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-struct Measurement {
-  double seconds;
-  double peakGrowthMb;
-  size_t items;
-};
-
-Measurement TimeImport(qoxa::app::HeadlessServices& window, qoxa::app::MainCommands& commands) {
-  ResetPeak();
-  const long before = StatusKilobytes("VmRSS");
-  const auto start = Clock::now();
-  commands.OnImportClicked();
-  const double seconds = Seconds(start);
-  const long peak = StatusKilobytes("VmHWM");
-  return {seconds, (peak - before) / 1024.0, window.Tree().Size()};
+// The first import of the process, on memory it has never used (registered first, so it runs first).
+void BM_ImportFirst(benchmark::State& state) {
+  RunImports(state, bench::FiftyMegabyteDocument(), app::RadioButton::Jy);
 }
+BENCHMARK(BM_ImportFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Imports again over the previous tree (a Mode change re-imports), which stays until the new one is made.
+void BM_ImportAgain(benchmark::State& state) {
+  RunImports(state, bench::FiftyMegabyteDocument(), app::RadioButton::Zy);
+}
+BENCHMARK(BM_ImportAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One object of 200,000 members listed in bucket order.
+void BM_ImportWideObject(benchmark::State& state) {
+  std::string wide = "{";
+  for (int i = 0; i < 200000; ++i) {
+    if (i > 0) wide += ',';
+    wide += "\"member_" + std::to_string(i * 7919 % 200000) + "\":" + std::to_string(i);
+  }
+  wide += '}';
+  RunImports(state, wide, app::RadioButton::Zy);
+}
+BENCHMARK(BM_ImportWideObject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ParseTextAlone(benchmark::State& state) {
+  const std::string& document = bench::FiftyMegabyteDocument();
+  tree::JsonDoc doc;
+  for (auto _ : state) doc.ParseText(document);
+  state.counters["values"] = doc.ValueCount();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(BM_ParseTextAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main() {
-  using namespace qoxa;
-  const std::string& document = bench::FiftyMegabyteDocument();
-  const double documentMb = document.size() / 1048576.0;
-  std::printf("document: %.1f MB\n", documentMb);
-
-  {
-    tree::JsonDoc doc;
-    const auto start = Clock::now();
-    doc.ParseText(document);
-    const double seconds = Seconds(start);
-    std::printf("JsonDoc::ParseText alone: %.3f s (%.0f MB/s), %d values\n", seconds, documentMb / seconds,
-                doc.ValueCount());
-  }
-
-  {
-    app::HeadlessServices window;
-    app::MainCommands commands(window);
-    window.SetText(app::EditBox::Source, document);
-    const Measurement first = TimeImport(window, commands);
-    std::printf("import, first: %.3f s, %zu items, peak memory growth %.0f MB (%.1f x the document)\n", first.seconds,
-                first.items, first.peakGrowthMb, first.peakGrowthMb / documentMb);
-    const qoxa::tree::DocMemoryUse use = commands.TreeDocument().MemoryUse();
-    std::printf(
-        "  held: document text %.0f MB, values %.0f MB, objects %.0f MB, arrays %.0f MB; labels %.0f MB, "
-        "paths %.0f MB, depths and node ids %.0f MB\n",
-        use.text / 1048576.0, use.values / 1048576.0, use.objects / 1048576.0, use.arrays / 1048576.0,
-        window.Tree().labels.MemoryBytes() / 1048576.0, commands.PathTable().MemoryBytes() / 1048576.0,
-        (window.Tree().depths.capacity() + window.Tree().nodeIds.capacity()) * 4 / 1048576.0);
-    const Measurement again = TimeImport(window, commands);
-    std::printf("import, again over the previous tree: %.3f s, peak memory growth %.0f MB (%.1f x the document)\n",
-                again.seconds, again.peakGrowthMb, again.peakGrowthMb / documentMb);
-  }
-
-  {
-    std::string wide = "{";
-    for (int i = 0; i < 200000; ++i) {
-      if (i > 0) wide += ',';
-      wide += "\"member_" + std::to_string(i * 7919 % 200000) + "\":" + std::to_string(i);
-    }
-    wide += '}';
-    app::HeadlessServices window;
-    app::MainCommands commands(window);
-    window.SetChecked(app::RadioButton::Zy, true);
-    window.SetText(app::EditBox::Source, wide);
-    const Measurement members = TimeImport(window, commands);
-    std::printf("import of an object with 200,000 members: %.3f s, %zu items\n", members.seconds, members.items);
-  }
-  return 0;
-}
+BENCHMARK_MAIN();

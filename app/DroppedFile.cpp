@@ -1,41 +1,13 @@
 #include "app/DroppedFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
 #include "platform/CodePage.h"
+#include "platform/MappedFile.h"
 
 namespace qoxa::app {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The most memory a file may take: what the system reports as available (its physical memory
-// when it reports nothing). A larger file cannot be held, whatever the allocator would promise:
-// an over-committing allocator would only fail later, fatally.
-unsigned long long MemoryLimitBytes() {
-  if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kilobytes = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, meminfo) != nullptr) {
-      found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-    }
-    std::fclose(meminfo);
-    if (found) return kilobytes * 1024;
-  }
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return ~0ULL;
-  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
-}
 
 std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
   std::u16string units;
@@ -58,39 +30,30 @@ std::string_view UpToFirstZero(std::string_view text) { return text.substr(0, te
 }  // namespace
 
 bool ReadDroppedFile(const std::string& fileName, std::string& bytes) {
-  bytes.clear();
+  std::string().swap(bytes);
+  platform::MappedFile file;
+  if (!file.Open(fileName, platform::AvailableMemoryBytes())) return false;
   try {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) return false;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) return false;
-    if (S_ISDIR(info.st_mode)) return false;
-    const unsigned long long limit = MemoryLimitBytes();
-    if (info.st_size > 0) {
-      if (static_cast<unsigned long long>(info.st_size) >= limit) return false;
-      bytes.reserve(static_cast<size_t>(info.st_size));
-    }
-    char buffer[1 << 16];
-    for (;;) {
-      const size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-      if (got > 0) {
-        if (bytes.size() + got >= limit) {
-          bytes.clear();
-          return false;
-        }
-        bytes.append(buffer, got);
-      }
-      if (got < sizeof buffer) break;
-    }
-    if (std::ferror(file.get())) {
-      bytes.clear();
-      return false;
-    }
+    bytes.assign(file.Bytes());
     return true;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   std::string().swap(bytes);
+  return false;
+}
+
+bool ReadDroppedText(const std::string& fileName, std::string& text) {
+  std::string().swap(text);
+  platform::MappedFile file;
+  if (!file.Open(fileName, platform::AvailableMemoryBytes())) return false;
+  try {
+    text = DecodeDroppedBytes(file.Bytes());
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::string().swap(text);
   return false;
 }
 

@@ -10,19 +10,24 @@ namespace qoxa::app {
 
 void MainCommands::OnFormatClicked() {
   format::ParseResult result;
-  const format::JsonNode node = codec_->ParseToNode(window_.Text(EditBox::Source), result);
+  std::string buffer;
+  const format::JsonNode node = codec_->ParseToNode(window_.TextView(EditBox::Source, buffer), result);
+  std::string().swap(buffer);
   if (result.ok == 0) {
     window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
     return;
   }
-  window_.SetText(EditBox::Source, codec_->Format(node, true, false, 0));
+  window_.AdoptText(EditBox::Source, codec_->Format(node, true, false, 0));
 }
 
 // The three regular-expression replacements that remove the white space after "{" and "," and
 // before "}" are done in one pass over the characters (same result, no code-page round trips; a
 // byte that forms no character stays as it is instead of becoming U+FFFD).
 void MainCommands::OnCompactClicked() {
-  window_.SetText(EditBox::Source, format::CompactWhiteSpace(window_.Text(EditBox::Source)));
+  std::string buffer;
+  std::string compact = format::CompactWhiteSpace(window_.TextView(EditBox::Source, buffer));
+  std::string().swap(buffer);
+  window_.AdoptText(EditBox::Source, std::move(compact));
 }
 
 }  // namespace qoxa::app

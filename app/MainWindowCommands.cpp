@@ -21,20 +21,23 @@ void MainCommands::OnWindowCreated() {
 }
 
 void MainCommands::OnFileDropped(const std::string& fileName) {
-  std::string bytes;
-  if (!ReadDroppedFile(fileName, bytes)) std::string().swap(bytes);  // unreadable: an empty source box
-  LoadDroppedBytes(bytes);
+  std::string text;
+  ReadDroppedText(fileName, text);  // unreadable: an empty source box
+  LoadDroppedText(std::move(text));
 }
 
 void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
-  bool loaded = false;
+  std::string text;
   try {
-    window_.SetText(EditBox::Source, DecodeDroppedBytes(fileBytes));
-    loaded = true;
+    text = DecodeDroppedBytes(fileBytes);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  if (!loaded) window_.SetText(EditBox::Source, {});
+  LoadDroppedText(std::move(text));
+}
+
+void MainCommands::LoadDroppedText(std::string text) {
+  window_.AdoptText(EditBox::Source, std::move(text));
   // The window raises text-changed for a dropped file; program writes do not, so run it here.
   OnSourceTextChanged();
 }

@@ -18,12 +18,13 @@ void MainCommands::OnSourceTextChanged() {
     ~Guard() { flag = false; }
   } guard(decodingSource_);
   try {
-    std::string text = window_.Text(EditBox::Source);
+    std::string buffer;
+    std::string_view text = window_.TextView(EditBox::Source, buffer);
     if (ContainsBackslashU(text)) {
-      window_.SetText(EditBox::Source, DecodeEscapes(text));
-      text = window_.Text(EditBox::Source);
+      window_.AdoptText(EditBox::Source, DecodeEscapes(text));
+      text = window_.TextView(EditBox::Source, buffer);
     }
-    if (ContainsPercentE(text)) window_.SetText(EditBox::Source, Utf8ToAnsi(text));
+    if (ContainsPercentE(text)) window_.AdoptText(EditBox::Source, Utf8ToAnsi(text));
   } catch (const std::bad_alloc&) {
     // Too large to decode in the memory left: the text stays as it is.
   }

@@ -6,6 +6,7 @@
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
 #include "cli/CliOptions.h"
+#include "cli/OutputStream.h"
 
 namespace qoxa::cli {
 
@@ -20,9 +21,14 @@ class CliRun {
   void CheckModeButton();
 
   // Text output: GB18030 text written in the --encoding.
-  void Print(std::string_view text) const;
+  void Print(std::string_view text) { out_.Text(text); }
   // JSON output: a UTF-8 document, then a line break.
-  void PrintJson(std::string_view utf8Json) const;
+  void PrintJson(std::string_view utf8Json) {
+    out_.Bytes(utf8Json);
+    out_.Bytes("\n");
+  }
+  // Standard output for commands that write as they go; written out at the latest when the run ends.
+  OutputStream& Out() { return out_; }
   // Every message box the command showed, in the --encoding, each followed by a line break.
   void PrintMessages() const;
 
@@ -34,6 +40,7 @@ class CliRun {
   CliOptions options_;
   app::HeadlessServices window_;
   app::MainCommands commands_;
+  OutputStream out_;
 };
 
 // Writes bytes to standard output or standard error.

@@ -22,8 +22,8 @@ struct ParseOutcome {
 // The tree document's ParseText: its message ends in (line:column).
 ParseOutcome ParseWithDoc(CliRun& run) {
   ParseOutcome outcome;
-  const std::string source = run.window().Text(app::EditBox::Source);
-  outcome.ok = run.commands().TreeDocument().ParseText(source, 0, &outcome.message);
+  std::string buffer;
+  outcome.ok = tree::JsonDoc().ParseText(run.window().TextView(app::EditBox::Source, buffer), 0, &outcome.message);
   if (outcome.ok) outcome.message.clear();
   return outcome;
 }
@@ -32,7 +32,8 @@ ParseOutcome ParseWithDoc(CliRun& run) {
 ParseOutcome ParseWithCodec(CliRun& run) {
   ParseOutcome outcome;
   format::ParseResult result;
-  run.commands().Codec().ReadJson(run.window().Text(app::EditBox::Source), result);
+  std::string buffer;
+  run.commands().Codec().ReadJson(run.window().TextView(app::EditBox::Source, buffer), result);
   outcome.ok = result.ok != 0;
   if (!outcome.ok) outcome.message = result.message;
   return outcome;
@@ -43,7 +44,8 @@ ParseOutcome ParseWithZy(CliRun& run) {
   ParseOutcome outcome;
   zy::ZyJson document;
   int resultCode = 0;
-  outcome.ok = document.Parse(run.window().Text(app::EditBox::Source), false, &resultCode) != 0;
+  std::string buffer;
+  outcome.ok = document.Parse(run.window().TextView(app::EditBox::Source, buffer), false, &resultCode) != 0;
   if (!outcome.ok) outcome.message = std::to_string(resultCode);
   return outcome;
 }
@@ -51,16 +53,19 @@ ParseOutcome ParseWithZy(CliRun& run) {
 ParseOutcome Failed(bool ok) { return ok ? ParseOutcome{true, {}} : ParseOutcome{false, "failed"}; }
 
 ParseOutcome ParseWithJy(CliRun& run) {
-  return Failed(script::JyJson("da").Parse(run.window().Text(app::EditBox::Source)));
+  std::string buffer;
+  return Failed(script::JyJson("da").Parse(run.window().TextView(app::EditBox::Source, buffer)));
 }
 
 ParseOutcome ParseWithHx(CliRun& run) {
-  return Failed(platform::CometJson().Parse(run.window().Text(app::EditBox::Source)));
+  std::string buffer;
+  return Failed(platform::CometJson().Parse(run.window().TextView(app::EditBox::Source, buffer)));
 }
 
 // The list for a text whose first byte is "[", the key-value table otherwise.
 ParseOutcome ParseWithE2ee(CliRun& run) {
-  const std::string source = run.window().Text(app::EditBox::Source);
+  std::string buffer;
+  const std::string_view source = run.window().TextView(app::EditBox::Source, buffer);
   if (source.starts_with('[')) return Failed(platform::E2eeList().LoadJson(source, true, true));
   return Failed(platform::E2eeKeyValueTable().LoadJson(source, true, true));
 }

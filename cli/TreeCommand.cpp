@@ -1,9 +1,9 @@
-// tree: the import command, then one line (or one JSON object) per tree item.
+// tree: the import command, then one line (or one JSON object) per tree item, written as the
+// items are walked.
 #include <string>
-#include <vector>
 
+#include "app/TreeWalk.h"
 #include "cli/Commands.h"
-#include "cli/JsonText.h"
 
 namespace qoxa::cli {
 namespace {
@@ -34,37 +34,34 @@ int RunTreeCommand(CliRun& run) {
   run.commands().OnImportClicked();
   if (!run.window().Messages().empty()) return 1;  // the empty-source message
 
-  const app::TreeItemTable& items = run.window().Tree();
-  const std::vector<int32_t>& parents = run.window().TreeParents();
-  const app::TextTable& paths = run.commands().PathTable();
-  std::vector<int32_t> levels(items.Size(), 0);
-  std::string out;
-  if (run.options().json) out += '[';
-  for (size_t i = 0; i < items.Size(); ++i) {
-    if (parents[i] >= 0) levels[i] = levels[static_cast<size_t>(parents[i])] + 1;
-    const std::string_view label = items.labels.At(i);
-    const std::string_view path = i < paths.Size() ? paths.At(i) : std::string_view();
-    if (run.options().json) {
-      if (i > 0) out += ", ";
-      out += "{\"level\": " + std::to_string(levels[i]) + ", \"label\": ";
-      AppendJsonStringGb(out, label);
-      out += ", \"path\": ";
-      AppendJsonStringGb(out, path);
-      out += '}';
+  // The items the import made, with their labels and paths, in list order.
+  const app::TreeItems& items = run.window().Tree();
+  app::TreeWalk walk(items.Document(), items.PathMode(), true);
+  OutputStream& out = run.Out();
+  const bool json = run.options().json;
+  std::string label;
+  std::string line;
+  if (json) out.Bytes("[");
+  while (walk.Next()) {
+    walk.Label(label);
+    if (json) {
+      line.assign(walk.Position() > 0 ? ", " : "");
+      line += "{\"level\": " + std::to_string(walk.Level()) + ", \"label\": ";
+      out.Bytes(line);
+      out.JsonString(label);
+      out.Bytes(", \"path\": ");
+      out.JsonString(walk.Path());
+      out.Bytes("}");
     } else {
-      out.append(static_cast<size_t>(levels[i]) * 2, ' ');
-      AppendEscapedLineText(out, label);
-      out += '\t';
-      AppendEscapedLineText(out, path);
-      out += '\n';
+      line.assign(static_cast<size_t>(walk.Level()) * 2, ' ');
+      AppendEscapedLineText(line, label);
+      line += '\t';
+      AppendEscapedLineText(line, walk.Path());
+      line += '\n';
+      out.Text(line);
     }
   }
-  if (run.options().json) {
-    out += ']';
-    run.PrintJson(out);
-  } else {
-    run.Print(out);
-  }
+  if (json) out.Bytes("]\n");
   return 0;
 }
 

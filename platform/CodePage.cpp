@@ -145,12 +145,14 @@ void DecodeUtf16(std::u16string_view text, Sink& sink) {
   }
 }
 
-// An output text grown by appending into capacity reserved up front (never zero-filled first).
+// An output text grown by appending into capacity reserved up front (never zero-filled first);
+// either a text of its own or one it appends to.
 template <typename String>
 class Output {
  public:
   using Unit = typename String::value_type;
-  explicit Output(size_t expected) { text_.reserve(expected + 16); }
+  explicit Output(size_t expected) : text_(own_) { text_.reserve(expected + 16); }
+  Output(String& appendTo, size_t expected) : text_(appendTo) { text_.reserve(text_.size() + expected + 16); }
   void Append(const Unit* units, size_t n) { text_.append(units, n); }
   // For the few units of one character: cheaper than an append call.
   void Put(const Unit* units, size_t n) {
@@ -165,12 +167,14 @@ class Output {
   String Take() { return std::move(text_); }
 
  private:
-  String text_;
+  String own_;
+  String& text_;
 };
 
 struct Utf8Writer {
   Output<std::string> out;
   explicit Utf8Writer(size_t expected) : out(expected) {}
+  Utf8Writer(std::string& appendTo, size_t expected) : out(appendTo, expected) {}
   void Ascii(const char* p, size_t n) { out.Append(p, n); }
   void Char(char32_t c) {
     char bytes[4];
@@ -267,6 +271,22 @@ std::string Gb18030ToUtf8(std::string_view gb18030) {
   Utf8Writer writer(gb18030.size() + gb18030.size() / 4);
   DecodeGb18030(gb18030, writer);
   return writer.out.Take();
+}
+
+void AppendGb18030ToUtf8(std::string_view gb18030, std::string& utf8) {
+  Utf8Writer writer(utf8, gb18030.size() + gb18030.size() / 4);
+  DecodeGb18030(gb18030, writer);
+}
+
+size_t Gb18030PieceEnd(std::string_view text) {
+  for (size_t at = text.size(); at > 0; --at) {
+    if (static_cast<unsigned char>(text[at - 1]) < 0x30) return at;
+  }
+  // A character is read from at most four bytes: with four at hand its length is what the whole
+  // text would give.
+  size_t end = 0;
+  while (end + 4 <= text.size()) end += Gb18030CharLength(text, end);
+  return end;
 }
 
 size_t Gb18030ToUtf16Into(std::string_view gb18030, char16_t* out) {

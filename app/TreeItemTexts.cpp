@@ -38,7 +38,7 @@ void AppendDecimal(size_t value, std::string& text) {
 
 void AppendNodeText(const tree::JsonDoc& document, int node, std::string& out) {
   const std::string_view text = document.ValueView(node);
-  if (document.TypeOf({}, node) == kString) {
+  if (document.NodeType(node) == kString) {
     out += kOpenQuote;
     out += text;
     out += kCloseQuote;

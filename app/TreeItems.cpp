@@ -27,7 +27,7 @@ int TreeItems::Level(size_t item) const {
 
 int TreeItems::ChildCount(size_t item) const {
   const int node = nodes_[item];
-  switch (document_->TypeOf({}, node)) {
+  switch (document_->NodeType(node)) {
     case kArray: return static_cast<int>(document_->Elements(node).size());
     case kObject: return document_->MemberCount(node);
     default: return 0;
@@ -39,7 +39,7 @@ void TreeItems::AppendPrefix(size_t item, std::string& out) const {
   if (parent < 0) return;
   const int container = nodes_[static_cast<size_t>(parent)];
   const int node = nodes_[item];
-  if (document_->TypeOf({}, container) == kArray) {
+  if (document_->NodeType(container) == kArray) {
     AppendElementLabel(static_cast<size_t>(document_->ElementIndexOf(container, node)), out);
   } else if (const std::optional<int32_t> name = document_->MemberNameOf(container, node)) {
     AppendMemberLabel(document_->NameAt(*name), out);
@@ -49,7 +49,7 @@ void TreeItems::AppendPrefix(size_t item, std::string& out) const {
 void TreeItems::AppendStep(size_t item, std::string& path) const {
   const int container = nodes_[static_cast<size_t>(parents_[item])];
   const int node = nodes_[item];
-  if (document_->TypeOf({}, container) == kArray) {
+  if (document_->NodeType(container) == kArray) {
     AppendElementStep(static_cast<size_t>(document_->ElementIndexOf(container, node)), path);
   } else if (const std::optional<int32_t> name = document_->MemberNameOf(container, node)) {
     AppendMemberStep(document_->NameAt(*name), pathMode_, path);

@@ -14,7 +14,7 @@ TreeWalk::TreeWalk(const tree::JsonDoc& document, Mode pathMode, bool keepPath)
     : document_(document), pathMode_(pathMode), keepPath_(keepPath) {}
 
 void TreeWalk::Open(int32_t item, int node) {
-  const int type = document_.TypeOf({}, node);
+  const int type = document_.NodeType(node);
   if (type != kArray && type != kObject) return;
   if (open_ == frames_.size()) frames_.emplace_back();
   Frame& frame = frames_[open_++];

@@ -10,22 +10,22 @@ namespace {
 
 // Backslash, tab, CR and LF written as \\, \t, \r, \n. The text is GB18030: a byte from 0x81 up
 // starts a two-byte unit whose second byte may look like a backslash, so units are copied whole.
+// Runs without anything to escape are copied at once.
 void AppendEscapedLineText(std::string& out, std::string_view text) {
+  size_t runStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < text.size()) {
-      out += c;
-      out += text[++i];
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81) {
+      ++i;  // the unit's second byte, whatever it is
       continue;
     }
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c; break;
-    }
+    if (c != '\\' && c != '\t' && c != '\r' && c != '\n') continue;
+    out.append(text.data() + runStart, i - runStart);
+    runStart = i + 1;
+    out += '\\';
+    out += c == '\\' ? '\\' : c == '\t' ? 't' : c == '\r' ? 'r' : 'n';
   }
+  if (runStart < text.size()) out.append(text.data() + runStart, text.size() - runStart);
 }
 
 }  // namespace

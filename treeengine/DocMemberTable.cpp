@@ -21,6 +21,14 @@ bool NameIs(std::string_view text, int32_t start, std::string_view name) {
   return std::strncmp(stored, name.data(), name.size()) == 0 && stored[name.size()] == '\0';
 }
 
+// The hash of the zero-ended name at `name`, in one pass.
+int32_t HashAt(const char* name) {
+  uint32_t h = 0;
+  for (; *name != '\0'; ++name)
+    h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*name)));
+  return static_cast<int32_t>(h);
+}
+
 // Slots for the members in document order, skipping a name already present, so that a lookup
 // always leads to the first of equal names.
 std::vector<int32_t> BuildIndex(std::string_view text, std::span<const DocMemberEntry> members) {
@@ -53,8 +61,7 @@ void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry>
   }
   std::array<size_t, DocMemberTable::kBucketCount + 1> next{};
   for (size_t i = 0; i < members.size(); ++i) {
-    const int bucket =
-        DocMemberTable::BucketOf(DocMemberTable::Hash(DocMemberTable::NameAt(text, members[i].nameStart)));
+    const int bucket = DocMemberTable::BucketOf(HashAt(text.data() + members[i].nameStart));
     buckets[i] = static_cast<uint8_t>(bucket);
     ++next[static_cast<size_t>(bucket)];
   }

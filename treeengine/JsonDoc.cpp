@@ -11,7 +11,8 @@
 namespace qoxa::tree {
 namespace {
 
-// A stored value's tag: its type together with a boolean's value or a number's kind.
+// A stored value's tag: its type together with a boolean's value or a number's kind (the
+// order of JsonDoc::kTypeOfTag and kAuxOfTag).
 enum ValueTag : uint8_t {
   kTagNull,
   kTagObject,
@@ -24,8 +25,6 @@ enum ValueTag : uint8_t {
   kTagDecimalExponent,  // kind 11
   kTagIntegerExponent,  // kind 12
 };
-constexpr int32_t kTypeOfTag[] = {0, 1, 2, 3, 4, 5, 6, 6, 5, 4};
-constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12};  // containers: their table number
 
 uint8_t NumberTag(int32_t kind) {
   switch (kind) {
@@ -499,15 +498,6 @@ DocMemoryUse JsonDoc::MemoryUse() const {
   use.arrayCount = arrays_.size();
   use.elementCount = elementStore_.size();
   return use;
-}
-
-std::optional<DocValue> JsonDoc::Value(int nodeId) const {
-  if (nodeId < 1 || nodeId > ValueCount()) return std::nullopt;
-  const auto index = static_cast<size_t>(nodeId) - 1;
-  const uint8_t tag = tags_[index];
-  const ValueSpan span = spans_[index];
-  if (tag == kTagObject || tag == kTagArray) return DocValue{kTypeOfTag[tag], 0, 0, span.start};
-  return DocValue{kTypeOfTag[tag], span.start, span.end, kAuxOfTag[tag]};
 }
 
 }  // namespace qoxa::tree

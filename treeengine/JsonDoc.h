@@ -116,7 +116,18 @@ class JsonDoc {
 
   int ValueCount() const { return static_cast<int>(spans_.size()); }
   // The record of a node (nullopt when there is none).
-  std::optional<DocValue> Value(int nodeId) const;
+  std::optional<DocValue> Value(int nodeId) const {
+    if (nodeId < 1 || nodeId > ValueCount()) return std::nullopt;
+    const auto index = static_cast<size_t>(nodeId) - 1;
+    const uint8_t tag = tags_[index];
+    const ValueSpan span = spans_[index];
+    if (tag == 1 || tag == 2) return DocValue{kTypeOfTag[tag], 0, 0, span.start};  // containers
+    return DocValue{kTypeOfTag[tag], span.start, span.end, kAuxOfTag[tag]};
+  }
+  // The type of a node, -1 when there is none (TypeOf with an empty path).
+  int NodeType(int nodeId) const {
+    return nodeId >= 1 && nodeId <= ValueCount() ? kTypeOfTag[tags_[static_cast<size_t>(nodeId) - 1]] : -1;
+  }
   DocMemoryUse MemoryUse() const;
 
   // The last error as stored by the parser: message and position (see ParseBytes for the text).
@@ -178,6 +189,9 @@ class JsonDoc {
   };
   // A value as stored: its tag (type with boolean value or number kind, see JsonDoc.cpp) apart
   // from its span, so a value costs nine bytes. Containers keep their table number in `start`.
+  // The type and the aux field of each tag:
+  static constexpr int32_t kTypeOfTag[] = {0, 1, 2, 3, 4, 5, 6, 6, 5, 4};
+  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12};
   struct ValueSpan {
     int32_t start;
     int32_t end;

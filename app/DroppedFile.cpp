@@ -62,8 +62,10 @@ std::string DecodeDroppedBytes(std::string_view bytes) {
   if (startsWith("\xEF\xBB\xBF")) return platform::Utf8ToGb18030(UpToFirstZero(bytes.substr(3)));
   if (startsWith("\xFF\xFE")) return platform::Utf16ToGb18030(Utf16Units(bytes.substr(2), false));
   if (startsWith("\xFE\xFF")) return platform::Utf16ToGb18030(Utf16Units(bytes.substr(2), true));
+  // Valid UTF-8 converts to the same bytes when it is all ASCII, so one pass both tells and converts.
   const std::string_view text = UpToFirstZero(bytes);
-  if (platform::HasNonAscii(text) && platform::IsValidUtf8(text)) return platform::Utf8ToGb18030(text);
+  std::string converted;
+  if (platform::ValidUtf8ToGb18030(text, converted)) return converted;
   return std::string(text);
 }
 

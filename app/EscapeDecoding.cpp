@@ -1,6 +1,9 @@
 #include "app/EscapeDecoding.h"
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/CodePage.h"
 
@@ -38,21 +41,39 @@ bool ContainsBackslashU(std::string_view text) { return text.find("\\u") != std:
 
 bool ContainsPercentE(std::string_view text) { return text.find("%E") != std::string_view::npos; }
 
+namespace {
+
+// The length of the run at `at` of bytes below 0x80 other than the backslash, 16 bytes at a
+// time: such bytes are whole characters and start no escape (0 without SSE2).
+size_t PlainRun(std::string_view text, size_t at) {
+  size_t run = 0;
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (text.size() - at - run >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + run));
+    const int stop = _mm_movemask_epi8(_mm_or_si128(block, _mm_cmpeq_epi8(block, backslash)));
+    if (stop != 0) return run + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(stop)));
+    run += 16;
+  }
+#else
+  (void)text;
+  (void)at;
+#endif
+  return run;
+}
+
+}  // namespace
+
 std::string DecodeEscapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::u16string decoded;  // a run of decoded escapes, converted at once when the run ends
   size_t copiedUpTo = 0;
   const size_t n = text.size();
   size_t i = 0;
 
-  auto flushDecoded = [&] {
-    if (decoded.empty()) return;
-    out += platform::Utf16ToGb18030(decoded);
-    decoded.clear();
-  };
-
   while (i < n) {
+    i += PlainRun(text, i);
+    if (i >= n) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x81) {  // a two-byte unit: its second byte may be 0x5C without being a backslash
       i += 2;
@@ -77,20 +98,12 @@ std::string DecodeEscapes(std::string_view text) {
       i += (i + 1 < n && static_cast<unsigned char>(text[i + 1]) < 0x80) ? 2 : 1;
       continue;
     }
-    if (copiedUpTo < i) {
-      flushDecoded();
-      out.append(text.data() + copiedUpTo, i - copiedUpTo);
-    }
-    if (character >= 0x10000) {
-      decoded += static_cast<char16_t>(unit);
-      decoded += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
-    } else {
-      decoded += static_cast<char16_t>(character);
-    }
+    out.append(text.data() + copiedUpTo, i - copiedUpTo);
+    char bytes[4];
+    out.append(bytes, static_cast<size_t>(platform::EncodeGb18030(character, bytes)));
     i += length;
     copiedUpTo = i;
   }
-  flushDecoded();
   if (copiedUpTo < n) out.append(text.data() + copiedUpTo, n - copiedUpTo);
   return out;
 }

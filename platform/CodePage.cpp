@@ -288,6 +288,26 @@ std::string Utf8ToGb18030(std::string_view utf8) {
   return text;
 }
 
+bool ValidUtf8ToGb18030(std::string_view utf8, std::string& gb18030) {
+  gb18030.clear();
+  bool valid = true;
+  {
+    Gb18030Writer writer(gb18030, utf8.size());
+    // A byte read alone is one that forms no character: the decoding stops there.
+    const auto* end = reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size();
+    DecodeBytes(utf8, writer, [&valid, end](const unsigned char* p, const unsigned char*, char32_t& c) {
+      const size_t length = DecodeNonAsciiUtf8(p, end, c);
+      if (length == 1) {
+        valid = false;
+        return static_cast<size_t>(end - p);  // to the end: nothing more is read
+      }
+      return length;
+    });
+  }
+  if (!valid) std::string().swap(gb18030);
+  return valid;
+}
+
 std::string Gb18030ToUtf8(std::string_view gb18030) {
   std::string text;
   AppendGb18030ToUtf8(gb18030, text);

@@ -11,6 +11,9 @@
 namespace qoxa::platform {
 
 std::string Utf8ToGb18030(std::string_view utf8);
+// Utf8ToGb18030 of bytes that are valid UTF-8 (see IsValidUtf8), in one pass: false, with
+// `gb18030` emptied, as soon as a byte shows they are not.
+bool ValidUtf8ToGb18030(std::string_view utf8, std::string& gb18030);
 std::string Gb18030ToUtf8(std::string_view gb18030);
 // Gb18030ToUtf8 appended to `utf8` (for output written piece by piece into a reused buffer).
 void AppendGb18030ToUtf8(std::string_view gb18030, std::string& utf8);

@@ -1,6 +1,9 @@
 // tree: the import command, then one line (or one JSON object) per tree item, written as the
 // items are walked.
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/TreeWalk.h"
 #include "cli/Commands.h"
@@ -8,12 +11,38 @@
 namespace qoxa::cli {
 namespace {
 
+// The length of the run at `at` of bytes that are written as they are and need no look: below
+// 0x80, other than backslash, tab, CR and LF; 16 bytes at a time (0 without SSE2).
+size_t PlainRun(std::string_view text, size_t at) {
+  size_t run = 0;
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (text.size() - at - run >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + run));
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, backslash), _mm_cmpeq_epi8(block, tab)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    const int stop = _mm_movemask_epi8(_mm_or_si128(block, special));
+    if (stop != 0) return run + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(stop)));
+    run += 16;
+  }
+#else
+  (void)text;
+  (void)at;
+#endif
+  return run;
+}
+
 // Backslash, tab, CR and LF written as \\, \t, \r, \n. The text is GB18030: a byte from 0x81 up
 // starts a two-byte unit whose second byte may look like a backslash, so units are copied whole.
 // Runs without anything to escape are copied at once.
 void AppendEscapedLineText(std::string& out, std::string_view text) {
   size_t runStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    i += PlainRun(text, i);
+    if (i >= text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x81) {
       ++i;  // the unit's second byte, whatever it is

@@ -47,8 +47,9 @@ std::vector<int32_t> BuildIndex(std::string_view text, std::span<const DocMember
   return slots;
 }
 
-// Calls place(entry, bucket) for every entry in bucket order, after count(total of each bucket).
-// Buckets are worked out once per entry; small tables keep them on the stack.
+// Calls place(i, at) for every member i, `at` being its place in bucket order (bucket 1 to 32,
+// document order inside a bucket). Buckets are worked out once per member; small tables keep
+// them on the stack.
 template <typename Place>
 void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry> members, Place place) {
   constexpr size_t kOnStack = 64;
@@ -71,7 +72,7 @@ void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry>
     next[bucket] = offset;
     offset += count;
   }
-  for (size_t i = 0; i < members.size(); ++i) place(members[i], next[buckets[i]]++);
+  for (size_t i = 0; i < members.size(); ++i) place(i, next[buckets[i]]++);
 }
 
 }  // namespace
@@ -81,6 +82,7 @@ size_t DocMemberStore::MemoryUse() const {
                  orderedRuns.size() * sizeof(Run) + indexedFirsts.size() * sizeof(int32_t) +
                  indexes.size() * sizeof(std::vector<int32_t>);
   for (const auto& index : indexes) bytes += index.size() * sizeof(int32_t);
+  for (const auto& order : byNode) bytes += order.size() * sizeof(int32_t);
   return bytes;
 }
 
@@ -120,25 +122,36 @@ DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text
   DocMemberTable table;
   table.first_ = static_cast<int32_t>(store.entries.size());
   table.count_ = static_cast<int32_t>(members.size());
-  store.entries.insert(store.entries.end(), members.begin(), members.end());
+  // The entries go into the store in bucket order, the order every listing wants, so that
+  // listing a table is a copy: the hash of each name is worked out here, once.
+  store.entries.resize(store.entries.size() + members.size());
+  DocMemberEntry* placed = store.entries.data() + table.first_;
+  std::vector<int32_t> byNode;
+  const bool indexed = members.size() >= kIndexThreshold;
+  if (indexed) byNode.resize(members.size());
+  ForEachInBucketOrder(text, members, [&](size_t from, size_t at) {
+    placed[at] = members[from];
+    if (indexed) byNode[from] = static_cast<int32_t>(at);
+  });
   if (store.keepOrder) {
     if (store.orderedRuns.size() < static_cast<size_t>(number)) store.orderedRuns.resize(static_cast<size_t>(number));
     store.orderedRuns[static_cast<size_t>(number) - 1] = {static_cast<int32_t>(store.orderedNames.size()),
                                                           static_cast<int32_t>(orderedNames.size())};
     store.orderedNames.insert(store.orderedNames.end(), orderedNames.begin(), orderedNames.end());
   }
-  if (members.size() >= kIndexThreshold) {
+  if (indexed) {
     store.indexedFirsts.push_back(table.first_);
-    store.indexes.push_back(BuildIndex(text, members));
+    store.indexes.push_back(BuildIndex(text, table.Entries(store)));
+    store.byNode.push_back(std::move(byNode));
   }
   return table;
 }
 
-const std::vector<int32_t>* DocMemberTable::Index(const DocMemberStore& store) const {
-  if (static_cast<size_t>(count_) < kIndexThreshold) return nullptr;
+size_t DocMemberTable::IndexNumber(const DocMemberStore& store) const {
+  if (static_cast<size_t>(count_) < kIndexThreshold) return kNoIndex;
   const auto found = std::lower_bound(store.indexedFirsts.begin(), store.indexedFirsts.end(), first_);
-  if (found == store.indexedFirsts.end() || *found != first_) return nullptr;
-  return &store.indexes[static_cast<size_t>(found - store.indexedFirsts.begin())];
+  if (found == store.indexedFirsts.end() || *found != first_) return kNoIndex;
+  return static_cast<size_t>(found - store.indexedFirsts.begin());
 }
 
 const DocMemberEntry* DocMemberTable::Find(const DocMemberStore& store, std::string_view text,
@@ -146,17 +159,18 @@ const DocMemberEntry* DocMemberTable::Find(const DocMemberStore& store, std::str
   const size_t zero = name.find('\0');  // a name ends at its first zero byte, as the hash does
   if (zero != std::string_view::npos) name = name.substr(0, zero);
   const std::span<const DocMemberEntry> members = Entries(store);
-  const std::vector<int32_t>* slots = Index(store);
-  if (slots == nullptr) {
+  const size_t index = IndexNumber(store);
+  if (index == kNoIndex) {
     for (const DocMemberEntry& entry : members) {
       if (NameIs(text, entry.nameStart, name)) return &entry;
     }
     return nullptr;
   }
-  const size_t mask = slots->size() - 1;
+  const std::vector<int32_t>& slots = store.indexes[index];
+  const size_t mask = slots.size() - 1;
   for (size_t slot = SlotOf(Hash(name), mask);; slot = (slot + 1) & mask) {
-    if ((*slots)[slot] == 0) return nullptr;
-    const DocMemberEntry& entry = members[static_cast<size_t>((*slots)[slot]) - 1];
+    if (slots[slot] == 0) return nullptr;
+    const DocMemberEntry& entry = members[static_cast<size_t>(slots[slot]) - 1];
     if (NameIs(text, entry.nameStart, name)) return &entry;
   }
 }
@@ -174,18 +188,12 @@ int DocMemberTable::Names(const DocMemberStore& store, std::string_view text, in
     }
     return run.count;
   }
-  const size_t offset = names.size();
-  names.resize(offset + static_cast<size_t>(count_));
-  ForEachInBucketOrder(text, Entries(store), [&](const DocMemberEntry& entry, size_t at) {
-    names[offset + at] = NameAt(text, entry.nameStart);
-  });
+  for (const DocMemberEntry& entry : Entries(store)) names.emplace_back(NameAt(text, entry.nameStart));
   return count_;
 }
 
-void DocMemberTable::BucketOrder(const DocMemberStore& store, std::string_view text,
-                                 std::vector<DocMemberEntry>& order) const {
-  order.resize(static_cast<size_t>(count_));
-  ForEachInBucketOrder(text, Entries(store), [&](const DocMemberEntry& entry, size_t at) { order[at] = entry; });
+std::span<const DocMemberEntry> DocMemberTable::BucketOrder(const DocMemberStore& store) const {
+  return Entries(store);
 }
 
 DocMemberBucket DocMemberTable::Bucket(const DocMemberStore& store, std::string_view text, int number) const {
@@ -200,9 +208,20 @@ DocMemberBucket DocMemberTable::Bucket(const DocMemberStore& store, std::string_
 
 const DocMemberEntry* DocMemberTable::EntryOf(const DocMemberStore& store, int32_t nodeId) const {
   const std::span<const DocMemberEntry> members = Entries(store);
-  const auto found = std::lower_bound(members.begin(), members.end(), nodeId,
-                                      [](const DocMemberEntry& entry, int32_t id) { return entry.nodeId < id; });
-  return found != members.end() && found->nodeId == nodeId ? &*found : nullptr;
+  const size_t index = IndexNumber(store);
+  if (index == kNoIndex) {
+    for (const DocMemberEntry& entry : members) {
+      if (entry.nodeId == nodeId) return &entry;
+    }
+    return nullptr;
+  }
+  // The members in document order, where their node ids rise.
+  const std::vector<int32_t>& byNode = store.byNode[index];
+  const auto found = std::lower_bound(byNode.begin(), byNode.end(), nodeId, [&](int32_t at, int32_t id) {
+    return members[static_cast<size_t>(at)].nodeId < id;
+  });
+  if (found == byNode.end() || members[static_cast<size_t>(*found)].nodeId != nodeId) return nullptr;
+  return &members[static_cast<size_t>(*found)];
 }
 
 }  // namespace qoxa::tree

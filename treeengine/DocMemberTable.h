@@ -4,10 +4,10 @@
 // The listing order is observable and kept exactly: with keepOrder 0 names come by bucket
 // (bucket = |Hash| mod 32 + 1, buckets 1..32), inside a bucket in document order. The storage
 // is not 32 buckets, though. All member tables of a document share one store of entries
-// {name position, node id}; a table is a run of it in document order, so an object costs
-// memory in proportion to its members, and the bucket order is produced on demand by a stable
-// counting pass. Tables from kIndexThreshold members on also get an open-addressing index, so
-// that a lookup by name does not scan.
+// {name position, node id}; a table is a run of it, put in bucket order once when the table is
+// sealed, so an object costs memory in proportion to its members and listing it is a copy.
+// Tables from kIndexThreshold members on also get an open-addressing index, so that a lookup
+// by name does not scan, and their entries' document order, for a lookup by node.
 //
 // Names are not copied: an entry holds the position of its name in the document's unescaped
 // text, where the name ends at a zero byte, and the hash is worked out from the name when it is
@@ -23,7 +23,7 @@
 namespace qoxa::tree {
 
 // One bound member: where its name starts in the text (the name ends at the next zero byte) and
-// the node of its value. Entries of a table are in document order, so their node ids rise.
+// the node of its value.
 struct DocMemberEntry {
   int32_t nameStart = 0;
   int32_t nodeId = 0;
@@ -47,9 +47,11 @@ struct DocMemberStore {
   std::vector<DocNameSpan> orderedNames;
   std::vector<Run> orderedRuns;
   // The indexes of the large tables, by the table's first entry (rising, as tables are sealed
-  // in the order of their entries); slot = entry number in the table + 1, 0 = empty.
+  // in the order of their entries); slot = entry number in the table + 1, 0 = empty. byNode
+  // holds each large table's entry numbers in document order.
   std::vector<int32_t> indexedFirsts;
   std::vector<std::vector<int32_t>> indexes;
+  std::vector<std::vector<int32_t>> byNode;
   size_t MemoryUse() const;
 };
 
@@ -85,8 +87,9 @@ class DocMemberTable {
   // The name that starts at `start` in the text: up to the next zero byte.
   static std::string_view NameAt(std::string_view text, int32_t start);
 
-  // Appends finished table number `table` (1-based) to the store: its bound members and, with
-  // the store's keepOrder, every name begun in it (bound or not), both in document order.
+  // Appends finished table number `table` (1-based) to the store: its bound members (given in
+  // document order, stored in bucket order) and, with the store's keepOrder, every name begun
+  // in it (bound or not) in document order.
   static DocMemberTable Seal(DocMemberStore& store, std::string_view text, int32_t table,
                              std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames);
 
@@ -95,9 +98,8 @@ class DocMemberTable {
   // Appends the names (bucket order, or with keepOrder the names of table `table` in document
   // order, replacing what names held) and returns how many.
   int Names(const DocMemberStore& store, std::string_view text, int32_t table, std::vector<std::string>& names) const;
-  // The table's entries in bucket order (bucket 1 to 32, document order inside a bucket),
-  // replacing what `order` held.
-  void BucketOrder(const DocMemberStore& store, std::string_view text, std::vector<DocMemberEntry>& order) const;
+  // The table's entries in bucket order (bucket 1 to 32, document order inside a bucket).
+  std::span<const DocMemberEntry> BucketOrder(const DocMemberStore& store) const;
   // A copy of one bucket (1..32) as the bucket order sees it.
   DocMemberBucket Bucket(const DocMemberStore& store, std::string_view text, int number) const;
   // The entry whose value is node `nodeId`; nullptr when none.
@@ -108,7 +110,9 @@ class DocMemberTable {
   std::span<const DocMemberEntry> Entries(const DocMemberStore& store) const {
     return {store.entries.data() + first_, static_cast<size_t>(count_)};
   }
-  const std::vector<int32_t>* Index(const DocMemberStore& store) const;
+  static constexpr size_t kNoIndex = ~size_t{0};
+  // Which of the store's indexes is this table's; kNoIndex for a table that is scanned.
+  size_t IndexNumber(const DocMemberStore& store) const;
 
   int32_t first_ = 0;
   int32_t count_ = 0;

@@ -119,7 +119,8 @@ void JsonDoc::ListMembers(int node, std::vector<DocMember>& members) const {
     }
     return;
   }
-  table->BucketOrder(memberStore_, text_, members);
+  const std::span<const DocMemberEntry> listed = table->BucketOrder(memberStore_);
+  members.assign(listed.begin(), listed.end());
   // A repeated name stands for its first occurrence, which the bucket order lists earlier (in
   // the same bucket, where names keep their document order).
   if (members.size() >= DocMemberTable::kIndexThreshold) {

@@ -194,6 +194,7 @@ void JsonDoc::RecycleTables(size_t sourceLength) {
   Recycle(memberStore_.orderedRuns, sizes.containers);
   Release(memberStore_.indexes);
   Release(memberStore_.indexedFirsts);
+  Release(memberStore_.byNode);
   Recycle(elementStore_, sizes.elements);
   Recycle(openObjects_, 0);
   Recycle(openMembers_, 0);
@@ -216,6 +217,7 @@ void JsonDoc::ReleaseTables() {
   Release(memberStore_.orderedRuns);
   Release(memberStore_.indexes);
   Release(memberStore_.indexedFirsts);
+  Release(memberStore_.byNode);
   Release(elementStore_);
   Release(openObjects_);
   Release(openMembers_);

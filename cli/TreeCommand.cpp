@@ -42,12 +42,10 @@ void AppendEscapedLineText(std::string& out, std::string_view text) {
   size_t runStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     i += PlainRun(text, i);
+    // Two-byte units (Chinese text) come in runs: stepped over two bytes at a time.
+    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x81) i += 2;
     if (i >= text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81) {
-      ++i;  // the unit's second byte, whatever it is
-      continue;
-    }
     if (c != '\\' && c != '\t' && c != '\r' && c != '\n') continue;
     out.append(text.data() + runStart, i - runStart);
     runStart = i + 1;

@@ -1,7 +1,9 @@
 #pragma once
 // One run of qoxa-json-cli: the headless window, the window's commands on it, and the output.
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
@@ -32,6 +34,10 @@ class CliRun {
   // Every message box the command showed, in the --encoding, each followed by a line break.
   void PrintMessages() const;
 
+  // Keeps an engine's document until the process ends, which it does without taking anything
+  // apart (see main): a command's big documents are then never freed piece by piece.
+  void KeepUntilExit(std::shared_ptr<const void> object) { kept_.push_back(std::move(object)); }
+
   const CliOptions& options() const { return options_; }
   app::HeadlessServices& window() { return window_; }
   app::MainCommands& commands() { return commands_; }
@@ -41,6 +47,7 @@ class CliRun {
   app::HeadlessServices window_;
   app::MainCommands commands_;
   OutputStream out_;
+  std::vector<std::shared_ptr<const void>> kept_;
 };
 
 // Writes bytes to standard output or standard error.

@@ -23,7 +23,9 @@ struct ParseOutcome {
 ParseOutcome ParseWithDoc(CliRun& run) {
   ParseOutcome outcome;
   std::string buffer;
-  outcome.ok = tree::JsonDoc().ParseText(run.window().TextView(app::EditBox::Source, buffer), 0, &outcome.message);
+  auto document = std::make_shared<tree::JsonDoc>();
+  run.KeepUntilExit(document);
+  outcome.ok = document->ParseText(run.window().TextView(app::EditBox::Source, buffer), 0, &outcome.message);
   if (outcome.ok) outcome.message.clear();
   return outcome;
 }
@@ -33,7 +35,8 @@ ParseOutcome ParseWithCodec(CliRun& run) {
   ParseOutcome outcome;
   format::ParseResult result;
   std::string buffer;
-  run.commands().Codec().ReadJson(run.window().TextView(app::EditBox::Source, buffer), result);
+  run.KeepUntilExit(std::make_shared<format::JsonNode>(
+      run.commands().Codec().ReadJson(run.window().TextView(app::EditBox::Source, buffer), result)));
   outcome.ok = result.ok != 0;
   if (!outcome.ok) outcome.message = result.message;
   return outcome;
@@ -42,10 +45,11 @@ ParseOutcome ParseWithCodec(CliRun& run) {
 // The zy engine: its scanner's result code.
 ParseOutcome ParseWithZy(CliRun& run) {
   ParseOutcome outcome;
-  zy::ZyJson document;
+  auto document = std::make_shared<zy::ZyJson>();
+  run.KeepUntilExit(document);
   int resultCode = 0;
   std::string buffer;
-  outcome.ok = document.Parse(run.window().TextView(app::EditBox::Source, buffer), false, &resultCode) != 0;
+  outcome.ok = document->Parse(run.window().TextView(app::EditBox::Source, buffer), false, &resultCode) != 0;
   if (!outcome.ok) outcome.message = std::to_string(resultCode);
   return outcome;
 }
@@ -54,20 +58,30 @@ ParseOutcome Failed(bool ok) { return ok ? ParseOutcome{true, {}} : ParseOutcome
 
 ParseOutcome ParseWithJy(CliRun& run) {
   std::string buffer;
-  return Failed(script::JyJson("da").Parse(run.window().TextView(app::EditBox::Source, buffer)));
+  auto document = std::make_shared<script::JyJson>("da");
+  run.KeepUntilExit(document);
+  return Failed(document->Parse(run.window().TextView(app::EditBox::Source, buffer)));
 }
 
 ParseOutcome ParseWithHx(CliRun& run) {
   std::string buffer;
-  return Failed(platform::CometJson().Parse(run.window().TextView(app::EditBox::Source, buffer)));
+  auto document = std::make_shared<platform::CometJson>();
+  run.KeepUntilExit(document);
+  return Failed(document->Parse(run.window().TextView(app::EditBox::Source, buffer)));
 }
 
 // The list for a text whose first byte is "[", the key-value table otherwise.
 ParseOutcome ParseWithE2ee(CliRun& run) {
   std::string buffer;
   const std::string_view source = run.window().TextView(app::EditBox::Source, buffer);
-  if (source.starts_with('[')) return Failed(platform::E2eeList().LoadJson(source, true, true));
-  return Failed(platform::E2eeKeyValueTable().LoadJson(source, true, true));
+  std::shared_ptr<platform::E2eeStore> store;
+  if (source.starts_with('[')) {
+    store = std::make_shared<platform::E2eeList>();
+  } else {
+    store = std::make_shared<platform::E2eeKeyValueTable>();
+  }
+  run.KeepUntilExit(store);
+  return Failed(store->LoadJson(source, true, true));
 }
 
 struct Engine {

@@ -1,4 +1,6 @@
 // qoxa-json-cli: the window's commands without a window.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,7 +78,13 @@ int Main(int argc, char** argv) {
   }
   const int status = command->run(run);
   run.PrintMessages();
-  return status;
+  // The process ends here without taking the run apart: the system takes back its memory at
+  // once, where freeing a big document's millions of records one by one would cost a good part
+  // of the command's time. Nothing else is left to do: the output is written out first.
+  run.Out().Flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ bool MappedFile::Open(const std::string& fileName, unsigned long long limit) {
   if (::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
   if (info.st_size > 0 && static_cast<unsigned long long>(info.st_size) >= limit) return false;
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    void* address = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, file.fd, 0);
+    void* address =
+        ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
     if (address != MAP_FAILED) {
       ::madvise(address, static_cast<size_t>(info.st_size), MADV_SEQUENTIAL);  // read once, front to back
       data_ = static_cast<const char*>(address);

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/HexDigit.h"
 #include "treeengine/DocMessages.h"
 #include "treeengine/Gb18030Units.h"
 #include "treeengine/JsonDoc.h"
@@ -26,14 +27,6 @@ constexpr std::array<uint8_t, 256> MakeStringClasses() {
   return classes;
 }
 constexpr std::array<uint8_t, 256> kStringClasses = MakeStringClasses();
-
-// Value of a hex digit, -1 for any other byte.
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -185,7 +178,7 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
       SetError(DocMessage::StringUnterminated, n + 1);
       return false;
     }
-    const int value = HexValue(s[p]);
+    const int value = platform::HexDigitValue(s[p]);
     if (value < 0) {
       SetError(DocMessage::StringBadUnicode, p);
       return false;
@@ -205,7 +198,7 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
   if (unit >= 0xD800 && unit <= 0xDBFF && p + 5 <= n && s[p] == '\\' && s[p + 1] == 'u') {
     int low = 0;
     for (int i = 2; i < 6 && low >= 0; ++i) {
-      const int value = HexValue(s[p + i]);
+      const int value = platform::HexDigitValue(s[p + i]);
       low = value < 0 ? -1 : low * 16 + value;
     }
     if (low >= 0xDC00 && low <= 0xDFFF) {

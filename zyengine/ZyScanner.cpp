@@ -12,6 +12,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
+#include "platform/HexDigit.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyTable.h"
 #include "zyengine/ZyValue.h"
@@ -24,13 +25,6 @@ constexpr bool IsStructural(char16_t c) {
   constexpr uint64_t kMask = (uint64_t{1} << '"') | (uint64_t{1} << '\'') | (uint64_t{1} << ',') | (uint64_t{1} << ':');
   if (c < 64) return (kMask >> c) & 1;
   return c == u'[' || c == u']' || c == u'{' || c == u'}' || c == u'\\';
-}
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
 }
 
 // The escape starting with the backslash text[i] of text[0, n) (UTF-16 units, or the bytes of a
@@ -57,7 +51,7 @@ int EscapeAt(const Unit* text, size_t i, size_t n, bool decodeUnicode, size_t* c
   if (!decodeUnicode || i + 6 > n) return -1;
   int value = 0;
   for (size_t k = i + 2; k < i + 6; ++k) {
-    const int d = HexDigit(static_cast<char16_t>(text[k]));
+    const int d = platform::HexDigitValue(static_cast<char16_t>(text[k]));
     if (d < 0) return -1;
     value = value * 16 + d;
   }
@@ -431,6 +425,16 @@ class Scanner {
     return AddAsMember(container, key, record);
   }
 
+  // After the pending value was added at a separator: nothing is pending, and the next key and
+  // value begin at `next` (after a comma), or not yet (-1, after a closing bracket).
+  void EndPendingValue(ptrdiff_t next) {
+    pendingKind_ = ZyType::Raw;
+    afterColon_ = false;
+    keyStart_ = valueStart_ = next;
+    keyLength_ = valueLength_ = 0;
+    keyQuoted_ = false;
+  }
+
   ptrdiff_t SkipInString(ptrdiff_t i) {
     if constexpr (kBytes) return SkipBytes<kStopInString>(i);
     while (i < n_ && text_[i] != u'"' && text_[i] != u'\'' && text_[i] != u'\\') ++i;
@@ -521,11 +525,7 @@ class Scanner {
       keyStart_ = top->type == ZyType::Object ? i + 1 : -1;
     } else {
       rc = AddPendingValue(i, top->type == ZyType::Array);
-      pendingKind_ = ZyType::Raw;
-      afterColon_ = false;
-      valueStart_ = keyStart_ = i + 1;
-      keyLength_ = 0;
-      keyQuoted_ = false;
+      EndPendingValue(i + 1);
     }
     return rc;
   }
@@ -578,24 +578,14 @@ class Scanner {
               if (blank && At(valueStart_ - 1) != u'[') return kParseTrailingComma;
             }
             rc = AddPendingValue(i, true);
-            pendingKind_ = ZyType::Raw;
-            afterColon_ = false;
-            keyStart_ = -1;
-            keyLength_ = 0;
-            keyQuoted_ = false;
-            valueStart_ = -1;
-            valueLength_ = 0;
+            EndPendingValue(-1);
           }
           Pop();
           break;
         case u'}':
           if (valueStart_ != -1) {
             rc = AddPendingValue(i, false);
-            pendingKind_ = ZyType::Raw;
-            afterColon_ = false;
-            keyStart_ = -1;
-            keyQuoted_ = false;
-            valueStart_ = -1;
+            EndPendingValue(-1);
           }
           Pop();
           break;

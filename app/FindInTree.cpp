@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "app/LabelSearch.h"
 #include "app/MainCommands.h"
 #include "app/TreeWalk.h"
+#include "app/text/LabelSearch.h"
 #include "platform/CodePage.h"
 
 namespace qoxa::app {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/Mode.h"
 #include "app/SelectionCache.h"
 #include "app/TreeItems.h"
 #include "app/WindowServices.h"
+#include "app/text/Mode.h"
 
 namespace qoxa::format {
 class JsonCodec;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Mode.h"
 #include "app/TreeItems.h"
+#include "app/text/Mode.h"
 #include "platform/WorkProgress.h"
 
 namespace qoxa::app {

@@ -7,7 +7,6 @@
 namespace qoxa::app {
 namespace {
 
-constexpr int kString = 3;
 // The full-width quotation marks “ and ” around a string's label text, in GB18030.
 constexpr std::string_view kOpenQuote = "\xA1\xB0";
 constexpr std::string_view kCloseQuote = "\xA1\xB1";
@@ -38,7 +37,7 @@ void AppendDecimal(size_t value, std::string& text) {
 
 void AppendNodeText(const tree::JsonDoc& document, int node, std::string& out) {
   const std::string_view text = document.ValueView(node);
-  if (document.NodeType(node) == kString) {
+  if (document.NodeType(node) == tree::DocType::String) {
     out += kOpenQuote;
     out += text;
     out += kCloseQuote;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Mode.h"
+#include "app/text/Mode.h"
 
 namespace qoxa::tree {
 class JsonDoc;

@@ -4,13 +4,6 @@
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
-namespace {
-
-constexpr int kObject = 1;
-constexpr int kArray = 2;
-
-}  // namespace
-
 TreeItems::TreeItems() : document_(std::make_unique<tree::JsonDoc>()) {}
 
 TreeItems::TreeItems(std::unique_ptr<tree::JsonDoc> document, Mode pathMode, std::vector<int32_t> parents,
@@ -28,8 +21,8 @@ int TreeItems::Level(size_t item) const {
 int TreeItems::ChildCount(size_t item) const {
   const int node = nodes_[item];
   switch (document_->NodeType(node)) {
-    case kArray: return static_cast<int>(document_->Elements(node).size());
-    case kObject: return document_->MemberCount(node);
+    case tree::DocType::Array: return static_cast<int>(document_->Elements(node).size());
+    case tree::DocType::Object: return document_->MemberCount(node);
     default: return 0;
   }
 }
@@ -39,7 +32,7 @@ void TreeItems::AppendPrefix(size_t item, std::string& out) const {
   if (parent < 0) return;
   const int container = nodes_[static_cast<size_t>(parent)];
   const int node = nodes_[item];
-  if (document_->NodeType(container) == kArray) {
+  if (document_->NodeType(container) == tree::DocType::Array) {
     AppendElementLabel(static_cast<size_t>(document_->ElementIndexOf(container, node)), out);
   } else if (const std::optional<int32_t> name = document_->MemberNameOf(container, node)) {
     AppendMemberLabel(document_->NameAt(*name), out);
@@ -49,7 +42,7 @@ void TreeItems::AppendPrefix(size_t item, std::string& out) const {
 void TreeItems::AppendStep(size_t item, std::string& path) const {
   const int container = nodes_[static_cast<size_t>(parents_[item])];
   const int node = nodes_[item];
-  if (document_->NodeType(container) == kArray) {
+  if (document_->NodeType(container) == tree::DocType::Array) {
     AppendElementStep(static_cast<size_t>(document_->ElementIndexOf(container, node)), path);
   } else if (const std::optional<int32_t> name = document_->MemberNameOf(container, node)) {
     AppendMemberStep(document_->NameAt(*name), pathMode_, path);

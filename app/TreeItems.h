@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Mode.h"
+#include "app/text/Mode.h"
 
 namespace qoxa::tree {
 class JsonDoc;

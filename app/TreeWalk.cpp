@@ -3,23 +3,16 @@
 #include "app/TreeItemTexts.h"
 
 namespace qoxa::app {
-namespace {
-
-constexpr int kObject = 1;
-constexpr int kArray = 2;
-
-}  // namespace
-
 TreeWalk::TreeWalk(const tree::JsonDoc& document, Mode pathMode, bool keepPath)
     : document_(document), pathMode_(pathMode), keepPath_(keepPath) {}
 
 void TreeWalk::Open(int32_t item, int node) {
-  const int type = document_.NodeType(node);
-  if (type != kArray && type != kObject) return;
+  const tree::DocType type = document_.NodeType(node);
+  if (type != tree::DocType::Array && type != tree::DocType::Object) return;
   if (open_ == frames_.size()) frames_.emplace_back();
   Frame& frame = frames_[open_++];
   frame.item = item;
-  frame.isArray = type == kArray;
+  frame.isArray = type == tree::DocType::Array;
   frame.pathLength = path_.size();
   frame.next = 0;
   if (frame.isArray) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Mode.h"
+#include "app/text/Mode.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {

@@ -5,9 +5,9 @@
 #include "cli/JsonText.h"
 #include "formatengine/JsonCodec.h"
 #include "platform/CodePage.h"
-#include "platform/CometJson.h"
-#include "platform/E2eeStore.h"
 #include "scripthost/JyJson.h"
+#include "standins/CometJson.h"
+#include "standins/E2eeStore.h"
 #include "treeengine/JsonDoc.h"
 #include "zyengine/ZyJson.h"
 
@@ -25,7 +25,7 @@ ParseOutcome ParseWithDoc(CliRun& run) {
   std::string buffer;
   auto document = std::make_shared<tree::JsonDoc>();
   run.KeepUntilExit(document);
-  outcome.ok = document->ParseText(run.window().TextView(app::EditBox::Source, buffer), 0, &outcome.message);
+  outcome.ok = document->ParseText(run.window().TextView(app::EditBox::Source, buffer), false, &outcome.message);
   if (outcome.ok) outcome.message.clear();
   return outcome;
 }
@@ -65,7 +65,7 @@ ParseOutcome ParseWithJy(CliRun& run) {
 
 ParseOutcome ParseWithHx(CliRun& run) {
   std::string buffer;
-  auto document = std::make_shared<platform::CometJson>();
+  auto document = std::make_shared<standins::CometJson>();
   run.KeepUntilExit(document);
   return Failed(document->Parse(run.window().TextView(app::EditBox::Source, buffer)));
 }
@@ -74,11 +74,11 @@ ParseOutcome ParseWithHx(CliRun& run) {
 ParseOutcome ParseWithE2ee(CliRun& run) {
   std::string buffer;
   const std::string_view source = run.window().TextView(app::EditBox::Source, buffer);
-  std::shared_ptr<platform::E2eeStore> store;
+  std::shared_ptr<standins::E2eeStore> store;
   if (source.starts_with('[')) {
-    store = std::make_shared<platform::E2eeList>();
+    store = std::make_shared<standins::E2eeList>();
   } else {
-    store = std::make_shared<platform::E2eeKeyValueTable>();
+    store = std::make_shared<standins::E2eeKeyValueTable>();
   }
   run.KeepUntilExit(store);
   return Failed(store->LoadJson(source, true, true));

@@ -39,28 +39,28 @@ std::optional<DocValue> JsonDoc::Find(std::string_view path, int start) const { 
 
 const DocMemberTable* JsonDoc::ObjectOf(int node) const {
   const std::optional<DocValue> value = Value(node);
-  return value && value->type == 1 ? &objects_[static_cast<size_t>(value->aux) - 1] : nullptr;
+  return value && value->type == DocType::Object ? &objects_[static_cast<size_t>(value->aux) - 1] : nullptr;
 }
 
 const DocElementList* JsonDoc::ArrayOf(int node) const {
   const std::optional<DocValue> value = Value(node);
-  return value && value->type == 2 ? &arrays_[static_cast<size_t>(value->aux) - 1] : nullptr;
+  return value && value->type == DocType::Array ? &arrays_[static_cast<size_t>(value->aux) - 1] : nullptr;
 }
 
-int JsonDoc::TypeOf(std::string_view path, int start) const {
+DocType JsonDoc::TypeOf(std::string_view path, int start) const {
   const std::optional<DocValue> value = Find(path, start);
-  return value.has_value() ? value->type : -1;
+  return value.has_value() ? value->type : DocType::NotFound;
 }
 
 int JsonDoc::ElementCount(std::string_view path, int start) const {
   const std::optional<DocValue> value = Find(path, start);
-  if (!value || value->type != 2) return 0;
+  if (!value || value->type != DocType::Array) return 0;
   return arrays_[static_cast<size_t>(value->aux) - 1].Count();
 }
 
 int JsonDoc::ElementAt(std::string_view path, int start, int position) const {
   const std::optional<DocValue> value = Find(path, start);
-  if (!value || value->type != 2) return 0;
+  if (!value || value->type != DocType::Array) return 0;
   return arrays_[static_cast<size_t>(value->aux) - 1].Get(elementStore_, position);
 }
 
@@ -68,13 +68,13 @@ int JsonDoc::MemberNames(std::string_view path, int start, std::vector<std::stri
   names.clear();
   const std::optional<DocValue> value = Find(path, start);
   if (!value) return -1;
-  if (value->type != 1) return 0;
+  if (value->type != DocType::Object) return 0;
   return objects_[static_cast<size_t>(value->aux) - 1].Names(memberStore_, text_, value->aux, names);
 }
 
 int JsonDoc::MemberByName(std::string_view path, int start, std::string_view name) const {
   const std::optional<DocValue> value = Find(path, start);
-  if (!value || value->type != 1) return 0;
+  if (!value || value->type != DocType::Object) return 0;
   const DocMemberEntry* entry = objects_[static_cast<size_t>(value->aux) - 1].Find(memberStore_, text_, name);
   return entry != nullptr ? entry->nodeId : 0;
 }
@@ -87,19 +87,20 @@ std::string_view JsonDoc::ValueView(int node) const {
   const std::optional<DocValue> value = Value(node);
   if (!value) return {};
   switch (value->type) {
-    case 0:
-    case 3:
-    case 4:
-    case 5:
-    case 6: {
+    case DocType::Null:
+    case DocType::String:
+    case DocType::Integer:
+    case DocType::Decimal:
+    case DocType::Boolean: {
       if (value->start < 1 || value->end < value->start || value->end > sourceLength_) return {};
       const std::string_view bytes(text_.data() + value->start, static_cast<size_t>(value->end - value->start + 1));
       return bytes.substr(0, bytes.find('\0'));
     }
-    case 1: return MessageText(DocMessage::ObjectText);
-    case 2: return MessageText(DocMessage::ArrayText);
-    default: return {};
+    case DocType::Object: return MessageText(DocMessage::ObjectText);
+    case DocType::Array: return MessageText(DocMessage::ArrayText);
+    case DocType::NotFound: break;
   }
+  return {};
 }
 
 void JsonDoc::ListMembers(int node, std::vector<DocMember>& members) const {
@@ -175,7 +176,8 @@ int JsonDoc::ElementIndexOf(int array, int element) const {
 
 double JsonDoc::NumberValue(std::string_view path, int start) const {
   const std::optional<DocValue> value = Find(path, start);
-  if (!value || value->type < 3 || value->type > 5) return 0;
+  if (!value || (value->type != DocType::String && value->type != DocType::Integer && value->type != DocType::Decimal))
+    return 0;
   return CLocaleAtof(SourceText(value->start, value->end));
 }
 
@@ -191,12 +193,12 @@ int64_t JsonDoc::LongValue(std::string_view path, int start) const {
 
 bool JsonDoc::BoolValue(std::string_view path, int start) const {
   const std::optional<DocValue> value = Find(path, start);
-  return value.has_value() && value->type == 6 && value->aux == 1;
+  return value.has_value() && value->type == DocType::Boolean && value->aux == 1;
 }
 
 bool JsonDoc::IsNull(std::string_view path, int start) const {
   const std::optional<DocValue> value = Find(path, start);
-  return !value || value->type == 0;
+  return !value || value->type == DocType::Null;
 }
 
 bool JsonDoc::Exists(std::string_view path, int start) const { return Locate(path, start) != 0; }

@@ -26,13 +26,14 @@ enum ValueTag : uint8_t {
   kTagIntegerExponent,  // kind 12
 };
 
-uint8_t NumberTag(int32_t kind) {
+uint8_t NumberTag(NumberKind kind) {
   switch (kind) {
-    case 5: return kTagDecimal;
-    case 11: return kTagDecimalExponent;
-    case 12: return kTagIntegerExponent;
-    default: return kTagInteger;
+    case NumberKind::Decimal: return kTagDecimal;
+    case NumberKind::DecimalWithExponent: return kTagDecimalExponent;
+    case NumberKind::IntegerWithExponent: return kTagIntegerExponent;
+    case NumberKind::Integer: break;
   }
+  return kTagInteger;
 }
 
 // Nesting stops here: opening a container one level deeper is a parse error. With the limit
@@ -76,23 +77,23 @@ TableSizes EstimateTables(size_t sourceLength) {
 
 }  // namespace
 
-bool JsonDoc::ParseText(std::string_view source, int keepMemberOrder, std::string* errorMessage, int /*ignored*/) {
-  if (source.size() <= kMaxSourceLength) return Parse(source, true, keepMemberOrder, errorMessage, 1);
+bool JsonDoc::ParseText(std::string_view source, bool keepMemberOrder, std::string* errorMessage) {
+  if (source.size() <= kMaxSourceLength) return Parse(source, true, keepMemberOrder, errorMessage, true);
   // Too long as a whole: whether it is depends on where the first zero byte cuts it.
   const size_t zero = source.find('\0');
   if (zero != std::string_view::npos) source = source.substr(0, zero);
-  return Parse(source, false, keepMemberOrder, errorMessage, 1);
+  return Parse(source, false, keepMemberOrder, errorMessage, true);
 }
 
-bool JsonDoc::ParseBytes(std::string_view source, int keepMemberOrder, std::string* errorMessage, int decodeUnicode) {
+bool JsonDoc::ParseBytes(std::string_view source, bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode) {
   return Parse(source, false, keepMemberOrder, errorMessage, decodeUnicode);
 }
 
-bool JsonDoc::ParseOwnedText(std::string&& source, int keepMemberOrder, std::string* errorMessage,
+bool JsonDoc::ParseOwnedText(std::string&& source, bool keepMemberOrder, std::string* errorMessage,
                              const platform::ProgressStep* progress) {
   const size_t zero = source.find('\0');  // the text ends at its first zero byte, as for ParseText
   if (zero != std::string::npos) source.resize(zero);
-  if (source.size() > kMaxSourceLength) return Parse(source, false, keepMemberOrder, errorMessage, 1);
+  if (source.size() > kMaxSourceLength) return Parse(source, false, keepMemberOrder, errorMessage, true);
   RecycleTables(source.size());
   // The pad byte goes in front and the zero bytes behind, within the text's own storage when it
   // has room (a move of the bytes, no new memory).
@@ -101,19 +102,19 @@ bool JsonDoc::ParseOwnedText(std::string&& source, int keepMemberOrder, std::str
   source.append(kTailPadding, '\0');
   text_ = std::move(source);
   sourceLength_ = static_cast<int32_t>(text_.size() - 1 - kTailPadding);
-  return ParseLoaded(keepMemberOrder, errorMessage, 1, progress);
+  return ParseLoaded(keepMemberOrder, errorMessage, true, progress);
 }
 
-bool JsonDoc::Parse(std::string_view source, bool stopAtZero, int keepMemberOrder, std::string* errorMessage,
-                    int decodeUnicode) {
+bool JsonDoc::Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
+                    bool decodeUnicode) {
   // Starts from an empty document, keeping table memory that fits the new text (Clear frees it).
   RecycleTables(source.size() <= kMaxSourceLength ? source.size() : 0);
   if (source.size() > kMaxSourceLength) {
     keepMemberOrder_ = keepMemberOrder;
-    memberStore_.keepOrder = keepMemberOrder != 0;
+    memberStore_.keepOrder = keepMemberOrder;
     decodeUnicode_ = decodeUnicode;
-    SetError(MessageText(DocMessage::Incomplete), 1);
-    if (errorMessage != nullptr) *errorMessage = errorText_ + "(1:1)";
+    SetError(DocMessage::Incomplete, 1);
+    if (errorMessage != nullptr) *errorMessage = ErrorText(error_);
     return false;
   }
   // A pad byte in front makes text_[pos] the byte at 1-based pos; the zero bytes behind let
@@ -142,13 +143,12 @@ bool JsonDoc::Parse(std::string_view source, bool stopAtZero, int keepMemberOrde
   return ParseLoaded(keepMemberOrder, errorMessage, decodeUnicode, nullptr);
 }
 
-bool JsonDoc::ParseLoaded(int keepMemberOrder, std::string* errorMessage, int decodeUnicode,
+bool JsonDoc::ParseLoaded(bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode,
                           const platform::ProgressStep* progress) {
   keepMemberOrder_ = keepMemberOrder;
-  memberStore_.keepOrder = keepMemberOrder != 0;
+  memberStore_.keepOrder = keepMemberOrder;
   decodeUnicode_ = decodeUnicode;
   progress_ = progress;
-  cancelled_ = false;
   pollCountdown_ = kPollInterval;
   // Reserving the typical table sizes up front saves the copies of growing tables. Pages of a
   // reserve that stay unused are never touched, so they cost address space only.
@@ -163,16 +163,14 @@ bool JsonDoc::ParseLoaded(int keepMemberOrder, std::string* errorMessage, int de
   const bool ok = ReadValue(pos, false);
   progress_ = nullptr;
   if (!ok && errorMessage != nullptr) {
-    *errorMessage = errorText_ + "(" + std::to_string(line_) + ":" + std::to_string(errorPos_ - lineStart_) + ")";
+    *errorMessage = ErrorText(error_);
   }
   return ok;
 }
 
 bool JsonDoc::Poll(int32_t pos) {
   if (progress_ == nullptr) return true;
-  if (progress_->Report(static_cast<uint64_t>(pos), static_cast<uint64_t>(sourceLength_))) return true;
-  cancelled_ = true;
-  return false;
+  return progress_->Report(static_cast<uint64_t>(pos), static_cast<uint64_t>(sourceLength_));
 }
 
 void JsonDoc::Clear() {
@@ -226,10 +224,8 @@ void JsonDoc::ReleaseTables() {
   Release(text_);
 }
 
-void JsonDoc::SetError(const std::string& message, int32_t pos) {
-  errorText_ = message;
-  errorPos_ = pos;
-}
+// The parse stops right after an error, so the line reached is the error's line.
+void JsonDoc::SetError(DocMessage message, int32_t pos) { error_ = {message, pos, line_, pos - lineStart_}; }
 
 [[gnu::always_inline]] inline int32_t JsonDoc::AddValue(uint8_t tag, int32_t start, int32_t end, int parentKind,
                                                         [[maybe_unused]] int32_t parentId) {
@@ -271,7 +267,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
       case 'f': {
         const bool isTrue = s[pos] == 't';
         if (!(isTrue ? MatchTrue(pos, start, end) : MatchFalse(pos, start, end))) {
-          SetError(MessageText(DocMessage::BadBoolean), pos);
+          SetError(DocMessage::BadBoolean, pos);
           return false;
         }
         AddValue(isTrue ? kTagTrue : kTagFalse, start, end, parentKind, parentId);
@@ -279,7 +275,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
       }
       case 'n':
         if (!MatchNull(pos, start, end)) {
-          SetError(MessageText(DocMessage::BadNull), pos);
+          SetError(DocMessage::BadNull, pos);
           return false;
         }
         AddValue(kTagNull, start, end, parentKind, parentId);
@@ -300,9 +296,9 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
       case '9':
       case '-':
       case '.': {
-        int32_t kind = 0;
+        NumberKind kind = NumberKind::Integer;
         if (!ReadNumber(pos, start, end, kind)) {
-          SetError(MessageText(DocMessage::BadNumber), pos);
+          SetError(DocMessage::BadNumber, pos);
           return false;
         }
         AddValue(NumberTag(kind), start, end, parentKind, parentId);
@@ -311,7 +307,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
       case '/':
         // A comment where a value is expected is read and counts as that value, unstored.
         if (!ReadComment(pos, start, end)) {
-          SetError(MessageText(DocMessage::BadComment), pos);
+          SetError(DocMessage::BadComment, pos);
           return false;
         }
         return true;
@@ -322,16 +318,16 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
         NewLineAt(pos);
         ++pos;
         break;
-      default: SetError(MessageText(DocMessage::Unparsable), pos); return false;
+      default: SetError(DocMessage::Unparsable, pos); return false;
     }
   }
-  SetError(MessageText(DocMessage::Incomplete), pos);
+  SetError(DocMessage::Incomplete, pos);
   return false;
 }
 
 bool JsonDoc::ReadObject(int32_t& pos, int parentKind, int32_t parentId) {
   if (depth_ >= kMaxDepth) {
-    SetError(MessageText(DocMessage::TooDeep), pos);
+    SetError(DocMessage::TooDeep, pos);
     return false;
   }
   objects_.emplace_back();
@@ -386,27 +382,27 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
       continue;
     }
     if (c != '"') {
-      SetError(MessageText(DocMessage::BadObject), pos);
+      SetError(DocMessage::BadObject, pos);
       return false;
     }
     int32_t start = 0;
     int32_t end = 0;
     if (!ReadString(pos, start, end)) {
-      SetError(MessageText(DocMessage::BadMemberName), errorPos_);
+      SetError(DocMessage::BadMemberName, error_.position);
       return false;
     }
     // A name ends at its first zero byte, like every text taken from the document; the byte
     // after its last one (its closing quote, or a spare byte of an escape) becomes that zero.
     text_[static_cast<size_t>(end) + 1] = '\0';
     openObjects_.back().pendingName = start;
-    if (keepMemberOrder_ != 0) {
+    if (keepMemberOrder_) {
       const size_t length = stringHadZero_ ? std::strlen(s + start) : static_cast<size_t>(end - start + 1);
       openNames_.push_back({start, static_cast<int32_t>(length)});
     }
     SkipSpace(pos);
     if (pos > n) break;
     if (s[pos] != ':') {
-      SetError(MessageText(DocMessage::BadMemberColon), pos);
+      SetError(DocMessage::BadMemberColon, pos);
       return false;
     }
     ++pos;
@@ -415,13 +411,13 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
     if (!DispatchValue(pos, kInObject, k)) return false;
     if (PollDue() && !Poll(pos)) return false;
   }
-  SetError(MessageText(DocMessage::ObjectIncomplete), pos);
+  SetError(DocMessage::ObjectIncomplete, pos);
   return false;
 }
 
 bool JsonDoc::ReadArray(int32_t& pos, int parentKind, int32_t parentId) {
   if (depth_ >= kMaxDepth) {
-    SetError(MessageText(DocMessage::TooDeep), pos);
+    SetError(DocMessage::TooDeep, pos);
     return false;
   }
   arrays_.emplace_back();
@@ -463,7 +459,7 @@ bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
         break;
     }
   }
-  SetError(MessageText(DocMessage::ArrayIncomplete), pos);
+  SetError(DocMessage::ArrayIncomplete, pos);
   return false;
 }
 

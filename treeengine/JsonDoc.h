@@ -3,7 +3,7 @@
 //
 // A node id is the 1-based index of a value in the value table, in document order with every
 // container before its contents; node 1 is the first value of the text, 0 means none.
-// Type codes: 0 null, 1 object, 2 array, 3 string, 4 integer, 5 decimal, 6 boolean, -1 not found.
+// Every value has a DocType (DocValue.h); numbers also keep their NumberKind.
 // All texts in and out are GB18030 bytes; positions are 1-based byte positions in the text.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "treeengine/DocElementList.h"
 #include "treeengine/DocMemberTable.h"
+#include "treeengine/DocMessages.h"
 #include "treeengine/DocValue.h"
 
 namespace qoxa::platform {
@@ -50,21 +51,22 @@ class JsonDoc {
  public:
   // Parsing. ParseText takes its argument as a zero-terminated text: it stops at the first zero
   // byte. Both return true when the first value of the text was read completely; what follows
-  // it is never looked at. On failure `errorMessage` (when given) gets the message followed by
-  // "(line:column)", and the tables keep everything stored before the error.
+  // it is never looked at. On failure Error() tells what and where, `errorMessage` (when given)
+  // gets its text (ErrorText: the message followed by "(line:column)"), and the tables keep
+  // everything stored before the error. ParseBytes leaves \u escapes undecoded when
+  // `decodeUnicode` is false: each gives its UTF-16 unit's two bytes, low byte first.
   // Nesting is limited to 1,000 levels: the bracket that would open level 1,001 fails with
   // "嵌套层数过深" at its position. A text of 2 GiB or more (beyond 32-bit positions) is not
   // read: it fails with "JSON内容不完整" at position 1 and leaves the document empty.
-  bool ParseText(std::string_view source, int keepMemberOrder = 0, std::string* errorMessage = nullptr,
-                 int ignored = 0);
-  bool ParseBytes(std::string_view source, int keepMemberOrder = 0, std::string* errorMessage = nullptr,
-                  int decodeUnicode = 1);
+  bool ParseText(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr);
+  bool ParseBytes(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr,
+                  bool decodeUnicode = true);
   // ParseText of a text the document takes over as its own copy, instead of copying it (a text
-  // with room for kOwnedTextSpare more bytes is not copied at all). `progress`, when given, gets the share
-  // of the text read, and a request to cancel ends the parse as failed (the document then holds
-  // what was stored before it, like after an error).
+  // with room for kOwnedTextSpare more bytes is not copied at all). `progress`, when given, gets
+  // the share of the text read, and a request to cancel ends the parse as failed (the document
+  // then holds what was stored before it, like after an error).
   static constexpr size_t kOwnedTextSpare = 33;  // the room ParseOwnedText adds: 1 + kTailPadding
-  bool ParseOwnedText(std::string&& source, int keepMemberOrder = 0, std::string* errorMessage = nullptr,
+  bool ParseOwnedText(std::string&& source, bool keepMemberOrder = false, std::string* errorMessage = nullptr,
                       const platform::ProgressStep* progress = nullptr);
   // Empties the document and gives its memory back. A parse also starts from an empty document,
   // but keeps the memory of tables that fit the new text, so that reading a text again (or one
@@ -72,10 +74,10 @@ class JsonDoc {
   void Clear();
 
   // Queries: a node is named by a path from a start node (empty path = the start node itself;
-  // start 0 = node 1). They never fail loudly: not found gives -1, 0, false or "".
+  // start 0 = node 1). They never fail loudly: not found gives DocType::NotFound, -1, 0, false or "".
   int Locate(std::string_view path = {}, int start = 0) const;
   int FindFromRoot(std::string_view path = {}) const;
-  int TypeOf(std::string_view path = {}, int start = 0) const;
+  DocType TypeOf(std::string_view path = {}, int start = 0) const;
   int ElementCount(std::string_view path = {}, int start = 0) const;
   int ElementAt(std::string_view path, int start, int position) const;  // position 1-based
   int MemberNames(std::string_view path, int start, std::vector<std::string>& names) const;
@@ -121,30 +123,31 @@ class JsonDoc {
     const auto index = static_cast<size_t>(nodeId) - 1;
     const uint8_t tag = tags_[index];
     const ValueSpan span = spans_[index];
-    if (tag == 1 || tag == 2) return DocValue{kTypeOfTag[tag], 0, 0, span.start};  // containers
-    return DocValue{kTypeOfTag[tag], span.start, span.end, kAuxOfTag[tag]};
+    const DocType type = kTypeOfTag[tag];
+    if (type == DocType::Object || type == DocType::Array) return DocValue{type, 0, 0, span.start};
+    return DocValue{type, span.start, span.end, kAuxOfTag[tag]};
   }
-  // The type of a node, -1 when there is none (TypeOf with an empty path).
-  int NodeType(int nodeId) const {
-    return nodeId >= 1 && nodeId <= ValueCount() ? kTypeOfTag[tags_[static_cast<size_t>(nodeId) - 1]] : -1;
+  // The type of a node, DocType::NotFound when there is none (TypeOf with an empty path).
+  DocType NodeType(int nodeId) const {
+    return nodeId >= 1 && nodeId <= ValueCount() ? kTypeOfTag[tags_[static_cast<size_t>(nodeId) - 1]]
+                                                 : DocType::NotFound;
   }
   DocMemoryUse MemoryUse() const;
 
-  // The last error as stored by the parser: message and position (see ParseBytes for the text).
-  const std::string& ErrorText() const { return errorText_; }
-  int ErrorPosition() const { return errorPos_; }
+  // The error of the last parse that failed (Clear keeps it).
+  const DocError& Error() const { return error_; }
 
  private:
   // Where a value goes: the top level, an object's member table or an array's element list.
   enum ParentKind : int { kTopLevel = 0, kInObject = 1, kInArray = 2 };
 
   // Both entry points: with stopAtZero the text ends at its first zero byte.
-  bool Parse(std::string_view source, bool stopAtZero, int keepMemberOrder, std::string* errorMessage,
-             int decodeUnicode);
+  bool Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
+             bool decodeUnicode);
   // Reads text_, which holds the text as the readers want it (see text_).
-  bool ParseLoaded(int keepMemberOrder, std::string* errorMessage, int decodeUnicode,
+  bool ParseLoaded(bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode,
                    const platform::ProgressStep* progress);
-  void SetError(const std::string& message, int32_t pos);
+  void SetError(DocMessage message, int32_t pos);
   bool ReadValue(int32_t& pos, bool nested, int parentKind = kTopLevel, int32_t parentId = 0);
   bool DispatchValue(int32_t& pos, int parentKind, int32_t parentId);
   int32_t AddValue(uint8_t tag, int32_t start, int32_t end, int parentKind, int32_t parentId);
@@ -159,7 +162,7 @@ class JsonDoc {
   bool ReadObject(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadArray(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadString(int32_t& pos, int32_t& start, int32_t& end);
-  bool ReadNumber(int32_t& pos, int32_t& start, int32_t& end, int32_t& kind);
+  bool ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind);
   bool ReadComment(int32_t& pos, int32_t& start, int32_t& end);
   bool MatchNull(int32_t& pos, int32_t& start, int32_t& end) const;
   bool MatchTrue(int32_t& pos, int32_t& start, int32_t& end) const;
@@ -190,12 +193,14 @@ class JsonDoc {
   // A value as stored: its tag (type with boolean value or number kind, see JsonDoc.cpp) apart
   // from its span, so a value costs nine bytes. Containers keep their table number in `start`.
   // The type and the aux field of each tag:
-  static constexpr int32_t kTypeOfTag[] = {0, 1, 2, 3, 4, 5, 6, 6, 5, 4};
-  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12};
   struct ValueSpan {
     int32_t start;
     int32_t end;
   };
+  static constexpr DocType kTypeOfTag[] = {DocType::Null,    DocType::Object,  DocType::Array,   DocType::String,
+                                           DocType::Integer, DocType::Decimal, DocType::Boolean, DocType::Boolean,
+                                           DocType::Decimal, DocType::Integer};
+  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12};
   static constexpr int32_t kPollInterval = 1 << 16;
 
   std::vector<DocMemberTable> objects_;
@@ -211,7 +216,7 @@ class JsonDoc {
   std::vector<DocMemberEntry> openMembers_;
   std::vector<DocNameSpan> openNames_;
   std::vector<int32_t> openElements_;
-  int32_t keepMemberOrder_ = 0;
+  bool keepMemberOrder_ = false;
   // The text with one leading pad byte, so that text_[pos] is the byte at 1-based position pos;
   // zero bytes follow the last one, from sourceLength_ + 1 on. The readers unescape strings in
   // place and end every member name with a zero byte (written over its closing quote or the
@@ -220,14 +225,12 @@ class JsonDoc {
   int32_t sourceLength_ = 0;
   int32_t line_ = 1;
   int32_t lineStart_ = 0;
-  std::string errorText_;
-  int32_t errorPos_ = 0;
-  int32_t decodeUnicode_ = 0;
+  DocError error_;
+  bool decodeUnicode_ = false;
   int32_t depth_ = 0;           // containers open while parsing
   bool stringHadZero_ = false;  // the last string read holds a zero byte
   int32_t pollCountdown_ = kPollInterval;
   const platform::ProgressStep* progress_ = nullptr;  // during a parse that reports progress
-  bool cancelled_ = false;
 };
 
 }  // namespace qoxa::tree

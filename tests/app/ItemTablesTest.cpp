@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "app/TreeImport.h"
 #include "app/TreeRows.h"
 #include "app/TreeWalk.h"
-#include "tests/app/AppTestSupport.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app::testing {

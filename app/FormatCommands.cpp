@@ -1,5 +1,6 @@
 // The format and compact commands: pretty-print the source box through the codec, or remove the
 // white space after "{" and "," and before "}".
+#include "app/FormatWork.h"
 #include "app/MainCommands.h"
 #include "formatengine/JsonCodec.h"
 #include "formatengine/JsonNode.h"
@@ -7,27 +8,49 @@
 #include "platform/CodePage.h"
 
 namespace qoxa::app {
+namespace {
 
-void MainCommands::OnFormatClicked() {
+// Reading the text takes about as long as writing the new one.
+constexpr double kReadShare = 0.5;
+
+}  // namespace
+
+std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string_view source,
+                                              const platform::ProgressStep& progress) {
   format::ParseResult result;
-  std::string buffer;
-  const format::JsonNode node = codec_->ParseToNode(window_.TextView(EditBox::Source, buffer), result);
-  std::string().swap(buffer);
-  if (result.ok == 0) {
-    window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
-    return;
-  }
-  window_.AdoptText(EditBox::Source, codec_->Format(node, true, false, 0));
+  const format::JsonNode node = codec.ParseToNode(source, result);
+  if (!progress.Part(0, kReadShare).Report(1, 1)) return std::nullopt;
+  if (!result.ok) return FormattedText{};
+  FormattedText formatted{true, codec.Format(node, true, false, 0)};
+  if (!progress.Report(1, 1)) return std::nullopt;
+  return formatted;
 }
 
 // The three regular-expression replacements that remove the white space after "{" and "," and
 // before "}" are done in one pass over the characters (same result, no code-page round trips; a
 // byte that forms no character stays as it is instead of becoming U+FFFD).
+std::optional<std::string> CompactSourceText(std::string_view source, const platform::ProgressStep& progress) {
+  std::string compact = format::CompactWhiteSpace(source);
+  if (!progress.Report(1, 1)) return std::nullopt;
+  return compact;
+}
+
+void MainCommands::OnFormatClicked() {
+  std::string buffer;
+  std::optional<FormattedText> formatted = FormatSourceText(*codec_, window_.TextView(EditBox::Source, buffer));
+  std::string().swap(buffer);
+  if (!formatted->ok) {
+    window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
+    return;
+  }
+  window_.AdoptText(EditBox::Source, std::move(formatted->text));
+}
+
 void MainCommands::OnCompactClicked() {
   std::string buffer;
-  std::string compact = format::CompactWhiteSpace(window_.TextView(EditBox::Source, buffer));
+  std::optional<std::string> compact = CompactSourceText(window_.TextView(EditBox::Source, buffer));
   std::string().swap(buffer);
-  window_.AdoptText(EditBox::Source, std::move(compact));
+  window_.AdoptText(EditBox::Source, std::move(*compact));
 }
 
 }  // namespace qoxa::app

@@ -5,6 +5,7 @@
 
 #include "app/DroppedFile.h"
 #include "app/MainCommands.h"
+#include "app/text/EscapeDecoding.h"
 #include "platform/HeapReuse.h"
 
 namespace qoxa::app {
@@ -37,9 +38,17 @@ void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
 }
 
 void MainCommands::LoadDroppedText(std::string text) {
+  // The window raises text-changed for a dropped file; program writes do not, so its handling
+  // runs here, on the text before it goes into the box: the same decoding, the escapes decoded
+  // over the text's own bytes, so the box gets it once and no second copy is made.
+  selectionCache_.Clear();
+  try {
+    if (ContainsBackslashU(text)) DecodeEscapesInPlace(text);
+    if (ContainsPercentE(text)) text = Utf8ToAnsi(text);
+  } catch (const std::bad_alloc&) {
+    // Too large to decode in the memory left: the text stays as it is.
+  }
   window_.AdoptText(EditBox::Source, std::move(text));
-  // The window raises text-changed for a dropped file; program writes do not, so run it here.
-  OnSourceTextChanged();
 }
 
 void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {

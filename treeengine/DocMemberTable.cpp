@@ -48,24 +48,36 @@ std::vector<int32_t> BuildIndex(std::string_view text, std::span<const DocMember
 }
 
 // Calls place(i, at) for every member i, `at` being its place in bucket order (bucket 1 to 32,
-// document order inside a bucket). Buckets are worked out once per member; small tables keep
-// them on the stack.
+// document order inside a bucket). `buckets` gives each member's bucket; without them they are
+// worked out here, on the stack for small tables.
 template <typename Place>
-void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry> members, Place place) {
+void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry> members,
+                          std::span<const uint8_t> buckets, Place place) {
   constexpr size_t kOnStack = 64;
   std::array<uint8_t, kOnStack> small;
   std::vector<uint8_t> large;
-  uint8_t* buckets = small.data();
-  if (members.size() > kOnStack) {
-    large.resize(members.size());
-    buckets = large.data();
+  if (buckets.size() != members.size()) {
+    uint8_t* worked = small.data();
+    if (members.size() > kOnStack) {
+      large.resize(members.size());
+      worked = large.data();
+    }
+    for (size_t i = 0; i < members.size(); ++i)
+      worked[i] = static_cast<uint8_t>(DocMemberTable::BucketOf(HashAt(text.data() + members[i].nameStart)));
+    buckets = {worked, members.size()};
+  }
+  // Small tables are placed by counting the members of a smaller bucket, or of the same bucket
+  // before it; larger ones by a counting pass over the 32 buckets.
+  if (members.size() <= 8) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      size_t at = 0;
+      for (size_t j = 0; j < members.size(); ++j) at += buckets[j] < buckets[i] || (buckets[j] == buckets[i] && j < i);
+      place(i, at);
+    }
+    return;
   }
   std::array<size_t, DocMemberTable::kBucketCount + 1> next{};
-  for (size_t i = 0; i < members.size(); ++i) {
-    const int bucket = DocMemberTable::BucketOf(HashAt(text.data() + members[i].nameStart));
-    buckets[i] = static_cast<uint8_t>(bucket);
-    ++next[static_cast<size_t>(bucket)];
-  }
+  for (const uint8_t bucket : buckets) ++next[bucket];
   size_t offset = 0;
   for (size_t bucket = 1; bucket <= DocMemberTable::kBucketCount; ++bucket) {
     const size_t count = next[bucket];
@@ -117,8 +129,8 @@ std::string_view DocMemberTable::NameAt(std::string_view text, int32_t start) {
 }
 
 DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text, int32_t number,
-                                    std::span<const DocMemberEntry> members,
-                                    std::span<const DocNameSpan> orderedNames) {
+                                    std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames,
+                                    std::span<const uint8_t> buckets) {
   DocMemberTable table;
   table.first_ = static_cast<int32_t>(store.entries.size());
   table.count_ = static_cast<int32_t>(members.size());
@@ -129,7 +141,7 @@ DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text
   std::vector<int32_t> byNode;
   const bool indexed = members.size() >= kIndexThreshold;
   if (indexed) byNode.resize(members.size());
-  ForEachInBucketOrder(text, members, [&](size_t from, size_t at) {
+  ForEachInBucketOrder(text, members, buckets, [&](size_t from, size_t at) {
     placed[at] = members[from];
     if (indexed) byNode[from] = static_cast<int32_t>(at);
   });

@@ -89,9 +89,11 @@ class DocMemberTable {
 
   // Appends finished table number `table` (1-based) to the store: its bound members (given in
   // document order, stored in bucket order) and, with the store's keepOrder, every name begun
-  // in it (bound or not) in document order.
+  // in it (bound or not) in document order. `buckets`, when given, holds each member's bucket
+  // (the reader works it out while the name is at hand); else they are worked out here.
   static DocMemberTable Seal(DocMemberStore& store, std::string_view text, int32_t table,
-                             std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames);
+                             std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames,
+                             std::span<const uint8_t> buckets = {});
 
   // The entry of the first member with that name; nullptr when none.
   const DocMemberEntry* Find(const DocMemberStore& store, std::string_view text, std::string_view name) const;

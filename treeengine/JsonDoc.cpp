@@ -196,6 +196,7 @@ void JsonDoc::RecycleTables(size_t sourceLength) {
   Recycle(elementStore_, sizes.elements);
   Recycle(openObjects_, 0);
   Recycle(openMembers_, 0);
+  Recycle(openBuckets_, 0);
   Recycle(openNames_, 0);
   Recycle(openElements_, 0);
   Recycle(text_, sourceLength + 1 + kTailPadding);
@@ -219,6 +220,7 @@ void JsonDoc::ReleaseTables() {
   Release(elementStore_);
   Release(openObjects_);
   Release(openMembers_);
+  Release(openBuckets_);
   Release(openNames_);
   Release(openElements_);
   Release(text_);
@@ -237,6 +239,7 @@ void JsonDoc::SetError(DocMessage message, int32_t pos) { error_ = {message, pos
   if (parentKind == kInObject) {
     // A name reaches the table only once its value is stored.
     openMembers_.push_back({openObjects_.back().pendingName, id});
+    openBuckets_.push_back(openObjects_.back().pendingBucket);
   } else if (parentKind == kInArray) {
     openElements_.push_back(id);
   }
@@ -335,13 +338,14 @@ bool JsonDoc::ReadObject(int32_t& pos, int parentKind, int32_t parentId) {
   AddValue(kTagObject, k, 0, parentKind, parentId);
   ++pos;
   ++depth_;
-  openObjects_.push_back({k, openMembers_.size(), openNames_.size(), 0});
+  openObjects_.push_back({k, openMembers_.size(), openNames_.size(), 0, 0});
   const bool ok = ReadMembers(pos, k);
   const OpenObject& object = openObjects_.back();
-  objects_[static_cast<size_t>(k) - 1] =
-      DocMemberTable::Seal(memberStore_, text_, k, std::span(openMembers_).subspan(object.membersBegin),
-                           std::span(openNames_).subspan(object.orderedBegin));
+  objects_[static_cast<size_t>(k) - 1] = DocMemberTable::Seal(
+      memberStore_, text_, k, std::span(openMembers_).subspan(object.membersBegin),
+      std::span(openNames_).subspan(object.orderedBegin), std::span(openBuckets_).subspan(object.membersBegin));
   openMembers_.resize(object.membersBegin);
+  openBuckets_.resize(object.membersBegin);
   openNames_.resize(object.orderedBegin);
   openObjects_.pop_back();
   --depth_;
@@ -395,6 +399,9 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
     // after its last one (its closing quote, or a spare byte of an escape) becomes that zero.
     text_[static_cast<size_t>(end) + 1] = '\0';
     openObjects_.back().pendingName = start;
+    // Its bucket, worked out while the name is at hand (the table is put in bucket order when sealed).
+    openObjects_.back().pendingBucket = static_cast<uint8_t>(DocMemberTable::BucketOf(
+        DocMemberTable::Hash(std::string_view(s + start, static_cast<size_t>(end - start + 1)))));
     if (keepMemberOrder_) {
       const size_t length = stringHadZero_ ? std::strlen(s + start) : static_cast<size_t>(end - start + 1);
       openNames_.push_back({start, static_cast<int32_t>(length)});

@@ -188,7 +188,8 @@ class JsonDoc {
     int32_t table;
     size_t membersBegin;
     size_t orderedBegin;
-    int32_t pendingName;  // where the name begun last starts
+    int32_t pendingName;    // where the name begun last starts
+    uint8_t pendingBucket;  // and its bucket
   };
   // A value as stored: its tag (type with boolean value or number kind, see JsonDoc.cpp) apart
   // from its span, so a value costs nine bytes. Containers keep their table number in `start`.
@@ -214,6 +215,7 @@ class JsonDoc {
   std::vector<int32_t> elementStore_;
   std::vector<OpenObject> openObjects_;
   std::vector<DocMemberEntry> openMembers_;
+  std::vector<uint8_t> openBuckets_;  // the bucket of each open member
   std::vector<DocNameSpan> openNames_;
   std::vector<int32_t> openElements_;
   bool keepMemberOrder_ = false;

@@ -1,6 +1,7 @@
 #include "app/text/EscapeDecoding.h"
 
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -58,21 +59,24 @@ size_t PlainRun(std::string_view text, size_t at) {
 
 }  // namespace
 
-std::string DecodeEscapes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// The decoding, written through `sink`: sink.Copy(bytes, n) for a run kept as it is and
+// sink.Put(bytes, n) for a decoded character. The output never runs ahead of the input: a
+// decoded character (at most four bytes) replaces an escape of six or twelve.
+template <typename Sink>
+void DecodeEscapesTo(std::string_view text, Sink& sink) {
   size_t copiedUpTo = 0;
   const size_t n = text.size();
   size_t i = 0;
 
   while (i < n) {
     i += PlainRun(text, i);
+    // Two-byte units come in runs (Chinese text): their second byte may be 0x5C without being a
+    // backslash, so they are stepped over two bytes at a time.
+    while (i < n && static_cast<unsigned char>(text[i]) >= 0x81) i += 2;
     if (i >= n) break;
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81) {  // a two-byte unit: its second byte may be 0x5C without being a backslash
-      i += 2;
-      continue;
-    }
     if (c != '\\') {
       ++i;
       continue;
@@ -92,14 +96,48 @@ std::string DecodeEscapes(std::string_view text) {
       i += (i + 1 < n && static_cast<unsigned char>(text[i + 1]) < 0x80) ? 2 : 1;
       continue;
     }
-    out.append(text.data() + copiedUpTo, i - copiedUpTo);
+    sink.Copy(text.data() + copiedUpTo, i - copiedUpTo);
     char bytes[4];
-    out.append(bytes, static_cast<size_t>(platform::EncodeGb18030(character, bytes)));
+    sink.Put(bytes, static_cast<size_t>(platform::EncodeGb18030(character, bytes)));
     i += length;
     copiedUpTo = i;
   }
-  if (copiedUpTo < n) out.append(text.data() + copiedUpTo, n - copiedUpTo);
+  if (copiedUpTo < n) sink.Copy(text.data() + copiedUpTo, n - copiedUpTo);
+}
+
+struct AppendSink {
+  std::string& out;
+  void Copy(const char* bytes, size_t n) { out.append(bytes, n); }
+  void Put(const char* bytes, size_t n) { out.append(bytes, n); }
+};
+
+// Writes over the text itself, behind the reading position.
+struct InPlaceSink {
+  char* at;
+  void Copy(const char* bytes, size_t n) {
+    if (at != bytes) std::memmove(at, bytes, n);
+    at += n;
+  }
+  void Put(const char* bytes, size_t n) {
+    std::memcpy(at, bytes, n);
+    at += n;
+  }
+};
+
+}  // namespace
+
+std::string DecodeEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendSink sink{out};
+  DecodeEscapesTo(text, sink);
   return out;
+}
+
+void DecodeEscapesInPlace(std::string& text) {
+  InPlaceSink sink{text.data()};
+  DecodeEscapesTo(text, sink);
+  text.resize(static_cast<size_t>(sink.at - text.data()));
 }
 
 std::string Utf8ToAnsi(std::string_view text) {

@@ -20,6 +20,9 @@ class DecodeEscapesTable : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodeEscapesTable, DecodesOnlyTheMeantEscapes) {
   const DecodeCase& c = GetParam();
   EXPECT_EQ(DecodeEscapes(Utf8ToGb18030(c.input)), Utf8ToGb18030(c.expected)) << c.input;
+  std::string inPlace = Utf8ToGb18030(c.input);
+  DecodeEscapesInPlace(inPlace);
+  EXPECT_EQ(inPlace, Utf8ToGb18030(c.expected)) << c.input;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeEscapesTable,

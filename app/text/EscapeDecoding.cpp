@@ -38,23 +38,35 @@ bool ContainsPercentE(std::string_view text) { return text.find("%E") != std::st
 
 namespace {
 
-// The length of the run at `at` of bytes below 0x80 other than the backslash, 16 bytes at a
-// time: such bytes are whole characters and start no escape (0 without SSE2).
-size_t PlainRun(std::string_view text, size_t at) {
-  size_t run = 0;
+// From `at`, which starts a character, to the first backslash that starts one (or to where fewer
+// than 16 bytes are left), 16 bytes at a time. A byte from 0x81 up takes the byte after it along
+// whatever that byte is, so in a run of such bytes they pair up from the run's first byte: an odd
+// run right in front of a backslash makes it a second byte. Without SSE2 it stays at `at`.
+size_t SkipToBackslash(std::string_view text, size_t at) {
 #if defined(__SSE2__)
   const __m128i backslash = _mm_set1_epi8('\\');
-  while (text.size() - at - run >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + run));
-    const int stop = _mm_movemask_epi8(_mm_or_si128(block, _mm_cmpeq_epi8(block, backslash)));
-    if (stop != 0) return run + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(stop)));
-    run += 16;
+  const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i zero = _mm_setzero_si128();
+  while (text.size() - at >= 17) {  // one byte beyond the block: a second byte taken along
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash)));
+    // Lead-range bytes 0x81..0xFF: negative as signed bytes, 0x80 excepted.
+    const auto leads = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(block, x80), _mm_cmplt_epi8(block, zero))));
+    const unsigned limit = slashes != 0 ? static_cast<unsigned>(__builtin_ctz(slashes)) : 16u;
+    const unsigned others = ~leads & ((1u << limit) - 1u);
+    const unsigned run = others != 0 ? limit - 1u - static_cast<unsigned>(31 - __builtin_clz(others)) : limit;
+    if ((run & 1u) != 0) {
+      at += limit + 1;  // the byte at `limit` is the second byte of a unit
+      continue;
+    }
+    if (slashes != 0) return at + limit;
+    at += 16;
   }
 #else
   (void)text;
-  (void)at;
 #endif
-  return run;
+  return at;
 }
 
 }  // namespace
@@ -71,12 +83,13 @@ void DecodeEscapesTo(std::string_view text, Sink& sink) {
   size_t i = 0;
 
   while (i < n) {
-    i += PlainRun(text, i);
-    // Two-byte units come in runs (Chinese text): their second byte may be 0x5C without being a
-    // backslash, so they are stepped over two bytes at a time.
-    while (i < n && static_cast<unsigned char>(text[i]) >= 0x81) i += 2;
+    i = SkipToBackslash(text, i);
     if (i >= n) break;
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81) {  // a two-byte unit: its second byte may be 0x5C without being a backslash
+      i += 2;
+      continue;
+    }
     if (c != '\\') {
       ++i;
       continue;

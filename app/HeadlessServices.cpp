@@ -34,6 +34,15 @@ void HeadlessServices::AdoptText(EditBox box, std::string&& text) {
 
 std::string_view HeadlessServices::TextView(EditBox box, std::string& /*buffer*/) const { return texts_[Index(box)]; }
 
+std::string HeadlessServices::TextForKeeps(EditBox box) {
+  if (box != EditBox::Source || !handOverSource_) return WindowServices::TextForKeeps(box);
+  handOverSource_ = false;
+  std::string text = std::move(texts_[Index(box)]);
+  texts_[Index(box)].clear();
+  ++revisions_[Index(box)];
+  return text;
+}
+
 uint64_t HeadlessServices::TextRevision(EditBox box) const { return revisions_[Index(box)]; }
 
 void HeadlessServices::FocusAndSelectAll(EditBox box) {

@@ -27,6 +27,11 @@ class HeadlessServices : public WindowServices {
   void SetText(EditBox box, std::string_view text) override;
   void AdoptText(EditBox box, std::string&& text) override;
   std::string_view TextView(EditBox box, std::string& buffer) const override;
+  std::string TextForKeeps(EditBox box) override;
+  // With `handOver`, the next TextForKeeps of the source box gives away the box's own string
+  // and leaves the box empty: for a command-line run whose command reads the box only once
+  // (tree, parse), so that a large text is never copied. Off by default.
+  void HandOverSourceText(bool handOver) { handOverSource_ = handOver; }
   uint64_t TextRevision(EditBox box) const override;
   void FocusAndSelectAll(EditBox box) override;
   void DropFocus(EditBox box) override;
@@ -88,6 +93,7 @@ class HeadlessServices : public WindowServices {
   std::vector<Message> messages_;
   std::string clipboard_;
   int dispatchCount_ = 0;
+  bool handOverSource_ = false;
 };
 
 }  // namespace qoxa::app

@@ -71,9 +71,6 @@ class MainCommands {
   SelectionCache& SelectionEngines() { return selectionCache_; }
 
  private:
-  // The source box's text as a string of its own, with room for the tree document's padding.
-  std::string SourceTextCopy() const;
-
   WindowServices& window_;
   ItemPaths pathTable_;
   std::string pathBuffer_;  // node selection's path, reused from one selection to the next

@@ -67,24 +67,15 @@ void MainCommands::OnImportClicked() {
   window_.SetCaption(PushButton::Import, platform::Utf8ToGb18030("导入树"));
 }
 
-void MainCommands::ImportTree() { ApplyImportedTree(ComputeTreeItems(SourceTextCopy(), CheckedMode())); }
+void MainCommands::ImportTree() {
+  ApplyImportedTree(ComputeTreeItems(window_.TextForKeeps(EditBox::Source), CheckedMode()));
+}
 
 void MainCommands::ApplyImportedTree(std::shared_ptr<const TreeItems> items) {
   if (!items) return;  // cancelled: the tree and the path table stay as they were
   pathTable_ = ItemPaths(items);
   window_.LoadTree(std::move(items));
   if (window_.TreeItemCount() > 0) window_.Expand(0);
-}
-
-std::string MainCommands::SourceTextCopy() const {
-  std::string buffer;
-  const std::string_view view = window_.TextView(EditBox::Source, buffer);
-  if (view.data() == buffer.data() && view.size() == buffer.size()) return buffer;
-  // A copy with room for what the tree document adds around its text, so it is never copied again.
-  std::string copy;
-  copy.reserve(view.size() + tree::JsonDoc::kOwnedTextSpare);
-  copy.append(view);
-  return copy;
 }
 
 }  // namespace qoxa::app

@@ -51,6 +51,10 @@ class WindowServices {
     buffer = Text(box);
     return buffer;
   }
+  // The box's text as a string the caller keeps (a tree document takes it over as its own
+  // text), with some room to spare at its end so that it can be padded without a copy. A window
+  // may hand over its own string where nothing reads the box again (see HeadlessServices).
+  virtual std::string TextForKeeps(EditBox box);
   // A number that changes whenever the box's text may have changed (a program write or a user
   // edit), so that a command can tell an unchanged text without reading it. 0: not counted, the
   // caller compares the text itself.

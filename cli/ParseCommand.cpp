@@ -22,10 +22,11 @@ struct ParseOutcome {
 // The tree document's ParseText: its message ends in (line:column).
 ParseOutcome ParseWithDoc(CliRun& run) {
   ParseOutcome outcome;
-  std::string buffer;
+  // The parse is the only reader of the box: its text is handed over, not copied.
+  run.window().HandOverSourceText(true);
   auto document = std::make_shared<tree::JsonDoc>();
   run.KeepUntilExit(document);
-  outcome.ok = document->ParseText(run.window().TextView(app::EditBox::Source, buffer), false, &outcome.message);
+  outcome.ok = document->ParseOwnedText(run.window().TextForKeeps(app::EditBox::Source), false, &outcome.message);
   if (outcome.ok) outcome.message.clear();
   return outcome;
 }

@@ -58,6 +58,7 @@ void AppendEscapedLineText(std::string& out, std::string_view text) {
 }  // namespace
 
 int RunTreeCommand(CliRun& run) {
+  run.window().HandOverSourceText(true);  // the import is the only reader of the box
   run.commands().OnImportClicked();
   if (!run.window().Messages().empty()) return 1;  // the empty-source message
 

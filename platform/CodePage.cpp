@@ -166,15 +166,18 @@ void DecodeUtf16(std::u16string_view text, Sink& sink) {
 
 // The text a writer appends to, sized piece by piece: Open makes room for `most` more units and
 // answers where they start; Close cuts the text back to what was written. The room is made
-// within capacity reserved up front, so only the few units of one piece are ever filled twice.
+// within capacity reserved up front (the expected size and the room of one piece), so a text of
+// the expected size is never moved, and only the few units of one piece are ever filled twice.
 template <typename String>
 class Output {
  public:
   using Unit = typename String::value_type;
-  Output(String& text, size_t expected) : text_(text) { text_.reserve(text_.size() + expected + 16); }
+  Output(String& text, size_t expected, size_t pieceRoom) : text_(text) {
+    text_.reserve(text_.size() + expected + pieceRoom);
+  }
   Unit* Open(size_t most) {
     const size_t used = text_.size();
-    if (text_.capacity() < used + most) text_.reserve(std::max(used + most, 2 * text_.capacity()));
+    if (text_.capacity() < used + most) text_.reserve(std::max(used + most, text_.capacity() + text_.capacity() / 2));
     text_.resize(used + most);
     return text_.data() + used;
   }
@@ -190,7 +193,7 @@ struct PieceWriter {
   using Unit = typename String::value_type;
   Output<String> out;
   Unit* at = nullptr;
-  PieceWriter(String& text, size_t expected) : out(text, expected) {}
+  PieceWriter(String& text, size_t expected) : out(text, expected, kMost * (kPieceUnits + 3)) {}
   void Begin(size_t inputUnits) { at = out.Open(inputUnits * kMost); }
   void End() { out.Close(at); }
 };

@@ -1,5 +1,7 @@
 // tree: the import command, then one line (or one JSON object) per tree item, written as the
 // items are walked.
+#include <array>
+#include <cstdint>
 #include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,24 +37,39 @@ size_t PlainRun(std::string_view text, size_t at) {
   return run;
 }
 
+// What a byte of a label or path means to the line format: 0 written as it is, 1 escaped
+// (backslash, tab, CR, LF), 2 the first byte of a two-byte unit, which takes the next byte along.
+constexpr std::array<uint8_t, 256> MakeLineByteClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (unsigned char c : {'\\', '\t', '\r', '\n'}) classes[c] = 1;
+  for (int c = 0x81; c <= 0xFF; ++c) classes[static_cast<size_t>(c)] = 2;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kLineByteClasses = MakeLineByteClasses();
+
 // Backslash, tab, CR and LF written as \\, \t, \r, \n. The text is GB18030: a byte from 0x81 up
 // starts a two-byte unit whose second byte may look like a backslash, so units are copied whole.
-// Runs without anything to escape are copied at once.
+// Runs without anything to escape are copied at once; long ones are skipped 16 bytes at a time.
 void AppendEscapedLineText(std::string& out, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
   size_t runStart = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = 0;
+  for (;;) {
     i += PlainRun(text, i);
-    // Two-byte units (Chinese text) come in runs: stepped over two bytes at a time.
-    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x81) i += 2;
-    if (i >= text.size()) break;
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c != '\\' && c != '\t' && c != '\r' && c != '\n') continue;
+    while (i < n && kLineByteClasses[bytes[i]] == 0) ++i;
+    if (i >= n) break;
+    if (kLineByteClasses[bytes[i]] == 2) {
+      i += 2;  // the unit's second byte, whatever it is
+      continue;
+    }
     out.append(text.data() + runStart, i - runStart);
-    runStart = i + 1;
+    const char c = text[i];
     out += '\\';
     out += c == '\\' ? '\\' : c == '\t' ? 't' : c == '\r' ? 'r' : 'n';
+    runStart = ++i;
   }
-  if (runStart < text.size()) out.append(text.data() + runStart, text.size() - runStart);
+  out.append(text.data() + runStart, n - runStart);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/EscapeDecoding.h"
 #include "app/Mode.h"
 #include "app/SelectionCache.h"
 #include "app/TextTable.h"
@@ -79,6 +80,7 @@ class MainCommands {
   std::unique_ptr<format::JsonCodec> codec_;
   int32_t selectAllToggle_ = 0;
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again
+  WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
   SelectionCache selectionCache_;
 };
 

@@ -1,7 +1,4 @@
 // The real window on the offscreen platform: its controls, layout, text exchange and event wiring.
-#include <Qsci/qscilexer.h>
-#include <Qsci/qsciscintilla.h>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -23,6 +20,7 @@
 #include "app/qt/MainWindow.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
+#include "textview/TextView.h"
 
 using qoxa::app::EditBox;
 using qoxa::app::PushButton;
@@ -35,18 +33,13 @@ QString ControlText(const QWidget* control) {
   if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
   if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
   if (auto* line = qobject_cast<const QLineEdit*>(control)) return line->text();
-  if (auto* editor = qobject_cast<const QsciScintilla*>(control)) return editor->text();
+  if (auto* editor = qobject_cast<const qoxa::textview::TextView*>(control))
+    return QString::fromStdString(qoxa::platform::Gb18030ToUtf8(editor->Text()));
   return {};
 }
 
-// The pixel size the control really draws with (an editor draws with its lexer's fonts).
-int DrawnPixelSize(const QWidget* control) {
-  if (auto* editor = qobject_cast<const QsciScintilla*>(control))
-    return QFontInfo(editor->lexer()->font(0)).pixelSize();
-  return control->font().pixelSize();
-}
-
-long EditorCall(const QsciScintilla* editor, unsigned int message) { return editor->SendScintilla(message); }
+// The pixel size the control really draws with.
+int DrawnPixelSize(const QWidget* control) { return QFontInfo(control->font()).pixelSize(); }
 
 }  // namespace
 
@@ -99,7 +92,7 @@ void WindowTest::controlsAtInitialSize_data() {
       {"分组框11", "", "QGroupBox", {4, 2, 412, 414}, "json列表", 12},
       {"解析结果树形框", "分组框11", "QTreeView", {8, 20, 396, 386}, "", 14},
       {"分组框10", "", "QGroupBox", {420, 2, 394, 358}, "json数据", 12},
-      {"JSON_源文本", "分组框10", "QsciScintilla", {8, 20, 378, 330}, "", 14},
+      {"JSON_源文本", "分组框10", "qoxa::textview::TextView", {8, 20, 378, 330}, "", 14},
       {"精易", "", "QRadioButton", {426, 363, 40, 24}, "jy", 12},
       {"zyjson", "", "QRadioButton", {474, 363, 46, 24}, "zy", 12},
       {"彗星", "", "QRadioButton", {523, 363, 47, 24}, "hx", 12},
@@ -112,7 +105,7 @@ void WindowTest::controlsAtInitialSize_data() {
       {"JSON解析_按钮_清空", "", "QPushButton", {651, 391, 64, 25}, "清空文本", 12},
       {"JSON生成代码", "", "QPushButton", {744, 391, 68, 25}, "生成代码", 12},
       {"json语法编辑框", "", "QLineEdit", {4, 421, 810, 21}, "", 14},
-      {"json_结果编辑框", "", "QsciScintilla", {4, 448, 810, 135}, "", 14},
+      {"json_结果编辑框", "", "qoxa::textview::TextView", {4, 448, 810, 135}, "", 14},
   };
   for (const Row& row : rows) {
     QTest::newRow(row.name) << QString::fromUtf8(row.container) << QString::fromUtf8(row.kind) << row.geometry
@@ -237,7 +230,7 @@ void WindowTest::editorsKeepTextsByteForByte() {
 void WindowTest::sourceBoxKeysAndDroppedFiles() {
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-  auto* source = Control<QsciScintilla>("JSON_源文本");
+  auto* source = Control<qoxa::textview::TextView>("JSON_源文本");
   source->setFocus();
   const uint64_t before = window_->TextRevision(EditBox::Source);
   QTest::keyClicks(source, "[12]");
@@ -246,20 +239,17 @@ void WindowTest::sourceBoxKeysAndDroppedFiles() {
   const uint64_t typed = window_->TextRevision(EditBox::Source);
   QVERIFY(typed != before);
 
-  // Ctrl+Z toggles select-all and never undoes the typing.
-  QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONSTART), 0L);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONEND), 4L);
-  QVERIFY(source->hasFocus());
-  QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONSTART),
-           EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONEND));
-  QVERIFY(!source->hasFocus());
+  // Ctrl+Z toggles select-all and never undoes the typing; the box keeps the keyboard focus
+  // throughout, so the third press selects all again.
+  for (int press = 1; press <= 3; ++press) {
+    QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
+    const bool all = press % 2 == 1;
+    QCOMPARE(source->HasSelection(), all);
+    if (all) QCOMPARE(source->SelectionEnd() - source->SelectionStart(), size_t{4});
+    QVERIFY(source->hasFocus());
+  }
   QCOMPARE(window_->Text(EditBox::Source), std::string("[12]"));
   QCOMPARE(window_->TextRevision(EditBox::Source), typed);  // selecting is no change
-  source->setFocus();
-  QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONEND), 4L);
 
   // Dropping two files loads the first one.
   QTemporaryDir folder;

@@ -1,0 +1,58 @@
+#pragma once
+// The undo and redo steps of a text view. A step keeps the bytes an edit removed; the bytes it
+// inserted are still in the text and are taken back only when the step is undone, so typing and
+// pasting cost no copy. Keystrokes typed in a row form one step; an edit the program makes right
+// after the user's (such as decoding what was typed) joins the user's step.
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "textview/TextChange.h"
+
+namespace qoxa::textview {
+
+class TextDocument;
+
+enum class EditKind {
+  Typing,        // one typed character or input-method commit; joins the typing before it
+  Edit,          // any other edit by the user: a step of its own
+  JoinPrevious,  // an edit by the program that belongs to the user's last step
+};
+
+class UndoHistory {
+ public:
+  // Bytes [from, from + removed.size()) were replaced by `inserted` bytes.
+  void Record(size_t from, std::string removed, size_t inserted, EditKind kind);
+  void Clear();
+  // Ends the running typing step (the caret moved away, for example).
+  void CloseTyping() { typingOpen_ = false; }
+
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  // Reverts (or repeats) the last step group on the document; answers the change made and the
+  // caret the group leaves.
+  TextChange Undo(TextDocument& document, size_t& caret);
+  TextChange Redo(TextDocument& document, size_t& caret);
+
+  size_t HeldBytes() const { return held_; }
+
+ private:
+  struct Step {
+    size_t from = 0;
+    std::string removed;
+    size_t insertedLength = 0;
+    std::string inserted;  // filled while the step waits to be redone
+    bool joined = false;   // belongs to the step before it
+  };
+  static constexpr size_t kMaxHeldBytes = 128u << 20;
+
+  void Trim();
+
+  std::deque<Step> undo_;
+  std::vector<Step> redo_;
+  size_t held_ = 0;
+  bool typingOpen_ = false;
+};
+
+}  // namespace qoxa::textview

@@ -57,6 +57,19 @@ bool IsNumberByte(unsigned char b) { return IsDigit(b) || b == '-' || b == '+' |
 bool IsSpace(unsigned char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
 bool IsHex(unsigned char b) { return IsDigit(b) || ((b | 0x20) >= 'a' && (b | 0x20) <= 'f'); }
 
+// Where the escape whose backslash ends right before `i` ends: after "u" and four hexadecimal
+// digits, else after the one character escaped.
+size_t EscapeEnd(std::string_view bytes, size_t i) {
+  if (i >= bytes.size()) return i;
+  if (bytes[i] == 'u' && i + 5 <= bytes.size() &&
+      std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(i + 5),
+                  [](char c) { return IsHex(static_cast<unsigned char>(c)); })) {
+    return i + 5;
+  }
+  return i + CharLength(bytes, i);
+}
+
 // Spans clipped to the row, merged with the previous span of the same colour.
 class SpanSink {
  public:
@@ -91,7 +104,7 @@ size_t ScanString(std::string_view bytes, size_t i, bool afterBackslash, size_t 
   const size_t n = bytes.size();
   closed = false;
   if (afterBackslash && i < n) {
-    const size_t end = i + CharLength(bytes, i);
+    const size_t end = EscapeEnd(bytes, i);
     if (end > rowFrom && i - 1 < rowTo) escapes.push_back({i == 0 ? 0 : i - 1, end});
     i = end;
   }
@@ -107,14 +120,7 @@ size_t ScanString(std::string_view bytes, size_t i, bool afterBackslash, size_t 
       i += CharLength(bytes, i);
       continue;
     }
-    size_t end = i + 1;  // a backslash: it and the character it escapes
-    if (end < n) {
-      const bool unicode = bytes[end] == 'u' && end + 5 <= n &&
-                           std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(end + 1),
-                                       bytes.begin() + static_cast<std::ptrdiff_t>(end + 5),
-                                       [](char c) { return IsHex(static_cast<unsigned char>(c)); });
-      end = unicode ? end + 5 : end + CharLength(bytes, end);
-    }
+    const size_t end = EscapeEnd(bytes, i + 1);  // a backslash: it and what it escapes
     if (end > rowFrom && i < rowTo) escapes.push_back({i, end});
     i = end;
   }
@@ -141,7 +147,7 @@ LexStop LexAdvance(std::string_view bytes, size_t position, size_t stopAt, size_
       }
       case LexState::AfterBackslash:
         if (i >= limit) return {i, false};
-        i += CharLength(bytes, i);
+        i = EscapeEnd(bytes, i);  // never stops inside an escape
         state = LexState::InString;
         continue;
       case LexState::InString: {
@@ -200,7 +206,7 @@ void ColourRow(std::string_view bytes, size_t position, LexState state, size_t r
     Colour colour = Colour::Plain;
     if (b == '{' || b == '}' || b == '[' || b == ']' || b == ':' || b == ',') {
       colour = Colour::Punctuation;
-    } else if (b == '-' || IsDigit(b)) {
+    } else if (b == '-' || b == '+' || b == '.' || IsDigit(b)) {  // a number may be lexed from its sign or point
       while (end < n && IsNumberByte(static_cast<unsigned char>(bytes[end]))) ++end;
       colour = Colour::Number;
     } else if (IsWordByte(b)) {

@@ -69,7 +69,8 @@ TextDocument::Segment TextDocument::SegmentAt(size_t offset) const {
   const auto boundary = [&](size_t j) {
     const size_t from = segment.lineStart + j * kSegmentBytes;
     const size_t to = std::min(from + kSegmentBytes, segment.lineEnd);
-    return from < to ? SyncByteIn(from, to) : segment.lineEnd;
+    const size_t found = from < to ? SyncByteIn(from, to) : to;
+    return found < to ? found : segment.lineEnd;  // lineEnd: the window has none
   };
   const size_t k = (offset - segment.lineStart) / kSegmentBytes;
   for (size_t j = k; j >= 1; --j) {

@@ -189,7 +189,7 @@ void TextView::ReplaceRange(size_t from, size_t to, std::string_view text,
   const TextChange change = document_.Replace(from, to, text);
   document_.Undo().Record(from, std::move(removed), text.size(), EditKind::JoinPrevious);
   const auto map = [&](size_t offset) {
-    const size_t inside = mapInside ? std::min(mapInside(offset), from + text.size()) : from + text.size();
+    const size_t inside = mapInside ? std::clamp(mapInside(offset), from, from + text.size()) : from + text.size();
     return document_.CaretStopAtOrBefore(MapThrough(change, offset, inside));
   };
   caret_ = map(caret_);
@@ -203,7 +203,7 @@ void TextView::ReplaceRange(size_t from, size_t to, std::string_view text,
   if (rowsAbove >= 0) {
     top_ = layout_.MoveRows(CaretRow(), -rowsAbove);  // the caret stays where the user saw it
   } else {
-    top_ = layout_.RowStartOf(document_.CaretStopAtOrBefore(MapThrough(change, top_, from)));
+    top_ = layout_.RowStartOf(map(top_));
   }
   UpdateGeometry();
   UpdateScrollBar();

@@ -97,6 +97,9 @@ class TextView : public QAbstractScrollArea {
   // What the view holds: text, hole of the gap buffer, line index, checkpoints, undo bytes.
   size_t MemoryBytes() const { return document_.MemoryBytes(); }
 
+  // For input methods (and tests): the caret's rectangle, the text around it and so on.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
  signals:
   // The user changed the text (typing, deleting, pasting, dropping, an input method, undo):
   // bytes [from, from + removed) became [from, from + inserted).
@@ -112,7 +115,6 @@ class TextView : public QAbstractScrollArea {
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -30,6 +30,10 @@ namespace {
 
 constexpr QPoint kInitialPosition(50, 50);
 constexpr QSize kInitialOuterSize(825, 619);
+// The controls of the layout table reach x 814 and y 583; with the 4-pixel margin they have on the
+// left and the top, this client size shows every one of them whole, whatever frame the window
+// system draws around the initial outer size.
+constexpr QSize kControlsExtent(818, 587);
 
 QString FromGb(std::string_view gb) {
   const std::string utf8 = platform::Gb18030ToUtf8(gb);
@@ -96,7 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), commands_(std::make_u
   resize(kInitialOuterSize);
   // Until the window system reports a frame, the client area is the whole outer size.
   baseClientSize_ = kInitialOuterSize;
-  setMinimumSize(baseClientSize_);
+  setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
   LayOutControls();
   // Files dropped onto the source box go to the drop receiver.
   dropReceiver_->Register(source_->viewport());
@@ -260,14 +264,14 @@ void MainWindow::LayOutControls() {
 
 // The outer size includes the frame. The frame is known only once the window system has
 // decorated the shown window; then the client area shrinks by it, once, and that client size
-// becomes the base of the layout and the minimum size.
+// becomes the base of the layout and the minimum size (never less than the controls need).
 void MainWindow::FitOuterSize() {
   if (outerSizeFitted_ || !isVisible()) return;
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame.width() <= 0 && frame.height() <= 0) return;
   outerSizeFitted_ = true;
   baseClientSize_ = kInitialOuterSize - frame;
-  setMinimumSize(baseClientSize_);
+  setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
   resize(baseClientSize_);
   move(kInitialPosition);
 }

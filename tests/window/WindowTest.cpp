@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,10 @@ class WindowTest : public QObject {
   void importClickFillsTreeAndSelectionRunsNodeSelection();
   void messagesAreOwnedByTheWindow();
   void treeMapsPositionsAtAnyDepth();
+  void typingKeepsTheCaretWhereDecodingChangesNothing();
+  void typedEscapeIsDecodedWithTheCaretAfterIt();
+  void newResultShowsFromItsFirstCharacter();
+  void everyControlStaysVisibleAtTheMinimumSize();
 
  private:
   template <typename T>
@@ -372,6 +377,63 @@ void WindowTest::treeMapsPositionsAtAnyDepth() {
   window_->ClearTree();
   QCOMPARE(window_->TreeItemCount(), 0);
   QCOMPARE(window_->CurrentItem(), -1);
+}
+
+// A text holding "%E" and kept escapes: typing lands where the caret is, the caret moves on
+// after each character and the rows on screen stay.
+void WindowTest::typingKeepsTheCaretWhereDecodingChangesNothing() {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "{\"url\":\"https://a.cn/?q=%E4%B8%AD\",\"kept\":\"\\u0022\"},\r\n";
+  window_->SetText(EditBox::Source, text);
+  auto* source = Control<qoxa::textview::TextView>("JSON_源文本");
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  source->setFocus();
+  const size_t at = text.find("q=", text.size() / 2) + 2;
+  source->SetSelection(at, at);
+  const size_t top = source->TopOffset();
+  QTest::keyClicks(source, "xy");
+  QTest::keyClick(source, Qt::Key_Backslash);
+  QTest::keyClick(source, Qt::Key_U);
+  std::string expected = text;
+  expected.insert(at, "xy\\u");
+  QCOMPARE(window_->Text(EditBox::Source), expected);
+  QCOMPARE(source->CaretOffset(), at + 4);
+  QCOMPARE(source->TopOffset(), top);
+}
+
+void WindowTest::typedEscapeIsDecodedWithTheCaretAfterIt() {
+  window_->SetText(EditBox::Source, "[\"\"]");
+  auto* source = Control<qoxa::textview::TextView>("JSON_源文本");
+  source->setFocus();
+  source->SetSelection(2, 2);
+  QTest::keyClicks(source, "\\u4e2d!");
+  QCOMPARE(window_->Text(EditBox::Source), Utf8ToGb18030("[\"中!\"]"));
+  QCOMPARE(source->CaretOffset(), size_t{5});
+}
+
+// The result box shows each new value from its start, wherever the last one was scrolled to.
+void WindowTest::newResultShowsFromItsFirstCharacter() {
+  auto* result = Control<qoxa::textview::TextView>("json_结果编辑框");
+  std::string value = "[";
+  for (int i = 0; i < 5000; ++i) value += std::to_string(i) + ",";
+  value += "0]";
+  window_->SetText(EditBox::Result, value);
+  result->verticalScrollBar()->setValue(result->verticalScrollBar()->maximum());
+  QVERIFY(result->TopOffset() > 0);
+  window_->SetText(EditBox::Result, "{\"a\":1}");
+  QCOMPARE(result->TopOffset(), size_t{0});
+  QCOMPARE(result->CaretOffset(), size_t{0});
+}
+
+void WindowTest::everyControlStaysVisibleAtTheMinimumSize() {
+  window_->resize(200, 150);
+  QTRY_COMPARE(window_->size(), window_->minimumSize());
+  for (QWidget* control : window_->findChildren<QWidget*>()) {
+    if (control->objectName().isEmpty() || !control->isVisibleTo(window_.get())) continue;
+    const QRect placed(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+    QVERIFY2(window_->rect().contains(placed), qPrintable(control->objectName()));
+  }
 }
 
 QTEST_MAIN(WindowTest)

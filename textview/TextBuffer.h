@@ -31,8 +31,9 @@ class TextBuffer {
   // Hands the text over and leaves the buffer empty.
   std::string Take();
 
-  // Bytes held beyond the text (the hole and the string's own spare room).
-  size_t SpareBytes() const { return storage_.capacity() - Size(); }
+  // Bytes held beyond the text: the hole. (Room a taken-over string reserved but never wrote is
+  // not counted: it is never touched, so it costs no memory.)
+  size_t SpareBytes() const { return GapLength(); }
 
  private:
   size_t GapLength() const { return gapEnd_ - gapStart_; }

@@ -35,6 +35,15 @@ TextChange TextDocument::Replace(size_t from, size_t to, std::string_view text) 
   return {from, to - from, text.size()};
 }
 
+TextChange TextDocument::Replace(size_t from, size_t to, std::string&& text) {
+  if (from != 0 || to != buffer_.Size()) return Replace(from, to, std::string_view(text));
+  const TextChange change{0, to, text.size()};
+  buffer_.Assign(std::move(text));
+  lines_.Reset(buffer_);
+  checkpoints_.Clear();
+  return change;
+}
+
 size_t TextDocument::LineEnd(size_t line) const {
   if (line + 1 >= lines_.LineCount()) return buffer_.Size();
   size_t end = lines_.LineStart(line + 1) - 1;  // the last byte of the line end, CR or LF

@@ -43,8 +43,10 @@ class TextDocument {
   // Replaces the whole text; the undo history starts afresh.
   void SetText(std::string&& text);
   std::string TakeText();
-  // Bytes [from, to) become `text`; nothing is recorded for undo (see UndoHistory).
+  // Bytes [from, to) become `text`; nothing is recorded for undo (see UndoHistory). A text that
+  // replaces the whole text is taken over when it is passed by move.
   TextChange Replace(size_t from, size_t to, std::string_view text);
+  TextChange Replace(size_t from, size_t to, std::string&& text);
 
   size_t LineCount() const { return lines_.LineCount(); }
   size_t LineOf(size_t offset) const { return lines_.LineOf(offset); }

@@ -185,9 +185,15 @@ void TextView::ReplaceRange(size_t from, size_t to, std::string_view text,
     }
     return -1;
   }();
-  std::string removed = document_.Copy(from, to);
+  UndoHistory& undo = document_.Undo();
+  const bool inside = undo.JoinsInside(from, to);
+  std::string removed = inside ? std::string() : document_.Copy(from, to);
   const TextChange change = document_.Replace(from, to, text);
-  document_.Undo().Record(from, std::move(removed), text.size(), EditKind::JoinPrevious);
+  if (inside) {
+    undo.JoinInside(from, to, text.size());
+  } else {
+    undo.Record(from, std::move(removed), text.size(), EditKind::JoinPrevious);
+  }
   const auto map = [&](size_t offset) {
     const size_t inside = mapInside ? std::clamp(mapInside(offset), from, from + text.size()) : from + text.size();
     return document_.CaretStopAtOrBefore(MapThrough(change, offset, inside));
@@ -287,16 +293,16 @@ size_t TextView::CaretRow() {
 
 // --- edits ------------------------------------------------------------------------------------
 
-void TextView::EditByUser(size_t from, size_t to, std::string_view text, EditKind kind) {
+void TextView::EditByUser(size_t from, size_t to, std::string text, EditKind kind) {
   std::string removed = document_.Copy(from, to);
-  const TextChange change = document_.Replace(from, to, text);
-  document_.Undo().Record(from, std::move(removed), text.size(), kind);
-  caret_ = anchor_ = from + text.size();
+  const TextChange change = document_.Replace(from, to, std::move(text));
+  document_.Undo().Record(from, std::move(removed), change.inserted, kind);
+  caret_ = anchor_ = from + change.inserted;
   caretAtRowEnd_ = false;
   desiredX_ = -1;
   if (markTo_ > markFrom_) {
     markFrom_ = MapThrough(change, markFrom_, from);
-    markTo_ = MapThrough(change, markTo_, from + text.size());
+    markTo_ = MapThrough(change, markTo_, from + change.inserted);
   }
   layout_.Invalidate();
   maxTopKnown_ = false;
@@ -843,7 +849,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     Redo();
   } else if (NavigateWithKey(event) || DeleteWithKey(event)) {
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    InsertText(document_.LineBreak(), EditKind::Edit);
+    InsertText(std::string(document_.LineBreak()), EditKind::Edit);
   } else if (event->key() == Qt::Key_Tab &&
              (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
     InsertText("\t", EditKind::Typing);

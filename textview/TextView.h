@@ -159,8 +159,11 @@ class TextView : public QAbstractScrollArea {
   qreal XOfOffsetInRow(size_t rowStart, size_t offset);
   size_t OffsetAtXInRow(size_t rowStart, qreal x, bool& atRowEnd);
 
-  void EditByUser(size_t from, size_t to, std::string_view text, EditKind kind);
-  void InsertText(std::string_view text, EditKind kind) { EditByUser(SelectionStart(), SelectionEnd(), text, kind); }
+  // An edit by the user; the text is taken over when it replaces the whole text.
+  void EditByUser(size_t from, size_t to, std::string text, EditKind kind);
+  void InsertText(std::string text, EditKind kind) {
+    EditByUser(SelectionStart(), SelectionEnd(), std::move(text), kind);
+  }
   void AfterUndoOrRedo(const TextChange& change, size_t caret);
   void MoveCaret(size_t offset, bool extend, bool atRowEnd = false);
   void MoveVertically(long rows, bool extend);

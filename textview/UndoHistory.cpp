@@ -16,7 +16,13 @@ void UndoHistory::Clear() {
 void UndoHistory::Record(size_t from, std::string removed, size_t inserted, EditKind kind) {
   for (const Step& step : redo_) held_ -= step.removed.size() + step.inserted.size();
   redo_.clear();
-  if (kind == EditKind::JoinPrevious && undo_.empty()) return;  // nothing of the user's to join
+  if (kind == EditKind::JoinPrevious) {
+    if (undo_.empty()) return;  // nothing of the user's to join
+    if (JoinsInside(from, from + removed.size())) {
+      JoinInside(from, from + removed.size(), inserted);
+      return;
+    }
+  }
   if (kind == EditKind::Typing && typingOpen_ && removed.empty() && !undo_.empty()) {
     Step& last = undo_.back();
     if (!last.joined && last.from + last.insertedLength == from) {
@@ -28,6 +34,21 @@ void UndoHistory::Record(size_t from, std::string removed, size_t inserted, Edit
   held_ += removed.size();
   undo_.push_back(Step{from, std::move(removed), inserted, {}, kind == EditKind::JoinPrevious});
   Trim();
+}
+
+// An edit inside what the user's step inserted changes only what that step inserted: undoing the
+// step removes it all the same, so the bytes the edit replaced need not be kept.
+bool UndoHistory::JoinsInside(size_t from, size_t to) const {
+  if (undo_.empty()) return false;
+  const Step& last = undo_.back();
+  return from >= last.from && to <= last.from + last.insertedLength;
+}
+
+void UndoHistory::JoinInside(size_t from, size_t to, size_t inserted) {
+  for (const Step& step : redo_) held_ -= step.removed.size() + step.inserted.size();
+  redo_.clear();
+  Step& last = undo_.back();
+  last.insertedLength = last.insertedLength - (to - from) + inserted;
 }
 
 void UndoHistory::Trim() {

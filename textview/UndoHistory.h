@@ -2,7 +2,8 @@
 // The undo and redo steps of a text view. A step keeps the bytes an edit removed; the bytes it
 // inserted are still in the text and are taken back only when the step is undone, so typing and
 // pasting cost no copy. Keystrokes typed in a row form one step; an edit the program makes right
-// after the user's (such as decoding what was typed) joins the user's step.
+// after the user's (such as decoding what was typed) joins the user's step, and costs no copy
+// either when it lies inside what that step inserted.
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -24,6 +25,10 @@ class UndoHistory {
  public:
   // Bytes [from, from + removed.size()) were replaced by `inserted` bytes.
   void Record(size_t from, std::string removed, size_t inserted, EditKind kind);
+  // Whether a program's edit of [from, to) lies inside what the user's last step inserted; it then
+  // joins that step through JoinInside, without a copy of the bytes it replaces.
+  bool JoinsInside(size_t from, size_t to) const;
+  void JoinInside(size_t from, size_t to, size_t inserted);
   void Clear();
   // Ends the running typing step (the caret moved away, for example).
   void CloseTyping() { typingOpen_ = false; }

@@ -159,6 +159,7 @@ TEST(UndoHistory, TypingIsOneStepAndAProgramEditJoinsTheUsersStep) {
   edit(0, 5, "[\\u4e2d]", EditKind::Edit);         // a paste over everything
   edit(1, 7, "\xD6\xD0", EditKind::JoinPrevious);  // decoded by the program
   EXPECT_EQ(document.Copy(0, document.Size()), "[\xD6\xD0]");
+  EXPECT_EQ(document.Undo().HeldBytes(), 5u);  // "[12,]"; the decoded escape lay inside the paste
   size_t caret = 0;
   TextChange change = document.Undo().Undo(document, caret);
   EXPECT_EQ(document.Copy(0, document.Size()), "[12,]");  // paste and decoding go together
@@ -171,7 +172,7 @@ TEST(UndoHistory, TypingIsOneStepAndAProgramEditJoinsTheUsersStep) {
   document.Undo().Redo(document, caret);
   document.Undo().Redo(document, caret);
   EXPECT_EQ(document.Copy(0, document.Size()), "[\xD6\xD0]");
-  EXPECT_EQ(caret, 3u);
+  EXPECT_EQ(caret, 4u);  // after the paste
   EXPECT_FALSE(document.Undo().CanRedo());
 }
 

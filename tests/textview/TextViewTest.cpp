@@ -6,8 +6,11 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -229,6 +232,39 @@ TEST_F(TextViewTest, ProgramEditKeepsCaretAndScroll) {
   EXPECT_EQ(CaretRect(), caret);
   view_.ReplaceRange(line150 - 5, line150 + 2, "X", [](size_t) { return size_t{0}; });
   EXPECT_EQ(view_.CaretOffset(), line150 - 5);  // mapped inside, then kept inside the new text
+}
+
+TEST_F(TextViewTest, ContextMenuSpeaksChineseAndActs) {
+  view_.SetText(std::string_view("[1,2]"));
+  view_.SetSelection(1, 2);
+  std::unique_ptr<QMenu> menu(view_.CreateContextMenu(nullptr));
+  QStringList texts;
+  QAction* selectAll = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    texts << action->text();
+    if (action->text().startsWith(QStringLiteral("全选"))) selectAll = action;
+  }
+  EXPECT_EQ(texts, QStringList({QStringLiteral("撤销(&U)"), QStringLiteral("重做(&R)"), QStringLiteral("剪切(&T)"),
+                                QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"), QStringLiteral("删除(&D)"),
+                                QStringLiteral("全选(&A)")}));
+  EXPECT_FALSE(menu->actions().first()->isEnabled());  // nothing to undo yet
+  ASSERT_NE(selectAll, nullptr);
+  selectAll->trigger();
+  EXPECT_EQ(view_.SelectedText(), "[1,2]");
+}
+
+TEST_F(TextViewTest, DroppedTextIsInsertedWhereItFalls) {
+  view_.SetText(std::string_view("[]"));
+  QMimeData mime;
+  mime.setText(QStringLiteral("\"中\""));
+  const QPointF far(view_.viewport()->width() - 5, 5);  // after the end of the row: before the line's end
+  QDragEnterEvent enter(far.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(far, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.viewport(), &drop);
+  EXPECT_EQ(view_.Text(), Gb("[]\"中\""));
 }
 
 }  // namespace

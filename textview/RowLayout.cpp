@@ -25,8 +25,8 @@ void BreakIntoRows(std::string_view bytes, AdvanceTable& advances, float width, 
   float xAtBreak = 0;
   const size_t n = bytes.size();
   while (i < n) {
-    char32_t c;
-    const size_t length = platform::DecodeGb18030Char(bytes, i, c);
+    char32_t c = static_cast<unsigned char>(bytes[i]);
+    const size_t length = c < 0x80 ? 1 : platform::DecodeGb18030Char(bytes, i, c);
     const float w = c == '\t' ? tabWidth - std::fmod(x, tabWidth) : advances.Of(c);
     if ((x + w > width && i > rowStart) || i - rowStart >= RowLayout::kMaxRowBytes) {
       const size_t cut = lastBreak > rowStart && xAtBreak >= width / 2 ? lastBreak : i;

@@ -16,6 +16,12 @@ size_t GapFor(size_t textSize) { return std::clamp<size_t>(textSize / 8, 4096, 1
 void TextBuffer::Assign(std::string&& text) {
   storage_ = std::move(text);
   gapStart_ = gapEnd_ = storage_.size();
+  // Room the string has already reserved becomes the hole, so the first edit need not copy the text.
+  const size_t wanted = gapStart_ + GapFor(gapStart_);
+  if (storage_.capacity() >= wanted) {
+    storage_.resize(wanted);
+    gapEnd_ = wanted;
+  }
 }
 
 void TextBuffer::MoveGapTo(size_t at) {

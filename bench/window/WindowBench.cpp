@@ -102,6 +102,13 @@ void Report(benchmark::State& state, const char* name, double value, double targ
   state.counters[std::string(name) + " target"] = target;
 }
 
+// The middle of the samples: on a shared machine the largest one may be another program's doing.
+double Median(std::vector<double> samples) {
+  if (samples.empty()) return 0;
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), samples.end());
+  return samples[samples.size() / 2];
+}
+
 // --- paste and drop ---------------------------------------------------------------------------
 
 void BM_Paste(benchmark::State& state) {
@@ -171,27 +178,23 @@ void BM_ClickAfterFirstSelection(benchmark::State& state) {
   w.window->SetCurrentItem(5);  // the first selection parses the text with the Mode's engine
   Settle(*w.window);
   const double first = SecondsSince(start);
-  double worst = 0;
-  double worstRoot = 0;
-  double sum = 0;
-  int clicks = 0;
+  std::vector<double> others;
+  std::vector<double> roots;
   for (auto _ : state) {
     for (int item : ClickedItems(w.window->TreeItemCount())) {
       start = Clock::now();
       w.window->SetCurrentItem(item);
       Settle(*w.window);
-      const double seconds = SecondsSince(start);
-      worst = std::max(worst, seconds);
-      if (item == 0) worstRoot = std::max(worstRoot, seconds);
-      sum += seconds;
-      ++clicks;
+      (item == 0 ? roots : others).push_back(SecondsSince(start) * 1000);
     }
-    state.SetIterationTime(sum / clicks);
+    state.SetIterationTime(Median(others) / 1000);
   }
   state.SetLabel(kModeNames[mode]);
   state.counters["first selection s"] = first;
-  state.counters["root max ms"] = worstRoot * 1000;
-  Report(state, "click max ms", worst * 1000, 100);
+  state.counters["root median ms"] = Median(roots);
+  state.counters["other median ms"] = Median(others);
+  Report(state, "click max ms", std::max(*std::max_element(roots.begin(), roots.end()),
+                                         *std::max_element(others.begin(), others.end())), 100);
 }
 BENCHMARK(BM_ClickAfterFirstSelection)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -205,17 +208,18 @@ void BM_KeystrokeIn50MegabyteText(benchmark::State& state) {
   const size_t middle = source->Length() / 2;
   source->SetSelection(middle, middle);
   Settle(*w.window);
-  double worst = 0;
+  std::vector<double> keys;
   for (auto _ : state) {
     const auto start = Clock::now();
     QTest::keyClick(source, Qt::Key_X);
     Settle(*w.window);
     const double seconds = SecondsSince(start);
     state.SetIterationTime(seconds);
-    worst = std::max(worst, seconds);
+    keys.push_back(seconds * 1000);
   }
   state.SetLabel(kDocumentNames[state.range(0)]);
-  Report(state, "key max ms", worst * 1000, 50);
+  state.counters["key median ms"] = Median(keys);
+  Report(state, "key max ms", *std::max_element(keys.begin(), keys.end()), 50);
 }
 BENCHMARK(BM_KeystrokeIn50MegabyteText)->Arg(0)->Arg(2)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -225,7 +229,7 @@ void BM_ScrollThroughOneLine50Megabytes(benchmark::State& state) {
   source->SetText(std::string(OneLineDocument(50)));
   Settle(*w.window);
   QScrollBar* bar = source->verticalScrollBar();
-  double worst = 0;
+  std::vector<double> steps;
   for (auto _ : state) {
     double total = 0;
     for (int step = 1; step <= 100; ++step) {
@@ -233,7 +237,7 @@ void BM_ScrollThroughOneLine50Megabytes(benchmark::State& state) {
       bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * step / 100));
       Settle(*w.window);
       const double seconds = SecondsSince(start);
-      worst = std::max(worst, seconds);
+      steps.push_back(seconds * 1000);
       total += seconds;
     }
     state.SetIterationTime(total / 100);
@@ -241,7 +245,8 @@ void BM_ScrollThroughOneLine50Megabytes(benchmark::State& state) {
     bar->setValue(0);
     Settle(*w.window);
   }
-  Report(state, "step max ms", worst * 1000, 50);
+  state.counters["step median ms"] = Median(steps);
+  Report(state, "step max ms", *std::max_element(steps.begin(), steps.end()), 50);
 }
 BENCHMARK(BM_ScrollThroughOneLine50Megabytes)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "app/EscapeDecoding.h"
 #include "app/MainCommands.h"
+#include "app/text/EscapeDecoding.h"
 #include "platform/CodePage.h"
 
 namespace qoxa::app {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/EscapeDecoding.h"
-#include "tests/app/AppTestSupport.h"
+#include "app/text/EscapeDecoding.h"
+#include "AppTestSupport.h"
 
 namespace qoxa::app::testing {
 namespace {

@@ -33,6 +33,8 @@ struct Case {
   std::string colours;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class ColourTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ColourTable, EveryByteGetsItsColour) { EXPECT_EQ(ColoursOf(GetParam().text), GetParam().colours); }

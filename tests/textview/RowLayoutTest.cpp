@@ -23,6 +23,8 @@ struct BreakCase {
   std::vector<uint32_t> rows;
 };
 
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.utf8) << " at " << c.width; }
+
 class BreakTable : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(BreakTable, RowsBreakAtTheRightPlaces) {

@@ -193,8 +193,8 @@ void BM_ClickAfterFirstSelection(benchmark::State& state) {
   state.counters["first selection s"] = first;
   state.counters["root median ms"] = Median(roots);
   state.counters["other median ms"] = Median(others);
-  Report(state, "click max ms", std::max(*std::max_element(roots.begin(), roots.end()),
-                                         *std::max_element(others.begin(), others.end())), 100);
+  Report(state, "click max ms",
+         std::max(*std::max_element(roots.begin(), roots.end()), *std::max_element(others.begin(), others.end())), 100);
 }
 BENCHMARK(BM_ClickAfterFirstSelection)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -275,42 +275,41 @@ int PeakMemoryRun(int mode) {
   QGuiApplication::clipboard()->clear();
   QString().swap(text);
   Settle(*w.window);
+  const long afterPaste = StatusKilobytes("VmHWM");
   w.Click(kRadioNames[mode]);
   Settle(*w.window);
+  const long afterImport = StatusKilobytes("VmHWM");
   w.window->SetCurrentItem(0);
   Settle(*w.window);
   textview::TextView* result = w.Box("json_结果编辑框");
-  std::printf("%ld %zu %zu %zu %zu\n", StatusKilobytes("VmHWM"), documentBytes, w.Source()->MemoryBytes(),
-              result->MemoryBytes(), w.Source()->Length() + result->Length());
+  std::printf("%ld %ld %ld %zu %zu %zu %zu\n", afterPaste, afterImport, StatusKilobytes("VmHWM"), documentBytes,
+              w.Source()->MemoryBytes(), result->MemoryBytes(), w.Source()->Length() + result->Length());
   return 0;
 }
 
 void BM_PeakMemoryAfterPasteImportAndRootClick(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
-  double peakMb = 0;
-  double times = 0;
-  double viewBytesPerByte = 0;
   for (auto _ : state) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-memory"), QString::number(mode)});
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 5) {
+    if (fields.size() != 7) {
       state.SkipWithError("the measuring process failed");
       break;
     }
-    const double peak = fields[0].toDouble() * 1024;
-    const double documentBytes = fields[1].toDouble();
-    peakMb = peak / 1048576;
-    times = peak / documentBytes;
-    viewBytesPerByte = (fields[2].toDouble() + fields[3].toDouble()) / fields[4].toDouble();
+    const double documentBytes = fields[3].toDouble();
+    const auto times = [&](int field) { return fields[field].toDouble() * 1024 / documentBytes; };
+    // The peak so far after each step, in multiples of the document's size.
+    state.counters["after paste x"] = times(0);
+    state.counters["after import x"] = times(1);
+    state.counters["peak MB"] = fields[2].toDouble() / 1024;
+    Report(state, "peak x document", times(2), 20);
+    // Bytes the two views hold per byte of text they show (a character is 1 to 4 bytes).
+    state.counters["view bytes per text byte"] = (fields[4].toDouble() + fields[5].toDouble()) / fields[6].toDouble();
     state.SetIterationTime(1);
   }
   state.SetLabel(kModeNames[mode]);
-  state.counters["peak MB"] = peakMb;
-  Report(state, "peak x document", times, 20);
-  // Bytes the views hold per byte of text shown (a character is 1 to 4 bytes).
-  state.counters["view bytes per text byte"] = viewBytesPerByte;
 }
 BENCHMARK(BM_PeakMemoryAfterPasteImportAndRootClick)
     ->DenseRange(0, 3)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/Gb18030Tables.h"
 #include "textview/ByteSearch.h"
 
 #if defined(__SSE2__)
@@ -13,8 +14,16 @@
 namespace qoxa::textview {
 namespace {
 
+// The length of the character at `at`, as the conversions read it. Two-byte characters, the
+// common case in Chinese text, are looked up here directly; the rest asks the code-page layer.
 size_t CharLength(std::string_view bytes, size_t at) {
-  return static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : platform::Gb18030CharLength(bytes, at);
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  if (lead < 0x80) return 1;
+  if (at + 1 < bytes.size() && static_cast<unsigned char>(bytes[at + 1]) >= 0x40) {
+    static const platform::Gb18030Tables& tables = platform::Gb18030();
+    return platform::TwoByteUnit(tables, lead, static_cast<unsigned char>(bytes[at + 1])) != 0 ? 2 : 1;
+  }
+  return platform::Gb18030CharLength(bytes, at);
 }
 
 // The first byte in [from, to) that a string's lexer must look at: a quote, a backslash or the
@@ -164,7 +173,9 @@ LexStop LexAdvance(std::string_view bytes, size_t position, size_t stopAt, size_
           state = LexState::AfterBackslash;
           ++i;
         } else {
-          i += CharLength(bytes, i);
+          do {  // a run of characters beyond ASCII
+            i += CharLength(bytes, i);
+          } while (i < end && static_cast<unsigned char>(bytes[i]) >= 0x80);
         }
         continue;
       }

@@ -13,11 +13,14 @@ constexpr size_t kTail = 8;          // read beyond a piece so that its last cha
 
 }  // namespace
 
-void LexCheckpoints::Extend(Line& line, const TextBuffer& text, size_t lineEnd, size_t upTo) {
+void LexCheckpoints::Extend(Line& line, const TextBuffer& text, size_t lineEnd, size_t upTo, size_t budget) {
   std::string scratch;
-  while (!line.complete && line.start + line.points.back().offset + kSpacing <= upTo) {
+  const size_t scannedBefore = line.scanned;
+  while (!line.complete && line.start + line.points.back().offset + kSpacing <= upTo &&
+         line.scanned - scannedBefore < budget) {
     const size_t from = line.start + line.scanned;
-    const size_t pieceEnd = std::min(from + kChunk, lineEnd);
+    const size_t room = budget - (line.scanned - scannedBefore);
+    const size_t pieceEnd = std::min(lineEnd, from + std::min(kChunk, std::max(room, kSpacing)));
     const bool last = pieceEnd == lineEnd;
     const std::string_view bytes = text.Range(from, std::min(pieceEnd + kTail, lineEnd), scratch);
     const size_t limit = pieceEnd - from;
@@ -36,7 +39,8 @@ void LexCheckpoints::Extend(Line& line, const TextBuffer& text, size_t lineEnd, 
   }
 }
 
-LexCheckpoints::Point LexCheckpoints::Before(const TextBuffer& text, size_t lineStart, size_t lineEnd, size_t offset) {
+std::optional<LexCheckpoints::Point> LexCheckpoints::Before(const TextBuffer& text, size_t lineStart, size_t lineEnd,
+                                                            size_t offset, size_t budget) {
   auto it = std::lower_bound(lines_.begin(), lines_.end(), lineStart,
                              [](const Line& line, size_t start) { return line.start < start; });
   if (it == lines_.end() || it->start != lineStart) {
@@ -45,7 +49,8 @@ LexCheckpoints::Point LexCheckpoints::Before(const TextBuffer& text, size_t line
     line.points.push_back({});
     it = lines_.insert(it, std::move(line));
   }
-  Extend(*it, text, lineEnd, offset);
+  Extend(*it, text, lineEnd, offset, budget);
+  if (!it->complete && it->start + it->points.back().offset + kSpacing <= offset) return std::nullopt;
   const auto& points = it->points;
   const auto after = std::upper_bound(points.begin(), points.end(), offset - lineStart,
                                       [](size_t o, const Point& point) { return o < point.offset; });

@@ -4,6 +4,8 @@
 // it. A line's checkpoints are made on demand, from its start forward as far as a row asks, and
 // an edit drops only those after it on its own line.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "textview/JsonLexer.h"
@@ -21,8 +23,11 @@ class LexCheckpoints {
     LexState state = LexState::Outside;
   };
 
-  // The last checkpoint at or before `offset` of the line whose text is [lineStart, lineEnd).
-  Point Before(const TextBuffer& text, size_t lineStart, size_t lineEnd, size_t offset);
+  // The last checkpoint at or before `offset` of the line whose text is [lineStart, lineEnd),
+  // lexing at most `budget` bytes further to make it; nothing when that is not enough (the work
+  // done is kept, so a later call goes on from there).
+  std::optional<Point> Before(const TextBuffer& text, size_t lineStart, size_t lineEnd, size_t offset,
+                              size_t budget = SIZE_MAX);
   // After bytes [from, from + removed) became [from, from + inserted).
   void Update(size_t from, size_t removed, size_t inserted);
   void Clear() { lines_.clear(); }
@@ -36,7 +41,7 @@ class LexCheckpoints {
     LexState scanState = LexState::Outside;
     bool complete = false;
   };
-  void Extend(Line& line, const TextBuffer& text, size_t lineEnd, size_t upTo);
+  void Extend(Line& line, const TextBuffer& text, size_t lineEnd, size_t upTo, size_t budget);
 
   std::vector<Line> lines_;  // by start
 };

@@ -164,12 +164,12 @@ size_t TextDocument::OffsetOfColumn(size_t line, size_t column) const {
   return std::min(at, end);
 }
 
-LexCheckpoints::Point TextDocument::LexStartBefore(size_t offset) {
+std::optional<LexCheckpoints::Point> TextDocument::LexStartBefore(size_t offset, size_t budget) {
   const size_t line = lines_.LineOf(offset);
   const size_t start = lines_.LineStart(line);
   const size_t end = LineEnd(line);
-  if (end - start <= 2 * LexCheckpoints::kSpacing) return {start, LexState::Outside};
-  return checkpoints_.Before(buffer_, start, end, offset);
+  if (end - start <= 2 * LexCheckpoints::kSpacing) return LexCheckpoints::Point{start, LexState::Outside};
+  return checkpoints_.Before(buffer_, start, end, offset, budget);
 }
 
 size_t TextDocument::MemoryBytes() const {

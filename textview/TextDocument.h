@@ -6,6 +6,8 @@
 // Positions are byte offsets. A caret position is a character start and never lies between the
 // CR and the LF of a line end.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,8 +69,9 @@ class TextDocument {
   // The offset of the given character of the line (its end when the line is shorter).
   size_t OffsetOfColumn(size_t line, size_t column) const;
 
-  // The lexer state at a character start at or before `offset` near it (a line start or a checkpoint).
-  LexCheckpoints::Point LexStartBefore(size_t offset);
+  // The lexer state at a character start at or before `offset` near it (a line start or a
+  // checkpoint), lexing at most `budget` bytes to find it; nothing when that is not enough.
+  std::optional<LexCheckpoints::Point> LexStartBefore(size_t offset, size_t budget = SIZE_MAX);
 
   UndoHistory& Undo() { return undo_; }
   size_t MemoryBytes() const;

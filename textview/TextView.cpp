@@ -28,6 +28,8 @@ constexpr size_t kKeyLookahead = 512;  // bytes read after a row to tell a key f
 constexpr size_t kWordLimit = 4096;    // a double-click selects at most this far each way
 constexpr size_t kImeContext = 256;    // bytes of text around the caret given to an input method
 constexpr int kWheelRows = 3;
+constexpr size_t kLexBytesPerPaint = 2u << 20;  // about 10 ms of lexing; more is done in the background
+constexpr size_t kLexBytesPerSlice = 4u << 20;  // what the background lexer does between two events
 
 QString ToQString(std::string_view gb) {
   QString text(static_cast<qsizetype>(gb.size()), Qt::Uninitialized);
@@ -36,9 +38,30 @@ QString ToQString(std::string_view gb) {
   return text;
 }
 
+// Pasted text is mostly ASCII: runs of it are narrowed in place, and only the other characters
+// are encoded one by one.
 std::string ToGb(const QString& text) {
-  return platform::Utf16ToGb18030(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  const size_t n = static_cast<size_t>(text.size());
+  std::string out;
+  out.reserve(n + n / 2 + 16);
+  for (size_t i = 0; i < n;) {
+    size_t ascii = i;
+    while (ascii < n && units[ascii] < 0x80) ++ascii;
+    const size_t start = out.size();
+    out.resize(start + (ascii - i));
+    for (size_t k = i; k < ascii; ++k) out[start + k - i] = static_cast<char>(units[k]);
+    i = ascii;
+    while (i < n && units[i] >= 0x80) {
+      char32_t c = units[i++];
+      if (c >= 0xD800 && c <= 0xDBFF && i < n && units[i] >= 0xDC00 && units[i] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[i++] - 0xDC00);
+      }
+      char bytes[4];
+      out.append(bytes, static_cast<size_t>(platform::EncodeGb18030(c, bytes)));
+    }
+  }
+  return out;
 }
 
 // Control characters are shown as their pictures (U+2400 on), so that every byte of the text is
@@ -529,8 +552,13 @@ void TextView::LayOutRow(const RowText& row, QTextLayout& layout, bool withColou
     const int start = row.UnitOf(from);
     formats.append({start, row.UnitOf(to) - start, format});
   };
-  if (withColours && row.end > row.start) {
-    const LexCheckpoints::Point lexStart = document_.LexStartBefore(row.start);
+  // A row far from what was lexed so far is drawn without colours at first; the lexer catches up
+  // in the background (see timerEvent) and the row is drawn again.
+  const std::optional<LexCheckpoints::Point> lexed =
+      withColours && row.end > row.start ? document_.LexStartBefore(row.start, kLexBytesPerPaint) : std::nullopt;
+  if (withColours && row.end > row.start && !lexed && !lexTimer_.isActive()) lexTimer_.start(0, this);
+  if (lexed) {
+    const LexCheckpoints::Point lexStart = *lexed;
     const size_t lineEnd = document_.LineEnd(document_.LineOf(row.start));
     std::string scratch;
     const std::string_view window =
@@ -1058,6 +1086,13 @@ void TextView::timerEvent(QTimerEvent* event) {
   if (event->timerId() == blinkTimer_.timerId()) {
     caretShown_ = !caretShown_;
     viewport()->update();
+  } else if (event->timerId() == lexTimer_.timerId()) {
+    // Lex towards the last row on screen, a slice at a time; draw again once it is reached.
+    const size_t last = layout_.MoveRows(top_, VisibleRows());
+    if (document_.LexStartBefore(last, kLexBytesPerSlice) && document_.LexStartBefore(top_, kLexBytesPerSlice)) {
+      lexTimer_.stop();
+      viewport()->update();
+    }
   } else if (event->timerId() == autoScrollTimer_.timerId()) {
     ScrollRows(lastMousePosition_.y() < 0 ? -1 : 1);
     const Hit hit = HitAt(lastMousePosition_);

@@ -207,6 +207,7 @@ class TextView : public QAbstractScrollArea {
   QBasicTimer blinkTimer_;
   bool caretShown_ = true;
   QBasicTimer autoScrollTimer_;
+  QBasicTimer lexTimer_;  // runs while rows on screen wait for their colours
   QPointF lastMousePosition_;
   bool selectingWithMouse_ = false;
   int wheelRemainder_ = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "textview/JsonLexer.h"
 #include "textview/TextDocument.h"
 
 namespace qoxa::textview {
@@ -143,6 +144,47 @@ TEST(TextDocument, SegmentsOfALongLineTileIt) {
   }
   EXPECT_EQ(at, 2 + line.size());
   EXPECT_EQ(segments, 5u);  // the tail without such bytes belongs to the last segment before it
+}
+
+// The lexer's checkpoints of a long line, made a little at a time and cut back by edits, give
+// every row the colours that lexing the whole line gives.
+TEST(TextDocument, CheckpointsColourRowsAsTheWholeLineDoesAfterEdits) {
+  RandomEdits random(99);
+  const std::vector<std::string> json = {"{\"k\":", "\"v\\\"x\",", "[1,-2.5]", "\"\xD6\xD0\x81\x5C\"", "\\",
+                                         "\"",      " ",           "true,",    "\"\\u4e2d\""};
+  std::string line;
+  for (int i = 0; i < 12000; ++i) line += json[random.Below(json.size())];
+  TextDocument document;
+  document.SetText("[\n" + line + "\n]");
+  const auto colours = [](std::string_view text, size_t lexFrom, LexState state, size_t from, size_t to) {
+    std::vector<ColourSpan> spans;
+    ColourRow(text, lexFrom, state, from, to, spans);
+    std::string letters(to - from, '.');
+    for (const ColourSpan& span : spans) {
+      for (size_t i = span.from; i < span.to; ++i)
+        letters[i - from] = static_cast<char>('0' + static_cast<int>(span.colour));
+    }
+    return letters;
+  };
+  for (int round = 0; round < 30; ++round) {
+    const size_t lineEnd = document.LineEnd(1);
+    std::string scratch;
+    const std::string text(document.Range(2, lineEnd, scratch));
+    const std::string whole = colours(text, 0, LexState::Outside, 0, text.size());
+    for (int k = 0; k < 20; ++k) {
+      const size_t row = document.CaretStopAtOrBefore(2 + random.Below(text.size()));
+      std::optional<LexCheckpoints::Point> start;
+      while (!(start = document.LexStartBefore(row, 5000))) {
+      }
+      ASSERT_LE(start->offset, row);
+      const size_t rowEnd = std::min(lineEnd, row + 100);
+      ASSERT_EQ(colours(text, start->offset - 2, start->state, row - 2, rowEnd - 2),
+                whole.substr(row - 2, rowEnd - row))
+          << "round " << round << " row " << row;
+    }
+    const size_t at = 2 + random.Below(text.size());
+    document.Replace(at, at + random.Below(3), json[random.Below(json.size())]);
+  }
 }
 
 TEST(UndoHistory, TypingIsOneStepAndAProgramEditJoinsTheUsersStep) {

@@ -198,6 +198,30 @@ void BM_ClickAfterFirstSelection(benchmark::State& state) {
 }
 BENCHMARK(BM_ClickAfterFirstSelection)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The result box's share of a click on the root: taking a value of the whole document's size
+// (as the engines write it: one line, or pretty with a tab a level) and showing its first rows.
+void BM_ResultBoxShowsAWholeDocumentValue(benchmark::State& state) {
+  Window w;
+  const std::string& value = state.range(0) == 0 ? OneLineDocument(50) : FormattedDocument();
+  std::vector<double> samples;
+  for (auto _ : state) {
+    std::string copy = value;  // the engine's fresh string
+    const auto start = Clock::now();
+    w.window->AdoptText(app::EditBox::Result, std::move(copy));
+    Settle(*w.window);
+    const double seconds = SecondsSince(start);
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds * 1000);
+  }
+  state.SetLabel(state.range(0) == 0 ? "one line 50 MB" : "formatted 50 MB");
+  state.counters["median ms"] = Median(samples);
+}
+BENCHMARK(BM_ResultBoxShowsAWholeDocumentValue)
+    ->DenseRange(0, 1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // --- typing and scrolling ----------------------------------------------------------------------
 
 void BM_KeystrokeIn50MegabyteText(benchmark::State& state) {

@@ -57,18 +57,18 @@ Span DecodingSpan(const WindowServices& window, size_t from, size_t to, size_t l
   return span;
 }
 
-// Writes `decoded` over `original` (bytes [at, at + original.size()) of the source box) where they
+// Writes `decoded` over `undecoded` (bytes [at, at + undecoded.size()) of the source box) where they
 // differ; answers the change made.
-TextChange WriteDifference(WindowServices& window, size_t at, std::string_view original, std::string_view decoded,
+TextChange WriteDifference(WindowServices& window, size_t at, std::string_view undecoded, std::string_view decoded,
                            const std::function<size_t(size_t)>& mapInside = {}) {
   size_t head = 0;
-  while (head < original.size() && head < decoded.size() && original[head] == decoded[head]) ++head;
+  while (head < undecoded.size() && head < decoded.size() && undecoded[head] == decoded[head]) ++head;
   size_t tail = 0;
-  while (tail < original.size() - head && tail < decoded.size() - head &&
-         original[original.size() - 1 - tail] == decoded[decoded.size() - 1 - tail]) {
+  while (tail < undecoded.size() - head && tail < decoded.size() - head &&
+         undecoded[undecoded.size() - 1 - tail] == decoded[decoded.size() - 1 - tail]) {
     ++tail;
   }
-  const size_t removed = original.size() - head - tail;
+  const size_t removed = undecoded.size() - head - tail;
   const size_t inserted = decoded.size() - head - tail;
   window.ReplaceText(EditBox::Source, at + head, at + head + removed, decoded.substr(head, inserted), mapInside);
   return {at + head, removed, inserted, false};
@@ -109,11 +109,11 @@ void MainCommands::OnSourceTextChanged() {
     } else {
       const size_t length = window_.TextLength(EditBox::Source);
       const Span span = DecodingSpan(window_, change.from, change.from + change.inserted, length);
-      const std::string original = window_.TextRange(EditBox::Source, span.from, span.to);
+      const std::string undecoded = window_.TextRange(EditBox::Source, span.from, span.to);
       TextChange made = change;
-      if (ContainsBackslashU(original)) {
-        const std::string decoded = DecodeEscapes(original);
-        if (decoded != original) made = Combine(change, WriteDifference(window_, span.from, original, decoded));
+      if (ContainsBackslashU(undecoded)) {
+        const std::string decoded = DecodeEscapes(undecoded);
+        if (decoded != undecoded) made = Combine(change, WriteDifference(window_, span.from, undecoded, decoded));
       }
       const TextReader readBox = [this](size_t from, size_t to, std::string& scratch) -> std::string_view {
         scratch = window_.TextRange(EditBox::Source, from, to);

@@ -135,16 +135,15 @@ size_t FindFact(WholeTextFacts::Fact fact, std::string_view text, size_t from, s
       return at < to ? at : std::string_view::npos;
     }
     case WholeTextFacts::kNonAscii:
+      if (!platform::HasNonAscii(text.substr(from, to - from))) return std::string_view::npos;
       for (size_t i = from; i < to; ++i) {
         if (static_cast<unsigned char>(text[i]) >= 0x80) return i;
       }
       return std::string_view::npos;
     case WholeTextFacts::kInvalidUtf8:
-      if (from == 0 && to == text.size()) {
-        if (platform::IsValidUtf8(text)) return std::string_view::npos;
-      }
+      if (from == 0 && to == text.size() && platform::IsValidUtf8(text)) return std::string_view::npos;
       for (size_t i = from; i < to; ++i) {
-        if (StartsInvalidUtf8(text, i)) return i;
+        if (static_cast<unsigned char>(text[i]) >= 0x80 && StartsInvalidUtf8(text, i)) return i;
       }
       return std::string_view::npos;
     case WholeTextFacts::kFactCount: break;
@@ -168,6 +167,13 @@ bool StartsInvalidUtf8(std::string_view text, size_t at) {
 }
 
 void WholeTextFacts::Update(size_t from, size_t removed, size_t inserted, size_t newLength, const TextReader& read) {
+  // A change of much of the text (a paste) is judged, when it matters, by one fast pass over the
+  // whole text instead of byte by byte here.
+  constexpr size_t kLargeChange = 1u << 20;
+  if (inserted > kLargeChange) {
+    Forget();
+    return;
+  }
   // The new text around the change, with enough bytes on each side to judge every fact there.
   constexpr size_t kMargin = 8;
   const size_t windowFrom = from > kMargin ? from - kMargin : 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/text/EscapeDecoding.h"
 #include "AppTestSupport.h"
+#include "app/text/EscapeDecoding.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -129,6 +129,20 @@ TEST(SourceDecoding, AnEditDecodesWhatItCompletesAndKeepsTheCaret) {
       EXPECT_EQ(f.window.writtenBytes, 0u) << c.name;
     }
   }
+}
+
+// A paste of megabytes is judged over the whole text, and the next small edit still sees it whole.
+TEST(SourceDecoding, ALargePasteAndAnEditAfterIt) {
+  Fixture f;
+  f.Load(Gb("中"));  // GB18030 bytes: not UTF-8
+  std::string pasted;
+  while (pasted.size() < (3u << 20)) pasted += "%E\xC3\xA9 ";  // "%Eé " in UTF-8
+  f.Edit(2, 2, pasted);
+  EXPECT_EQ(f.Text(), Gb("中") + pasted);  // the GB18030 character keeps the text from being UTF-8
+  f.Edit(0, 2, "");                        // now it is UTF-8 throughout: converted
+  EXPECT_EQ(f.Text(), Utf8ToAnsi(pasted));
+  EXPECT_NE(f.Text(), pasted);
+  EXPECT_EQ(f.window.caret, 0u);
 }
 
 // Random edits of texts made of escapes, their parts, "%E", UTF-8 and GB18030 characters: after

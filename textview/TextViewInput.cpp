@@ -417,7 +417,8 @@ void TextView::timerEvent(QTimerEvent* event) {
 // only when one of them asks for it.
 void TextView::ExportPrimarySelection() {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard->supportsSelection() || !HasSelection()) return;
+  // While the mouse is dragging, the selection is offered once, when the button is released.
+  if (!clipboard->supportsSelection() || !HasSelection() || selectingWithMouse_) return;
   class SelectionData : public QMimeData {
    public:
     explicit SelectionData(TextView* view) : view_(view) {}

@@ -62,7 +62,7 @@ TEST(JyJson, ParseFailsForTextsWithoutValue) {
 
 TEST(JyJson, TextIsAnExpressionInsideEval) {
   JyJson jy;
-  // A string value is evaluated once more, as the script call in the original does.
+  // The text is read by eval: a text that is a string literal has its content run as a program.
   ASSERT_TRUE(jy.Parse("\"1+2\""));
   EXPECT_EQ(jy.GetValue("", true), "3");
   ASSERT_TRUE(jy.Parse("0"));

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "scripthost/JyJson.h"
+#include "tests/support/CaseText.h"
 
 namespace qoxa::script {
 namespace {
@@ -16,6 +17,11 @@ struct LookupCase {
   const char* path;
   const char* expected;  // UTF-8
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  qoxa::testing::PrintCaseText(c.text, os);
+  *os << " @ " << c.path;
+}
 
 class JyJsonLookup : public ::testing::TestWithParam<LookupCase> {};
 

@@ -39,3 +39,12 @@ function(qoxa_folder_test name)
   target_link_libraries(${name} PRIVATE ${ARGN} qoxa_test_support GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} TEST_PREFIX "${folder}/" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${folder}" TIMEOUT 300)
 endfunction()
+
+# The benchmark executable of the calling folder under bench/ (bench/zyengine: qoxa_zyengine_bench):
+# every source in it, linked with the libraries given and with bench/common, whose
+# QOXA_BENCHMARK_MAIN prints each figure beside its target.
+function(qoxa_folder_bench name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} qoxa_bench_common)
+endfunction()

@@ -1,10 +1,12 @@
-// Escape decoding of a 50 MB source text; the target is 100 MB/s or more.
+// Escape decoding of a 50 MB source text (what every change of the source box runs): 100 MB/s or
+// more, also for the texts without escapes and for the UTF-8 check.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "app/text/EscapeDecoding.h"
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -34,24 +36,33 @@ void BM_DecodeEscapes(benchmark::State& state) {
   const std::string& text = EscapedDocument();
   for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::DecodeEscapes(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
 }
 BENCHMARK(BM_DecodeEscapes)->Unit(benchmark::kMillisecond);
+const bool kDecodeEscapesTargets =
+    qoxa::bench::SetTargets("BM_DecodeEscapes", {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
 
 // The generated document as it is: GB18030 Chinese text with a few escapes in it.
 void BM_DecodeEscapesMostlyPlain(benchmark::State& state) {
   const std::string& text = qoxa::bench::FiftyMegabyteDocument();
   for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::DecodeEscapes(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
 }
 BENCHMARK(BM_DecodeEscapesMostlyPlain)->Unit(benchmark::kMillisecond);
+const bool kDecodeEscapesMostlyPlainTargets =
+    qoxa::bench::SetTargets("BM_DecodeEscapesMostlyPlain", {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
 
 void BM_Utf8ToAnsi(benchmark::State& state) {
   static const std::string text = qoxa::platform::Gb18030ToUtf8(qoxa::bench::FiftyMegabyteDocument());
   for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::Utf8ToAnsi(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
 }
 BENCHMARK(BM_Utf8ToAnsi)->Unit(benchmark::kMillisecond);
+const bool kUtf8ToAnsiTargets =
+    qoxa::bench::SetTargets("BM_Utf8ToAnsi", {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOXA_BENCHMARK_MAIN()

@@ -65,7 +65,8 @@ bool SetTargets(const std::string& benchmark, std::vector<Target> targets) {
   return true;
 }
 
-void SetDecimalMegabytesPerSecond(benchmark::State& state, size_t bytes) {
+void SetBytesPerIteration(benchmark::State& state, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
   state.counters["decimal_MB_per_s"] = benchmark::Counter(
       static_cast<double>(bytes) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }

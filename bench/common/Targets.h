@@ -25,10 +25,10 @@ struct Target {
 // initialiser: const bool kTargets = SetTargets("BM_Parse", {{"decimal_MB_per_s", Want::AtLeast, 100}});
 bool SetTargets(const std::string& benchmark, std::vector<Target> targets);
 
-// Sets the counter "decimal_MB_per_s": `bytes` per iteration in megabytes of 10^6 bytes per second,
-// counted like bytes_per_second (CPU time, unless the benchmark uses real time). The targets count
-// decimal megabytes; bytes_per_second counts binary ones.
-void SetDecimalMegabytesPerSecond(benchmark::State& state, size_t bytes);
+// The rate of `bytes` handled per iteration, in two units: Google Benchmark's bytes_per_second
+// (binary megabytes) and the counter "decimal_MB_per_s" (10^6 bytes), the unit of the targets.
+// Both count per CPU second, unless the benchmark uses real time.
+void SetBytesPerIteration(benchmark::State& state, size_t bytes);
 
 // Runs the benchmarks chosen on the command line (the usual --benchmark_... flags) and prints them
 // with their targets; another --benchmark_format than console prints them without.

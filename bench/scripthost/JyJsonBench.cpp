@@ -22,8 +22,7 @@ namespace {
 using qoxa::script::JyJson;
 
 void SetBytes(benchmark::State& state, const std::string& text) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 
 void BM_JyParseAndRootValue(benchmark::State& state) {

@@ -37,7 +37,7 @@ void BM_CometJsonParse(benchmark::State& state) {
     CometJson json;
     benchmark::DoNotOptimize(json.Parse(doc));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  qoxa::bench::SetBytesPerIteration(state, doc.size());
 }
 BENCHMARK(BM_CometJsonParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 

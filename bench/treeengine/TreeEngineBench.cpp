@@ -25,8 +25,7 @@ void BM_ParseText50MB(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
     if (!ok) state.SkipWithError("parse failed");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
+  qoxa::bench::SetBytesPerIteration(state, text.size());
   const qoxa::tree::DocMemoryUse use = doc.MemoryUse();
   state.counters["values"] = doc.ValueCount();
   state.counters["textMB"] = static_cast<double>(use.text) / 1e6;
@@ -54,8 +53,7 @@ void BM_ParseText50MBFreshDocument(benchmark::State& state) {
     doc.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 BENCHMARK(BM_ParseText50MBFreshDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -26,8 +26,7 @@ void ParseAndRelease(benchmark::State& state) {
     doc.ReleaseRoot();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 
 // The first parse of the process, on pages it has never used (registered first, so it runs first):
@@ -51,8 +50,7 @@ void BM_ToTextPretty(benchmark::State& state) {
     written = out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, written);  // of the text written
+  qoxa::bench::SetBytesPerIteration(state, written);  // of the text written
   state.counters["output_MB"] = static_cast<double>(written) / 1e6;
 }
 BENCHMARK(BM_ToTextPretty)->Unit(benchmark::kMillisecond)->Iterations(3);

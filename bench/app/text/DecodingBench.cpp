@@ -32,36 +32,32 @@ const std::string& EscapedDocument() {
   return text;
 }
 
-void BM_DecodeEscapes(benchmark::State& state) {
-  const std::string& text = EscapedDocument();
-  for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::DecodeEscapes(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
+template <class Decode>
+void TimeDecoding(benchmark::State& state, const std::string& text, Decode decode) {
+  for (auto _ : state) benchmark::DoNotOptimize(decode(text));
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
+
+void BM_DecodeEscapes(benchmark::State& state) { TimeDecoding(state, EscapedDocument(), qoxa::app::DecodeEscapes); }
 BENCHMARK(BM_DecodeEscapes)->Unit(benchmark::kMillisecond);
-const bool kDecodeEscapesTargets =
-    qoxa::bench::SetTargets("BM_DecodeEscapes", {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
 
 // The generated document as it is: GB18030 Chinese text with a few escapes in it.
 void BM_DecodeEscapesMostlyPlain(benchmark::State& state) {
-  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
-  for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::DecodeEscapes(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
+  TimeDecoding(state, qoxa::bench::FiftyMegabyteDocument(), qoxa::app::DecodeEscapes);
 }
 BENCHMARK(BM_DecodeEscapesMostlyPlain)->Unit(benchmark::kMillisecond);
-const bool kDecodeEscapesMostlyPlainTargets =
-    qoxa::bench::SetTargets("BM_DecodeEscapesMostlyPlain", {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
 
 void BM_Utf8ToAnsi(benchmark::State& state) {
   static const std::string text = qoxa::platform::Gb18030ToUtf8(qoxa::bench::FiftyMegabyteDocument());
-  for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::Utf8ToAnsi(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  qoxa::bench::SetDecimalMegabytesPerSecond(state, text.size());
+  TimeDecoding(state, text, qoxa::app::Utf8ToAnsi);
 }
 BENCHMARK(BM_Utf8ToAnsi)->Unit(benchmark::kMillisecond);
-const bool kUtf8ToAnsiTargets =
-    qoxa::bench::SetTargets("BM_Utf8ToAnsi", {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
+
+const bool kTargets = [] {
+  for (const char* name : {"BM_DecodeEscapes", "BM_DecodeEscapesMostlyPlain", "BM_Utf8ToAnsi"})
+    qoxa::bench::SetTargets(name, {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
+  return true;
+}();
 
 }  // namespace
 

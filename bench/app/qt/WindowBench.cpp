@@ -30,6 +30,7 @@
 #include "app/MainCommands.h"
 #include "app/qt/MainWindow.h"
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "platform/CodePage.h"
 #include "platform/HeapReuse.h"
 #include "textview/TextView.h"
@@ -97,10 +98,7 @@ struct Window {
   }
 };
 
-void Report(benchmark::State& state, const char* name, double value, double target) {
-  state.counters[name] = value;
-  state.counters[std::string(name) + " target"] = target;
-}
+using bench::Want;
 
 // The middle of the samples: on a shared machine the largest one may be another program's doing.
 double Median(std::vector<double> samples) {
@@ -126,8 +124,9 @@ void BM_Paste(benchmark::State& state) {
     if (w.Source()->Length() < document.size() / 2) state.SkipWithError("the paste did not arrive");
   }
   state.SetLabel(kDocumentNames[state.range(0)]);
-  Report(state, "busy max s", worst, 1.0);
+  state.counters["busy_max_s"] = worst;
 }
+const bool kPasteTargets = bench::SetTargets("BM_Paste", {{"busy_max_s", Want::AtMost, 1.0}});
 BENCHMARK(BM_Paste)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Drop(benchmark::State& state) {
@@ -152,8 +151,9 @@ void BM_Drop(benchmark::State& state) {
   }
   std::remove(path.c_str());
   state.SetLabel(kDocumentNames[state.range(0)]);
-  Report(state, "busy max s", worst, 1.0);
+  state.counters["busy_max_s"] = worst;
 }
+const bool kDropTargets = bench::SetTargets("BM_Drop", {{"busy_max_s", Want::AtMost, 1.0}});
 BENCHMARK(BM_Drop)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- clicks after the first selection of a Mode -------------------------------------------------
@@ -190,12 +190,13 @@ void BM_ClickAfterFirstSelection(benchmark::State& state) {
     state.SetIterationTime(Median(others) / 1000);
   }
   state.SetLabel(kModeNames[mode]);
-  state.counters["first selection s"] = first;
-  state.counters["root median ms"] = Median(roots);
-  state.counters["other median ms"] = Median(others);
-  Report(state, "click max ms",
-         std::max(*std::max_element(roots.begin(), roots.end()), *std::max_element(others.begin(), others.end())), 100);
+  state.counters["first_selection_s"] = first;
+  state.counters["root_median_ms"] = Median(roots);
+  state.counters["other_median_ms"] = Median(others);
+  state.counters["click_max_ms"] =
+      std::max(*std::max_element(roots.begin(), roots.end()), *std::max_element(others.begin(), others.end()));
 }
+const bool kClickTargets = bench::SetTargets("BM_ClickAfterFirstSelection", {{"click_max_ms", Want::AtMost, 100}});
 BENCHMARK(BM_ClickAfterFirstSelection)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The result box's share of a click on the root: taking a value of the whole document's size
@@ -214,7 +215,7 @@ void BM_ResultBoxShowsAWholeDocumentValue(benchmark::State& state) {
     samples.push_back(seconds * 1000);
   }
   state.SetLabel(state.range(0) == 0 ? "one line 50 MB" : "formatted 50 MB");
-  state.counters["median ms"] = Median(samples);
+  state.counters["median_ms"] = Median(samples);
 }
 BENCHMARK(BM_ResultBoxShowsAWholeDocumentValue)
     ->DenseRange(0, 1)
@@ -242,9 +243,10 @@ void BM_KeystrokeIn50MegabyteText(benchmark::State& state) {
     keys.push_back(seconds * 1000);
   }
   state.SetLabel(kDocumentNames[state.range(0)]);
-  state.counters["key median ms"] = Median(keys);
-  Report(state, "key max ms", *std::max_element(keys.begin(), keys.end()), 50);
+  state.counters["key_median_ms"] = Median(keys);
+  state.counters["key_max_ms"] = *std::max_element(keys.begin(), keys.end());
 }
+const bool kKeyTargets = bench::SetTargets("BM_KeystrokeIn50MegabyteText", {{"key_max_ms", Want::AtMost, 50}});
 BENCHMARK(BM_KeystrokeIn50MegabyteText)->Arg(0)->Arg(2)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ScrollThroughOneLine50Megabytes(benchmark::State& state) {
@@ -269,9 +271,11 @@ void BM_ScrollThroughOneLine50Megabytes(benchmark::State& state) {
     bar->setValue(0);
     Settle(*w.window);
   }
-  state.counters["step median ms"] = Median(steps);
-  Report(state, "step max ms", *std::max_element(steps.begin(), steps.end()), 50);
+  state.counters["step_median_ms"] = Median(steps);
+  state.counters["step_max_ms"] = *std::max_element(steps.begin(), steps.end());
 }
+const bool kScrollTargets =
+    bench::SetTargets("BM_ScrollThroughOneLine50Megabytes", {{"step_max_ms", Want::AtMost, 50}});
 BENCHMARK(BM_ScrollThroughOneLine50Megabytes)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- peak memory ------------------------------------------------------------------------------
@@ -325,16 +329,19 @@ void BM_PeakMemoryAfterPasteImportAndRootClick(benchmark::State& state) {
     const double documentBytes = fields[3].toDouble();
     const auto times = [&](int field) { return fields[field].toDouble() * 1024 / documentBytes; };
     // The peak so far after each step, in multiples of the document's size.
-    state.counters["after paste x"] = times(0);
-    state.counters["after import x"] = times(1);
-    state.counters["peak MB"] = fields[2].toDouble() / 1024;
-    Report(state, "peak x document", times(2), 20);
+    state.counters["after_paste_x"] = times(0);
+    state.counters["after_import_x"] = times(1);
+    state.counters["peak_MB"] = fields[2].toDouble() / 1024;
+    state.counters["peak_x_document"] = times(2);
     // Bytes the two views hold per byte of text they show (a character is 1 to 4 bytes).
-    state.counters["view bytes per text byte"] = (fields[4].toDouble() + fields[5].toDouble()) / fields[6].toDouble();
+    state.counters["view_bytes_per_text_byte"] = (fields[4].toDouble() + fields[5].toDouble()) / fields[6].toDouble();
     state.SetIterationTime(1);
   }
   state.SetLabel(kModeNames[mode]);
 }
+const bool kMemoryTargets =
+    bench::SetTargets("BM_PeakMemoryAfterPasteImportAndRootClick",
+                      {{"peak_x_document", Want::AtMost, 20}, {"view_bytes_per_text_byte", Want::AtMost, 3}});
 BENCHMARK(BM_PeakMemoryAfterPasteImportAndRootClick)
     ->DenseRange(0, 3)
     ->Iterations(1)
@@ -353,8 +360,5 @@ int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();  // the heap settings of the program
   QApplication application(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--peak-memory") return PeakMemoryRun(std::atoi(argv[2]));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv);
 }

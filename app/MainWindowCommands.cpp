@@ -49,6 +49,9 @@ void MainCommands::LoadDroppedText(std::string text) {
     // Too large to decode in the memory left: the text stays as it is.
   }
   window_.AdoptText(EditBox::Source, std::move(text));
+  // The change is handled: the next edit's handling starts from this text.
+  window_.TakeTextChange(EditBox::Source);
+  sourceFacts_.Forget();
 }
 
 void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {
@@ -58,7 +61,7 @@ void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {
     window_.FocusAndSelectAll(EditBox::Source);
     selectAllToggle_ = -1;
   } else {
-    window_.DropFocus(EditBox::Source);
+    window_.DropSelection(EditBox::Source);
   }
 }
 

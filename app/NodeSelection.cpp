@@ -40,7 +40,7 @@ void SelectInZy(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   if (const zy::ZyJson* document = engines.Zy()) {
-    window.SetText(EditBox::Result, document->ToText(window.Text(EditBox::Path), true));
+    window.AdoptText(EditBox::Result, document->ToText(window.Text(EditBox::Path), true));
   } else {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
   }
@@ -51,7 +51,7 @@ void SelectInHx(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   if (const standins::CometJson* document = engines.Hx()) {
     const standins::CometJson value = document->Query(window.Text(EditBox::Path));
-    window.SetText(EditBox::Result, value.TextValue());
+    window.AdoptText(EditBox::Result, value.TextValue());
   } else {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
   }
@@ -77,7 +77,7 @@ void SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   } else if (Contains(path, ".")) {
     window.SetText(EditBox::Path, "//" + path);
   }
-  window.SetText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
+  window.AdoptText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
 }
 
 // jy reads the path as written; when that finds nothing, the path is tried again with its names
@@ -92,10 +92,10 @@ void SelectInJy(WindowServices& window, SelectionCache& engines) {
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
     engines.JyEvaluated(path);
-    window.SetText(EditBox::Result, document->GetValue(path, true));
+    window.AdoptText(EditBox::Result, document->GetValue(path, true));
   };
   lookUp();
-  if (window.Text(EditBox::Result).empty()) {
+  if (window.TextLength(EditBox::Result) == 0) {
     std::string path = window.Text(EditBox::Path);
     if (!Contains(path, "[") && CountOccurrences(path, ".") == 1) {
       window.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");

@@ -4,10 +4,10 @@
 // run: `jq .` (when installed) and, when QOXA_RAPIDJSON_PEER names one, a RapidJSON parse and
 // pretty-print program (`PEER FILE`, writing to standard output).
 //
-// Targets: format at least 3 times faster than jq and within 2 times of the RapidJSON peer;
-// compact within 0.5 s; parse --engine zy at 100 MB/s or more. With QOXA_BENCH_1GB=1 the 1 GB
-// document (20 copies of the 50 MB one in an array) is written too, for tree (30 s, 5 GB) and
-// parse --engine doc (8 s).
+// Targets: format at least 3 times faster than jq and within 2 times of the RapidJSON peer (both
+// read off the rows of the same run); compact within 0.5 s; parse --engine zy at 100 MB/s or
+// more. With QOXA_BENCH_1GB=1 the 1 GB document (20 copies of the 50 MB one in an array) is
+// written too, for tree (30 s, 5 GB) and parse --engine doc (8 s).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -23,11 +23,14 @@
 #include <vector>
 
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "platform/CodePage.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using qoxa::bench::SetTargets;
+using qoxa::bench::Want;
 
 const std::string& FiftyMegabyteFile() {
   static const std::string path =

@@ -1,5 +1,6 @@
 // JyJson on the generated 50 MB document: what one click of node selection costs (Parse plus
-// the JSON text of the root), next to the engine's own JSON reader on the same text.
+// the JSON text of the root), next to the engine's own JSON reader on the same text. These figures
+// are for comparison; the targets of jy selections are in bench/app.
 #include <benchmark/benchmark.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/GlobalObject.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "platform/CodePage.h"
 #include "scripthost/JyJson.h"
 #include "scripthost/ScriptContext.h"
@@ -20,7 +22,7 @@ namespace {
 using qoxa::script::JyJson;
 
 void SetBytes(benchmark::State& state, const std::string& text) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 
 void BM_JyParseAndRootValue(benchmark::State& state) {
@@ -77,4 +79,4 @@ BENCHMARK(BM_EngineJsonParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOXA_BENCHMARK_MAIN()

@@ -6,20 +6,9 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/text/SelectionMessages.h"
 
 namespace qoxa::app::testing {
 namespace {
-
-const char* NameOf(Mode mode) {
-  switch (mode) {
-    case Mode::Zy: return "zy";
-    case Mode::Hx: return "hx";
-    case Mode::E2ee: return "e2ee";
-    case Mode::Jy: break;
-  }
-  return "jy";
-}
 
 struct SelectionWindow : TestWindow {
   // Imports `source` with `mode` checked.
@@ -135,7 +124,7 @@ TEST(NodeSelection, UnreadableSourceShowsTheModesMessage) {
     w.SetSource(c.source);
     w.Select(w.ItemWithPath("x[0]"));
     EXPECT_EQ(w.Path(), c.path) << NameOf(c.mode) << " " << c.source;
-    EXPECT_EQ(w.window.Text(EditBox::Result), UnreadableSourceMessage(c.mode)) << NameOf(c.mode) << " " << c.source;
+    EXPECT_EQ(w.Result(), UnreadableText(c.mode)) << NameOf(c.mode) << " " << c.source;
   }
 }
 
@@ -184,7 +173,7 @@ TEST(NodeSelection, KeptParseFollowsTheSourceText) {
 
     w.SetSource(R"({"k":{"v":[1,)");
     w.Select(v);
-    EXPECT_EQ(w.window.Text(EditBox::Result), UnreadableSourceMessage(mode));
+    EXPECT_EQ(w.Result(), UnreadableText(mode));
     w.SetSource(R"({"k":{"v":3},"w":2})");
     w.Select(v);
     EXPECT_EQ(w.Result(), "3");

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "CaseText.h"
 #include "platform/WorkProgress.h"
+#include "tests/support/CaseText.h"
 #include "zyengine/ZyCodePage.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyNumberText.h"
@@ -19,7 +19,7 @@ struct ScanCase {
   const char* compact;  // the root written back without pretty; after a failure, what is left
 };
 
-using qoxa::zy::testing::PrintCaseText;
+using qoxa::testing::PrintCaseText;
 
 void PrintTo(const ScanCase& c, std::ostream* os) {
   PrintCaseText(c.input, os);

@@ -41,10 +41,15 @@ class MainCommands {
   void OnClearClicked();
   void OnModeClicked();
 
-  // Tree import (TreeImport.cpp): the work itself is ComputeTreeItems (TreeImport.h), which
-  // touches no window state; ApplyImportedTree hands its result to the tree view and the path
-  // table (a null result, a cancelled import, changes nothing).
+  // Tree import (TreeImport.cpp). The work itself is ComputeTreeItems (TreeImport.h), which
+  // touches no window state and may run on another thread; around it, BeginImport (the
+  // empty-source message, or the import button made busy: true when the work is to run) and
+  // FinishImport (the boxes cleared and the result handed to the tree view and the path table,
+  // the button back; a null result, a cancelled import, changes nothing else). OnImportClicked
+  // runs the three in a row; ImportTree is the work with ApplyImportedTree, which hands it over.
   void OnImportClicked();
+  bool BeginImport();
+  void FinishImport(std::shared_ptr<const TreeItems> items);
   void ImportTree();
   void ApplyImportedTree(std::shared_ptr<const TreeItems> items);
 

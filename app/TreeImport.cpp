@@ -50,19 +50,31 @@ std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathM
 }
 
 void MainCommands::OnImportClicked() {
+  if (!BeginImport()) return;
+  FinishImport(ComputeTreeItems(window_.TextForKeeps(EditBox::Source), CheckedMode()));
+}
+
+bool MainCommands::BeginImport() {
   std::string buffer;
   if (window_.TextView(EditBox::Source, buffer).empty()) {
     window_.ShowMessage(platform::Utf8ToGb18030("JSON原文本内容为空，请输入数据！"),
                         platform::Utf8ToGb18030("json解析"));
-    return;
+    return false;
   }
-  std::string().swap(buffer);
-  window_.SetText(EditBox::Path, {});
-  window_.SetText(EditBox::Result, {});
-  window_.SetText(EditBox::Find, {});
   window_.SetCaption(PushButton::Import, platform::Utf8ToGb18030("请稍后"));
   window_.SetEnabled(PushButton::Import, false);
-  ImportTree();
+  return true;
+}
+
+// The boxes are cleared with the new tree, not before the work: an import that is cancelled
+// leaves them as they were.
+void MainCommands::FinishImport(std::shared_ptr<const TreeItems> items) {
+  if (items) {
+    window_.SetText(EditBox::Path, {});
+    window_.SetText(EditBox::Result, {});
+    window_.SetText(EditBox::Find, {});
+    ApplyImportedTree(std::move(items));
+  }
   window_.SetEnabled(PushButton::Import, true);
   window_.SetCaption(PushButton::Import, platform::Utf8ToGb18030("导入树"));
 }

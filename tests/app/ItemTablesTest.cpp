@@ -81,12 +81,21 @@ TEST(TreeImport, CancelledImportGivesNothing) {
   source += "0]";
   EXPECT_EQ(ComputeTreeItems(source, Mode::Jy, platform::ProgressStep(&progress, 0, 1)), nullptr);
 
-  // Cancelled during the import: the window keeps its tree and its paths.
+  // Cancelled during the import: the window keeps its tree, its paths and its boxes, and the
+  // import button comes back.
   TestWindow t;
   t.SetSource("[true]");
   t.commands.OnImportClicked();
-  t.commands.ApplyImportedTree(ComputeTreeItems(source, Mode::Jy, platform::ProgressStep(&progress, 0, 1)));
+  t.window.SetText(EditBox::Path, "[0]");
+  t.window.SetText(EditBox::Find, "true");
+  ASSERT_TRUE(t.commands.BeginImport());
+  EXPECT_FALSE(t.window.IsEnabled(PushButton::Import));
+  t.commands.FinishImport(ComputeTreeItems(source, Mode::Jy, platform::ProgressStep(&progress, 0, 1)));
   EXPECT_EQ(t.Items(), (std::vector<Item>{{"数组", "", 0}, {"[0] true", "[0]", 1}}));
+  EXPECT_EQ(t.TextOf(EditBox::Path), "[0]");
+  EXPECT_EQ(t.TextOf(EditBox::Find), "true");
+  EXPECT_TRUE(t.window.IsEnabled(PushButton::Import));
+  EXPECT_EQ(Utf8(t.window.Caption(PushButton::Import)), "导入树");
 }
 
 TEST(TreeImport, ProgressRisesToTheEnd) {

@@ -111,6 +111,7 @@ void JsonDoc::ListMembers(int node, std::vector<DocMember>& members) const {
     // Document order of every begun name, each looked up as MemberByName would.
     std::vector<std::string> names;
     const int32_t number = static_cast<int32_t>(table - objects_.data()) + 1;
+    if (static_cast<size_t>(number) > memberStore_.orderedRuns.size()) return;
     table->Names(memberStore_, text_, number, names);
     const DocMemberStore::Run run = memberStore_.orderedRuns[static_cast<size_t>(number) - 1];
     for (int32_t i = 0; i < run.count; ++i) {

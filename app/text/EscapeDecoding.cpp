@@ -70,10 +70,6 @@ size_t SkipToBackslash(std::string_view text, size_t at) {
   return at;
 }
 
-}  // namespace
-
-namespace {
-
 // The decoding, written through `sink`: sink.Copy(bytes, n) for a run kept as it is and
 // sink.Put(bytes, n) for a decoded character. The output never runs ahead of the input: a
 // decoded character (at most four bytes) replaces an escape of six or twelve.

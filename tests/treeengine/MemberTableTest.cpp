@@ -141,3 +141,46 @@ TEST(DocMemberTable, TwoHundredThousandMembers) {
 
 }  // namespace
 }  // namespace qoxa::tree::testing
+
+namespace qoxa::tree::testing {
+namespace {
+
+// The walkers' listing gives the names MemberNames lists, in its order, each with the node
+// MemberByName finds (the first of a repeated name); elements and their indexes likewise.
+TEST(DocMemberTable, WalkersListWhatTheQueriesAnswer) {
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
+  wide += "\"x\":";  // a name whose value never comes
+  for (const std::string& text : {std::string(R"({"b":1,"a":{"c":2},"b":3,"":4,"a":[5]})"), wide}) {
+    for (const bool keepOrder : {false, true}) {
+      JsonDoc doc;
+      doc.ParseText(text, keepOrder);
+      std::vector<std::string> names;
+      doc.MemberNames({}, 1, names);
+      std::vector<DocMember> members;
+      doc.ListMembers(1, members);
+      ASSERT_EQ(members.size(), names.size()) << text;
+      EXPECT_EQ(doc.MemberCount(1), static_cast<int>(names.size()));
+      for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(doc.NameAt(members[i].nameStart), names[i]);
+        EXPECT_EQ(members[i].nodeId, doc.MemberByName({}, 1, names[i])) << names[i];
+        if (members[i].nodeId != 0) {
+          EXPECT_EQ(doc.NameAt(doc.MemberNameOf(1, members[i].nodeId).value()), names[i]);
+        }
+      }
+    }
+  }
+  JsonDoc doc;
+  ASSERT_TRUE(doc.ParseText("[7,[8],9]"));
+  const std::span<const int32_t> elements = doc.Elements(1);
+  ASSERT_EQ(elements.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(elements[static_cast<size_t>(i)], doc.ElementAt({}, 1, i + 1));
+    EXPECT_EQ(doc.ElementIndexOf(1, elements[static_cast<size_t>(i)]), i);
+  }
+  EXPECT_EQ(doc.ElementIndexOf(1, 4), -1);  // the 8 inside [8]
+  EXPECT_EQ(doc.MemberNameOf(1, 2), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qoxa::tree::testing

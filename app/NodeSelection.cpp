@@ -12,7 +12,7 @@
 #include "app/SelectionMessages.h"
 #include "platform/CometJson.h"
 #include "platform/E2eeStore.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "scripthost/Regex.h"
 #include "zyengine/ZyJson.h"
 
@@ -81,15 +81,18 @@ void MainCommands::OnTreeItemChanged() {
 
   if (window_.IsChecked(RadioButton::Jy)) {
     selectionCache_.UseSourceBox(window_);
-    script::JyJson* document = selectionCache_.Jy();
-    if (document == nullptr) {
-      window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Jy));
+    const SelectionCache::JyDocument document = selectionCache_.Jy();
+    if (document.client == nullptr) {
+      window_.SetText(EditBox::Result, JyFailureMessage(document.status));
       return;
     }
+    // A lookup stopped by a limit shows the limit's message, so the fallbacks below do not run.
     const auto lookUp = [&] {
       const std::string path = window_.Text(EditBox::Path);
       selectionCache_.JyEvaluated(path);
-      window_.SetText(EditBox::Result, document->GetValue(path, true));
+      const script::JyReply reply = document.client->GetValue(path, true);
+      window_.SetText(EditBox::Result,
+                      reply.status == script::JyStatus::Answered ? reply.text : JyFailureMessage(reply.status));
     };
     lookUp();
     if (window_.Text(EditBox::Result).empty()) {

@@ -12,7 +12,7 @@
 #include "bench/common/GeneratedDocument.h"
 #include "platform/CometJson.h"
 #include "platform/E2eeStore.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "zyengine/ZyJson.h"
 
 namespace {
@@ -32,7 +32,7 @@ double ParseAloneMs(app::Mode mode, const std::string& text) {
       ok = text.starts_with('[') ? platform::E2eeList().LoadJson(text, true, true)
                                  : platform::E2eeKeyValueTable().LoadJson(text, true, true);
       break;
-    case app::Mode::Jy: ok = script::JyJson("da").Parse(text); break;
+    case app::Mode::Jy: ok = script::JyClient("da").Parse(text).hasValue; break;
   }
   const double ms = Ms(start);
   if (!ok) std::printf("  (the engine could not read the document)\n");

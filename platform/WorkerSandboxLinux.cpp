@@ -75,6 +75,10 @@ bool AllowAll(void* filter) {
   for (int call : kAllowed) {
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) != 0) return false;
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers test whether memory is readable by writing it into a pipe of their own.
+  if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(pipe2), 0) != 0) return false;
+#endif
   return true;
 }
 
@@ -99,6 +103,12 @@ bool AllowNarrowed(void* filter) {
       seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, SCMP_A0(SCMP_CMP_EQ, PR_GET_DUMPABLE)) == 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t kDescriptors = 5;  // the standard three and the sanitizers' pipe
+#else
+constexpr rlim_t kDescriptors = 3;
+#endif
+
 bool SetLimit(int resource, rlim_t value) {
   const rlimit limit{value, value};
   return setrlimit(resource, &limit) == 0;
@@ -121,7 +131,7 @@ void CloseInheritedFiles(bool keepStandardError) {
 
 bool EnterSandbox() {
   // No core files of a worker that crashes, and no descriptor beyond the three standard ones.
-  if (!SetLimit(RLIMIT_CORE, 0) || !SetLimit(RLIMIT_NOFILE, 3)) return false;
+  if (!SetLimit(RLIMIT_CORE, 0) || !SetLimit(RLIMIT_NOFILE, kDescriptors)) return false;
   // Everything not allowed fails with EPERM: opening files, sockets, fork, exec, kill, ptrace,
   // setting limits...
   std::unique_ptr<void, FilterDeleter> filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)));

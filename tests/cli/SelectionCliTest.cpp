@@ -172,6 +172,9 @@ TEST_F(SelectionCli, LoadingKeepsEveryCharacter) {
 TEST_F(SelectionCli, JyAttacksEndAtTheirLimitsWithTheirMessages) {
   const std::string timeLimit = "精易提示：取值超时，已停止\n";
   const std::string memoryLimit = "精易提示：内存超限，已停止\n";
+  // A text that builds gigabytes of small objects reaches one limit or the other first, as the
+  // machine's speed decides.
+  const std::string eitherLimit = "either limit";
   struct Case {
     const char* what;
     std::string text, arguments;
@@ -184,7 +187,7 @@ TEST_F(SelectionCli, JyAttacksEndAtTheirLimitsWithTheirMessages) {
        "\n1",
        ""},
       {"JSON.parse of a 64 MB text", "JSON.parse('['+'[1],'.repeat(2**24)+'1]')", "get --engine jy --path ''", 1, "",
-       timeLimit},
+       eitherLimit},
       {"a string of a gigabyte", "'x'.repeat(2**30-2)", "get --engine jy --path ''", 1, "", memoryLimit},
       {"a loop in a member name", R"({"'+(function(){for(;;){}})()+'":1})", "select --item 1", 0,
        R"(['\'+(function(){for(;;){}})()+\''])"
@@ -200,7 +203,11 @@ TEST_F(SelectionCli, JyAttacksEndAtTheirLimitsWithTheirMessages) {
     const Outcome outcome = Run(c.arguments + " " + File("attack.json", c.text));
     EXPECT_EQ(outcome.status, c.status) << c.what;
     EXPECT_EQ(outcome.out, c.out) << c.what;
-    EXPECT_EQ(outcome.err, c.err) << c.what;
+    if (c.err == eitherLimit) {
+      EXPECT_TRUE(outcome.err == timeLimit || outcome.err == memoryLimit) << c.what << ": " << outcome.err;
+    } else {
+      EXPECT_EQ(outcome.err, c.err) << c.what;
+    }
   }
 }
 

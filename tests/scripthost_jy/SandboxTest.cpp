@@ -61,6 +61,9 @@ struct Attack {
   const char* path;  // looked up when the parse gives a value
   JyStatus status;   // of the parse, or of the lookup when there was one
   const char* answer = "";
+  // Texts that build gigabytes of small objects reach one limit or the other first, as the
+  // machine's speed decides: either is right.
+  bool eitherLimit = false;
 };
 
 void PrintTo(const Attack& attack, std::ostream* os) { *os << attack.what; }
@@ -74,7 +77,11 @@ TEST_P(JyWorkerAttacks, EndWithinTheirLimitAndTheNextRequestSucceeds) {
   JyReply reply = jy.Parse(attack.text);
   if (reply.hasValue) reply = jy.GetValue(attack.path, true);
   const auto took = Clock::now() - start;
-  EXPECT_EQ(NameOf(reply.status), std::string(NameOf(attack.status)));
+  if (attack.eitherLimit) {
+    EXPECT_TRUE(reply.status == JyStatus::TimeLimit || reply.status == JyStatus::MemoryLimit) << NameOf(reply.status);
+  } else {
+    EXPECT_EQ(NameOf(reply.status), std::string(NameOf(attack.status)));
+  }
   EXPECT_EQ(reply.text, attack.answer);
   // The limit itself, the start of a worker, and a margin for a loaded machine.
   EXPECT_LT(took, kTimeLimit + 3s);
@@ -96,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         Attack{"a promise in a path", "{\"a\":1}", "a+Promise.resolve().then(function(){})", JyStatus::Answered,
                "\"1[object Promise]\""},
         // One native operation that runs long or takes much memory.
-        Attack{"JSON.parse of a 64 MB text", "JSON.parse('['+'[1],'.repeat(2**24)+'1]')", "", JyStatus::TimeLimit},
+        Attack{"JSON.parse of a 64 MB text", "JSON.parse('['+'[1],'.repeat(2**24)+'1]')", "", JyStatus::TimeLimit, "",
+               true},
         Attack{"a string of a gigabyte", "'x'.repeat(2**30-2)", "", JyStatus::MemoryLimit},
         Attack{"one huge array", "new Array(4294967295).fill(0)", "", JyStatus::MemoryLimit},
         // Script that runs or grows without end.

@@ -79,11 +79,14 @@ TEST_F(JySelection, AttacksShowTheirLimitAndTheNextSelectionWorks) {
   const std::string memoryLimit = Utf8(JyFailureMessage(script::JyStatus::MemoryLimit));
   ASSERT_EQ(timeLimit, "精易提示：取值超时，已停止");
   ASSERT_EQ(memoryLimit, "精易提示：内存超限，已停止");
+  // A text that builds gigabytes of small objects reaches one limit or the other first, as the
+  // machine's speed decides.
+  const std::string eitherLimit = "either limit";
   const AttackCase cases[] = {
       // The value is a promise, which has no member x: both fallback forms are tried.
       {"the 26-byte promise document", "\"Promise.resolve().then()\"", "['x']", ""},
       // A limit's message ends the selection: no fallback runs after it.
-      {"JSON.parse of a 64 MB text", "JSON.parse('['+'[1],'.repeat(2**24)+'1]')", "x", timeLimit},
+      {"JSON.parse of a 64 MB text", "JSON.parse('['+'[1],'.repeat(2**24)+'1]')", "x", eitherLimit},
       {"a string of a gigabyte", "'x'.repeat(2**30-2)", "x", memoryLimit},
       {"a getter that never returns", "{get x(){for(;;){}}}", "x", timeLimit},
       {"a promise job that never returns", "{x: Promise.resolve().then(function(){for(;;){}})}", "x", timeLimit},
@@ -98,7 +101,11 @@ TEST_F(JySelection, AttacksShowTheirLimitAndTheNextSelectionWorks) {
     w.Select(x);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(w.Path(), c.path);
-    EXPECT_EQ(w.Result(), c.result);
+    if (c.result == eitherLimit) {
+      EXPECT_TRUE(w.Result() == timeLimit || w.Result() == memoryLimit) << w.Result();
+    } else {
+      EXPECT_EQ(w.Result(), c.result);
+    }
     // The next selection gets a fresh worker and its answer.
     w.SetSource(R"({"x":[2]})");
     w.Select(x);

@@ -3,7 +3,8 @@
 //
 // Targets: the worker starts within 100 ms; the first selection through the worker (start,
 // parse, one lookup) is at most 20 % slower than the same in this process; a later selection on
-// the kept document takes at most 20 ms.
+// the kept document takes at most 20 ms. Times are wall-clock times (most of the work is the
+// worker's, not this process's).
 #include <benchmark/benchmark.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/GlobalObject.h>
@@ -125,13 +126,13 @@ void BM_EngineJsonParse(benchmark::State& state) {
   SetBytes(state, text);
 }
 
-BENCHMARK(BM_WorkerStart)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_WorkerFirstSelection)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InProcessFirstSelection)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WorkerLaterSelection)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_WorkerRootValue)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WorkerParseEvaluated)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EngineJsonParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorkerStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_WorkerFirstSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InProcessFirstSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WorkerLaterSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_WorkerRootValue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WorkerParseEvaluated)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_EngineJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -8,7 +8,8 @@
 #include <new>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/Gb18030Tables.h"
+#include "platform/HeapReuse.h"
 #include "platform/WorkerSandbox.h"
 #include "scripthost/JyProtocol.h"
 #include "scripthost/worker/JyJson.h"
@@ -124,9 +125,11 @@ class Worker {
 
 int RunJyWorker() {
   platform::CloseInheritedFiles(kKeepStandardError);
+  // The engine's helper threads allocate too; the address-space limit counts every reservation.
+  platform::UseOneHeapForAllThreads();
   // Everything that reads files is done before the sandbox closes them off: the code-page tables
   // come from the system's converter, the engine reads its thread's stack bounds.
-  platform::Gb18030ToUtf16("\x81\x30\x81\x30");
+  platform::Gb18030();
   const std::shared_ptr<detail::ScriptContext> context = detail::ScriptContext::ForThisThread();
   if (!context) return 3;
   if (!platform::EnterSandbox()) return 4;

@@ -51,7 +51,7 @@ JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result, in
 int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional<int> item) const {
   const int root = item ? *item : doc.FindFromRoot();
   enum { kNull = 0, kObject = 1, kArray = 2, kString = 3, kLong = 4, kDouble = 5, kBool = 6 };
-  const int rootCode = doc.TypeOf({}, root);
+  const int rootCode = static_cast<int>(doc.TypeOf({}, root));
   switch (rootCode) {
     case kNull: target.SetNull(); return 1;
     case kLong: target.SetLong(doc.LongValue({}, root)); return 1;
@@ -105,7 +105,7 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
   };
   // Fills a fresh child in its stored form; a container gets a frame.
   auto fill = [&](JsonNode& child, int id) {
-    switch (doc.TypeOf({}, id)) {
+    switch (static_cast<int>(doc.TypeOf({}, id))) {
       case kLong:
         child.word_ = JsonNode::Word::Long;
         child.value_ = LongText(TruncateToLong(static_cast<double>(doc.LongValue({}, id))));

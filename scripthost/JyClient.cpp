@@ -9,13 +9,14 @@
 #include <new>
 
 #include "platform/ChildProcess.h"
-#include "scripthost/JyProtocol.h"
+#include "scripthost/protocol/JyProtocol.h"
 
 namespace qoxa::script {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using protocol::Header;
+using protocol::HeaderBytes;
 using protocol::Kind;
 using protocol::Status;
 
@@ -42,11 +43,6 @@ Clock::duration TimeLimitFor(const JyLimits& limits, uint64_t textBytes) {
   const double megabytes = static_cast<double>(textBytes) / (1024.0 * 1024.0);
   return limits.baseTime + std::chrono::milliseconds(
                                static_cast<int64_t>(megabytes * static_cast<double>(limits.timePerMegabyte.count())));
-}
-
-std::string HeaderBytes(Kind kind, uint32_t flags, uint64_t size) {
-  const Header header{kind, flags, size};
-  return std::string(reinterpret_cast<const char*>(&header), sizeof header);
 }
 
 void ReportMissingWorker() {

@@ -11,7 +11,7 @@
 #include "platform/Gb18030Tables.h"
 #include "platform/HeapReuse.h"
 #include "platform/WorkerSandbox.h"
-#include "scripthost/JyProtocol.h"
+#include "scripthost/protocol/JyProtocol.h"
 #include "scripthost/worker/JyJson.h"
 #include "scripthost/worker/ScriptContext.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,8 +143,12 @@ JyReply JyClient::Parse(std::string_view text) {
   const JyLimits limits = GetJyLimits();
   const auto timeLimit = TimeLimitFor(limits, text.size());
   memoryRoom_ = limits.baseMemoryBytes + limits.memoryBytesPerTextByte * text.size();
-  addressSpaceLimit_ = worker_->AddressSpaceBytes() + memoryRoom_;
-  worker_->LimitAddressSpace(addressSpaceLimit_);
+  // The room counts from what the worker holds now. A system that cannot tell the worker's
+  // address space leaves only the engine's own heap cap.
+  const uint64_t addressSpace = worker_->AddressSpaceBytes();
+  addressSpaceLimit_ = addressSpace != 0 && worker_->LimitAddressSpace(addressSpace + memoryRoom_)
+                           ? addressSpace + memoryRoom_
+                           : UINT64_MAX;
 
   protocol::ParseRequest request{};
   request.heapCapBytes = memoryRoom_;

@@ -1,8 +1,5 @@
 #include "scripthost/worker/JyWorker.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,7 +7,7 @@
 
 #include "platform/Gb18030Tables.h"
 #include "platform/HeapReuse.h"
-#include "platform/WorkerSandbox.h"
+#include "platform/WorkerProcess.h"
 #include "scripthost/protocol/JyProtocol.h"
 #include "scripthost/worker/JyJson.h"
 #include "scripthost/worker/ScriptContext.h"
@@ -21,8 +18,6 @@ namespace {
 using protocol::Header;
 using protocol::Kind;
 using protocol::Status;
-
-constexpr int kChannel = STDIN_FILENO;
 
 // Sanitizer builds keep standard error for their reports.
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,37 +30,9 @@ constexpr bool kKeepStandardError = false;
 // program normally stops it at the limit itself).
 constexpr unsigned kAlarmMarginSeconds = 2;
 
-bool ReadAll(void* bytes, size_t size) {
-  auto* p = static_cast<char*>(bytes);
-  while (size > 0) {
-    const ssize_t got = read(kChannel, p, size);
-    if (got > 0) {
-      p += got;
-      size -= static_cast<size_t>(got);
-    } else if (got == 0 || errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool WriteAll(const void* bytes, size_t size) {
-  const auto* p = static_cast<const char*>(bytes);
-  while (size > 0) {
-    const ssize_t put = write(kChannel, p, size);
-    if (put > 0) {
-      p += put;
-      size -= static_cast<size_t>(put);
-    } else if (put < 0 && errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool Answer(Status status, std::string_view text = {}) {
   const Header header{Kind::Answer, static_cast<uint32_t>(status), text.size()};
-  return WriteAll(&header, sizeof header) && WriteAll(text.data(), text.size());
+  return platform::WriteToParent(&header, sizeof header) && platform::WriteToParent(text.data(), text.size());
 }
 
 class Worker {
@@ -74,7 +41,7 @@ class Worker {
 
   // Answers one request; false when the channel failed.
   bool Serve(const Header& header, std::string_view payload) {
-    alarm(alarmSeconds_);
+    platform::EndProcessAfter(alarmSeconds_);
     context_.TakeOutOfMemory();
     Status status = Status::Done;
     std::string text;
@@ -96,7 +63,7 @@ class Worker {
     if (context_.TakeOutOfMemory()) status = Status::OutOfMemory;
     if (status == Status::OutOfMemory) text.clear();
     const bool answered = Answer(status, text);
-    alarm(0);
+    platform::EndProcessAfter(0);
     return answered;
   }
 
@@ -109,7 +76,7 @@ class Worker {
     if (payload.size() < request.nameBytes) return Status::Failed;
     // Later lookups get the same backstop as the parse: both have the document's time limit.
     alarmSeconds_ = request.timeLimitMs / 1000 + 1 + kAlarmMarginSeconds;
-    alarm(alarmSeconds_);
+    platform::EndProcessAfter(alarmSeconds_);
     document_.reset();
     context_.SetHeapCap(request.heapCapBytes);
     document_ = std::make_unique<JyJson>(std::string(payload.substr(0, request.nameBytes)));
@@ -134,12 +101,12 @@ int RunJyWorker() {
   if (!context) return 3;
   if (!platform::EnterSandbox()) return 4;
   const Header ready{Kind::Ready, 0, 0};
-  if (!WriteAll(&ready, sizeof ready)) return 0;
+  if (!platform::WriteToParent(&ready, sizeof ready)) return 0;
 
   Worker worker(*context);
   for (;;) {
     Header header{};
-    if (!ReadAll(&header, sizeof header)) return 0;  // the program closed the channel
+    if (!platform::ReadFromParent(&header, sizeof header)) return 0;  // the program closed the channel
     std::string payload;
     try {
       payload.resize(header.size);
@@ -147,7 +114,7 @@ int RunJyWorker() {
       Answer(Status::OutOfMemory);
       return 5;
     }
-    if (!ReadAll(payload.data(), payload.size())) return 0;
+    if (!platform::ReadFromParent(payload.data(), payload.size())) return 0;
     if (!worker.Serve(header, payload)) return 0;
   }
 }

@@ -4,7 +4,7 @@
 //
 // The program starts the worker (scripthost/JyClient.h) with one two-way channel as its
 // standard input. The worker starts its engine, closes every other file, enters the sandbox
-// (platform/WorkerSandbox.h), says Ready, and then answers the requests of JyProtocol.h one at
+// (platform/WorkerProcess.h), says Ready, and then answers the requests of JyProtocol.h one at
 // a time, holding one parsed document. The program stops it from outside when a request passes
 // its time, and the system refuses memory beyond the limit the program sets; as a backstop the
 // worker ends itself by an alarm shortly after a request's own time limit.

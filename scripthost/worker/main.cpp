@@ -1,6 +1,6 @@
 // qoxa-jy-worker: the jy engine's process (see JyWorker.h). It is started by the program, never
 // by a user.
-#include <unistd.h>
+#include <cstdlib>
 
 #include "scripthost/worker/JyWorker.h"
 
@@ -11,7 +11,7 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 #endif
 
 int main() {
-  // _exit: nothing of the engine needs tearing down, and the sandbox forbids what some exit
-  // handlers would do.
-  _exit(qoxa::script::RunJyWorker());
+  // Without exit handlers: nothing of the engine needs tearing down, and the sandbox forbids what
+  // some exit handlers would do.
+  std::_Exit(qoxa::script::RunJyWorker());
 }

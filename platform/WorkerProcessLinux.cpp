@@ -1,5 +1,6 @@
-// The worker sandbox on Linux: resource limits and a seccomp filter (libseccomp) that allows the
-// system calls a script engine needs to compute and to run its own threads, and nothing else.
+// The worker's side on Linux: its channel is standard input, its alarm is alarm(), and its
+// sandbox is resource limits and a seccomp filter (libseccomp) that allows the system calls a
+// script engine needs to compute and to run its own threads, and nothing else.
 #include <linux/sched.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
@@ -9,7 +10,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/WorkerSandbox.h"
+#include "platform/WorkerProcess.h"
 
 namespace qoxa::platform {
 namespace {
@@ -141,5 +142,36 @@ bool EnterSandbox() {
   if (!AllowAll(filter.get()) || !AllowNarrowed(filter.get())) return false;
   return seccomp_load(filter.get()) == 0;
 }
+
+bool ReadFromParent(void* bytes, size_t size) {
+  auto* p = static_cast<char*>(bytes);
+  while (size > 0) {
+    const ssize_t got = read(STDIN_FILENO, p, size);
+    if (got > 0) {
+      p += got;
+      size -= static_cast<size_t>(got);
+    } else if (got == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriteToParent(const void* bytes, size_t size) {
+  const auto* p = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const ssize_t put = write(STDIN_FILENO, p, size);
+    if (put > 0) {
+      p += put;
+      size -= static_cast<size_t>(put);
+    } else if (put < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// SIGALRM's default action ends the process; nothing in the worker catches it.
+void EndProcessAfter(unsigned seconds) { alarm(seconds); }
 
 }  // namespace qoxa::platform

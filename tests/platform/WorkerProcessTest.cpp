@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "platform/WorkerSandbox.h"
+#include "platform/WorkerProcess.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ const Check kChecks[] = {
      }},
 };
 
-TEST(WorkerSandbox, ForbidsFilesProcessesNetworkAndLimitsButNotThreads) {
+TEST(WorkerProcess, SandboxForbidsFilesProcessesNetworkAndLimitsButNotThreads) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

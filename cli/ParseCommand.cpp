@@ -68,7 +68,7 @@ ParseOutcome ParseWithE2ee(CliRun& run) {
 
 struct Engine {
   const char* name;
-  ParseOutcome (*parse)(CliRun& run);  // nullptr: not available yet
+  ParseOutcome (*parse)(CliRun& run);
 };
 
 constexpr Engine kEngines[] = {
@@ -86,10 +86,6 @@ int RunParseCommand(CliRun& run) {
   }
   if (engine == nullptr) {
     WriteErr("qoxa-json-cli: parse needs --engine doc, codec, zy, jy, hx or e2ee\n");
-    return 2;
-  }
-  if (engine->parse == nullptr) {
-    WriteErr("qoxa-json-cli: parse --engine " + *engineName + " is not available yet\n");
     return 2;
   }
   const ParseOutcome outcome = engine->parse(run);

@@ -2,9 +2,10 @@
 // next to the same engine run in this process and the engine's bare JSON reader.
 //
 // Targets: the worker starts within 100 ms; the first selection through the worker (start,
-// parse, one lookup) is at most 20 % slower than the same in this process; a later selection on
-// the kept document takes at most 20 ms. Times are wall-clock times (most of the work is the
-// worker's, not this process's).
+// parse, one lookup) is at most 20 % slower than the same in this process (compare the two rows;
+// the row's own target is 20 % over the 3.3 s the in-process selection took at most); a later
+// selection on the kept document takes at most 20 ms. Times are wall-clock times (most of the
+// work is the worker's, not this process's).
 #include <benchmark/benchmark.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/GlobalObject.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "platform/CodePage.h"
 #include "scripthost/JyClient.h"
 #include "scripthost/worker/JyJson.h"
@@ -24,6 +26,8 @@
 
 namespace {
 
+using qoxa::bench::SetTargets;
+using qoxa::bench::Want;
 using qoxa::script::JyClient;
 using qoxa::script::JyJson;
 using qoxa::script::JyStatus;
@@ -32,7 +36,7 @@ using qoxa::script::JyStatus;
 constexpr const char* kLeafPath = "[1000].tags[0]";
 
 void SetBytes(benchmark::State& state, const std::string& text) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 
 void BM_WorkerStart(benchmark::State& state) {
@@ -43,7 +47,6 @@ void BM_WorkerStart(benchmark::State& state) {
     client.reset();
     state.ResumeTiming();
   }
-  state.counters["target_ms"] = 100;
 }
 
 // One click on a leaf with nothing kept: a worker starts, parses the text and looks the value up.
@@ -85,7 +88,6 @@ void BM_WorkerLaterSelection(benchmark::State& state) {
     const qoxa::script::JyReply reply = client.GetValue(path, true);
     if (reply.status != JyStatus::Answered || reply.text.empty()) state.SkipWithError("lookup failed");
   }
-  state.counters["target_ms"] = 20;
 }
 
 // The root's JSON text: the largest answer a click can ask for.
@@ -134,6 +136,10 @@ BENCHMARK(BM_WorkerRootValue)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_WorkerParseEvaluated)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_EngineJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+const bool kStartTargets = SetTargets("BM_WorkerStart", {{"seconds", Want::AtMost, 0.1}});
+const bool kFirstTargets = SetTargets("BM_WorkerFirstSelection", {{"seconds", Want::AtMost, 3.3 * 1.2}});
+const bool kLaterTargets = SetTargets("BM_WorkerLaterSelection", {{"seconds", Want::AtMost, 0.02}});
+
 }  // namespace
 
-BENCHMARK_MAIN();
+QOXA_BENCHMARK_MAIN()

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "SelectionWindow.h"
-#include "app/text/SelectionMessages.h"
 #include "scripthost/JyClient.h"
 
 namespace qoxa::app::testing {
@@ -75,10 +74,8 @@ struct AttackCase {
 };
 
 TEST_F(JySelection, AttacksShowTheirLimitAndTheNextSelectionWorks) {
-  const std::string timeLimit = Utf8(JyFailureMessage(script::JyStatus::TimeLimit));
-  const std::string memoryLimit = Utf8(JyFailureMessage(script::JyStatus::MemoryLimit));
-  ASSERT_EQ(timeLimit, "精易提示：取值超时，已停止");
-  ASSERT_EQ(memoryLimit, "精易提示：内存超限，已停止");
+  const std::string timeLimit = "精易提示：取值超时，已停止";
+  const std::string memoryLimit = "精易提示：内存超限，已停止";
   // A text that builds gigabytes of small objects reaches one limit or the other first, as the
   // machine's speed decides.
   const std::string eitherLimit = "either limit";

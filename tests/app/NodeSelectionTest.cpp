@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "SelectionWindow.h"
-#include "app/text/SelectionMessages.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -100,7 +99,7 @@ TEST(NodeSelection, UnreadableSourceShowsTheModesMessage) {
     w.SetSource(c.source);
     w.Select(w.ItemWithPath("x[0]"));
     EXPECT_EQ(w.Path(), c.path) << NameOf(c.mode) << " " << c.source;
-    EXPECT_EQ(w.window.Text(EditBox::Result), UnreadableSourceMessage(c.mode)) << NameOf(c.mode) << " " << c.source;
+    EXPECT_EQ(w.Result(), UnreadableText(c.mode)) << NameOf(c.mode) << " " << c.source;
   }
 }
 
@@ -149,7 +148,7 @@ TEST(NodeSelection, KeptParseFollowsTheSourceText) {
 
     w.SetSource(R"({"k":{"v":[1,)");
     w.Select(v);
-    EXPECT_EQ(w.window.Text(EditBox::Result), UnreadableSourceMessage(mode));
+    EXPECT_EQ(w.Result(), UnreadableText(mode));
     w.SetSource(R"({"k":{"v":3},"w":2})");
     w.Select(v);
     EXPECT_EQ(w.Result(), "3");

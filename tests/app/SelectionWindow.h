@@ -8,16 +8,6 @@
 
 namespace qoxa::app::testing {
 
-inline const char* NameOf(Mode mode) {
-  switch (mode) {
-    case Mode::Zy: return "zy";
-    case Mode::Hx: return "hx";
-    case Mode::E2ee: return "e2ee";
-    case Mode::Jy: break;
-  }
-  return "jy";
-}
-
 struct SelectionWindow : TestWindow {
   // Imports `source` with `mode` checked.
   void Import(Mode mode, std::string_view source) {

@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "scripthost/worker/JyJson.h"
+#include "tests/support/CaseText.h"
 
 namespace qoxa::script {
 namespace {
@@ -17,6 +18,11 @@ struct LookupCase {
   const char* path;
   const char* expected;  // UTF-8
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  qoxa::testing::PrintCaseText(c.text, os);
+  *os << " @ " << c.path;
+}
 
 class JyJsonLookup : public ::testing::TestWithParam<LookupCase> {};
 
@@ -63,7 +69,7 @@ TEST(JyJson, ParseFailsForTextsWithoutValue) {
 
 TEST(JyJson, TextIsAnExpressionInsideEval) {
   JyJson jy;
-  // A string value is evaluated once more: the text is the argument of eval.
+  // The text is read by eval: a text that is a string literal has its content run as a program.
   ASSERT_TRUE(jy.Parse("\"1+2\""));
   EXPECT_EQ(jy.GetValue("", true), "3");
   ASSERT_TRUE(jy.Parse("0"));

@@ -6,6 +6,7 @@
 // which parses again whenever the text or the engine differs from the last selection.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/MainCommands.h"
 #include "app/text/LabelSearch.h"
@@ -40,7 +41,7 @@ void SelectInZy(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   if (const zy::ZyJson* document = engines.Zy()) {
-    window.SetText(EditBox::Result, document->ToText(window.Text(EditBox::Path), true));
+    window.AdoptText(EditBox::Result, document->ToText(window.Text(EditBox::Path), true));
   } else {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
   }
@@ -51,7 +52,7 @@ void SelectInHx(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   if (const standins::CometJson* document = engines.Hx()) {
     const standins::CometJson value = document->Query(window.Text(EditBox::Path));
-    window.SetText(EditBox::Result, value.TextValue());
+    window.AdoptText(EditBox::Result, value.TextValue());
   } else {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
   }
@@ -77,7 +78,7 @@ void SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   } else if (Contains(path, ".")) {
     window.SetText(EditBox::Path, "//" + path);
   }
-  window.SetText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
+  window.AdoptText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
 }
 
 // jy reads the path as written; when that finds nothing, the path is tried again with its names
@@ -93,12 +94,12 @@ void SelectInJy(WindowServices& window, SelectionCache& engines) {
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
     engines.JyEvaluated(path);
-    const script::JyReply reply = document.client->GetValue(path, true);
-    window.SetText(EditBox::Result,
-                   reply.status == script::JyStatus::Answered ? reply.text : JyFailureMessage(reply.status));
+    script::JyReply reply = document.client->GetValue(path, true);
+    window.AdoptText(EditBox::Result, reply.status == script::JyStatus::Answered ? std::move(reply.text)
+                                                                                 : JyFailureMessage(reply.status));
   };
   lookUp();
-  if (window.Text(EditBox::Result).empty()) {
+  if (window.TextLength(EditBox::Result) == 0) {
     std::string path = window.Text(EditBox::Path);
     if (!Contains(path, "[") && CountOccurrences(path, ".") == 1) {
       window.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");

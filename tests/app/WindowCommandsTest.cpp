@@ -57,6 +57,7 @@ TEST(ModeCommand, RebuildsTheTreeForTheCheckedMode) {
 }
 
 // Ctrl+Z selects all, the next Ctrl+Z drops the selection, and so on; nothing else is acted on.
+// The box keeps the focus from the first press on, so every press reaches it.
 TEST(SourceKeyDown, CtrlZTogglesSelectAll) {
   struct Press {
     int key;
@@ -80,7 +81,7 @@ TEST(SourceKeyDown, CtrlZTogglesSelectAll) {
   for (const Press& press : presses) {
     t.commands.OnSourceKeyDown(press.key, press.modifiers);
     EXPECT_EQ(t.window.AllSelected(EditBox::Source), press.selectedAfter) << "step " << step;
-    EXPECT_EQ(t.window.HasFocus(EditBox::Source), press.selectedAfter) << "step " << step;
+    EXPECT_TRUE(t.window.HasFocus(EditBox::Source)) << "step " << step;
     ++step;
   }
   EXPECT_EQ(t.window.Text(EditBox::Source), "[1,2]");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/text/PathDialects.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
@@ -64,12 +65,15 @@ void AppendElementStep(size_t index, std::string& path) {
 }
 
 void AppendMemberStep(std::string_view name, Mode mode, std::string& path) {
-  if (PassesNameTest(name, mode == Mode::Jy)) {
+  const bool jy = mode == Mode::Jy;
+  if (PassesNameTest(name, jy)) {
     if (!path.empty()) path += '.';
     path += name;
   } else {
+    // A jy path is script code: there the name goes in as a string literal naming exactly it.
     path += "['";
-    path += name;
+    if (jy) path += JyQuotedName(name);
+    else path += name;
     path += "']";
   }
 }

@@ -5,7 +5,8 @@
 // Labels: the root shows its node text; an element "[i] " and a member "name: " before it. The
 // node text is the document's value text, a string's between the full-width quotation marks
 // “ and ”. Paths: "" for the root; "[i]" for an element; a member name dotted (P.name, or name
-// alone at the root) when it passes the name test of the import's Mode, else "['name']".
+// alone at the root) when it passes the name test of the import's Mode, else "['name']" (in the
+// jy Mode the name escaped as a script string literal).
 #include <cstddef>
 #include <string>
 #include <string_view>

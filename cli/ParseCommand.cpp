@@ -5,7 +5,7 @@
 #include "cli/JsonText.h"
 #include "formatengine/JsonCodec.h"
 #include "platform/CodePage.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "treeengine/JsonDoc.h"
@@ -59,9 +59,8 @@ ParseOutcome Failed(bool ok) { return ok ? ParseOutcome{true, {}} : ParseOutcome
 
 ParseOutcome ParseWithJy(CliRun& run) {
   std::string buffer;
-  auto document = std::make_shared<script::JyJson>("da");
-  run.KeepUntilExit(document);
-  return Failed(document->Parse(run.window().TextView(app::EditBox::Source, buffer)));
+  const script::JyReply reply = script::JyClient("da").Parse(run.window().TextView(app::EditBox::Source, buffer));
+  return Failed(reply.status == script::JyStatus::Answered && reply.hasValue);
 }
 
 ParseOutcome ParseWithHx(CliRun& run) {

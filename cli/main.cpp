@@ -76,8 +76,10 @@ int Main(int argc, char** argv) {
   run.PrintMessages();
   // The process ends here without taking the run apart: the system takes back its memory at
   // once, where freeing a big document's millions of records one by one would cost a good part
-  // of the command's time. Nothing else is left to do: the output is written out first.
+  // of the command's time. What must not outlive it goes first: the output is written out and
+  // the jy engine's worker process is ended.
   run.Out().Flush();
+  run.commands().SelectionEngines().EndWorker();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);

@@ -1,3 +1,4 @@
+// The Linux side of MappedFile: mmap, and /proc/meminfo for the memory available.
 #include "platform/MappedFile.h"
 
 #include <fcntl.h>

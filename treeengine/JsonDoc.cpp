@@ -1,6 +1,7 @@
 // The document, its parse entry points, the value dispatcher and the container readers.
 #include "treeengine/JsonDoc.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -136,6 +137,7 @@ void JsonDoc::RecycleTables(size_t sourceLength) {
   Recycle(openNames_, 0);
   Recycle(openElements_, 0);
   Recycle(text_, sourceLength + 1 + kTailPadding);
+  Release(namesKeepingEscapes_);
   sourceLength_ = 0;
   line_ = 1;
   lineStart_ = 0;
@@ -156,6 +158,7 @@ void JsonDoc::ReleaseTables() {
   Release(openNames_);
   Release(openElements_);
   Release(text_);
+  Release(namesKeepingEscapes_);
 }
 
 void JsonDoc::SetError(const std::string& message, int32_t pos) {
@@ -218,7 +221,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
         return true;
       case '"':
         if (!ReadString(pos, start, end)) return false;
-        AddValue({3, start, end, 0}, parentKind, parentId);
+        AddValue({3, start, end, KeepsEscapes() ? kStringKeepsEscapes : 0}, parentKind, parentId);
         return true;
       case '0':
       case '1':
@@ -332,6 +335,10 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
     std::string_view name(s + start, static_cast<size_t>(end - start + 1));
     if (stringHadZero_) name = name.substr(0, name.find('\0'));
     const auto length = static_cast<int32_t>(name.size());
+    if (KeepsEscapes()) {
+      const auto at = std::lower_bound(namesKeepingEscapes_.begin(), namesKeepingEscapes_.end(), name);
+      if (at == namesKeepingEscapes_.end() || *at != name) namesKeepingEscapes_.emplace(at, name);
+    }
     openObjects_.back().pending = {DocMemberTable::Hash(name), start, length, 0};
     if (keepMemberOrder_ != 0) openNames_.push_back({start, length});
     SkipSpace(pos);
@@ -393,6 +400,11 @@ bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
   }
   SetError(MessageText(DocMessage::ArrayIncomplete), pos);
   return false;
+}
+
+bool JsonDoc::NameKeepsEscapes(std::string_view name) const {
+  return !namesKeepingEscapes_.empty() &&
+         std::binary_search(namesKeepingEscapes_.begin(), namesKeepingEscapes_.end(), name);
 }
 
 bool JsonDoc::MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, int32_t& end) const {

@@ -75,7 +75,12 @@ class JsonDoc {
   static int SplitPath(std::string_view path, std::vector<PathSegment>& segments);
 
   // One UTF-16 code unit as GB18030 bytes: 0 gives "", a lone surrogate half gives "?".
+  // (The string reader keeps the escapes of these units as written instead, see DocValue.h.)
   static std::string UnitToAnsi(char16_t unit);
+
+  // Whether a member name of the document holds \u escapes kept as written, every backslash in
+  // it starting one (as kStringKeepsEscapes tells for a string value).
+  bool NameKeepsEscapes(std::string_view name) const;
 
   int ValueCount() const { return static_cast<int>(values_.size()); }
   // The stored record of a node (nullptr when there is none): for walkers that want no copies.
@@ -108,6 +113,9 @@ class JsonDoc {
   bool MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const;
   bool MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, int32_t& end) const;
   bool ReadUnicodeEscape(int32_t& p, int32_t& written);
+  bool KeepEscape(int32_t backslash, int32_t& written);
+  // The last string read holds kept escapes, and only they hold backslashes.
+  bool KeepsEscapes() const { return stringKeptEscape_ && !stringEscapedBackslash_; }
   void NewLineAt(int32_t pos) {
     ++line_;
     lineStart_ = pos + 1;
@@ -150,8 +158,14 @@ class JsonDoc {
   std::string errorText_;
   int32_t errorPos_ = 0;
   int32_t decodeUnicode_ = 0;
-  int32_t depth_ = 0;           // containers open while parsing
-  bool stringHadZero_ = false;  // the last string read holds a zero byte
+  int32_t depth_ = 0;  // containers open while parsing
+  // What the last string read holds: a zero byte; a \u escape kept as written (see
+  // ReadUnicodeEscape); a backslash that an escape produced.
+  bool stringHadZero_ = false;
+  bool stringKeptEscape_ = false;
+  bool stringEscapedBackslash_ = false;
+  // Member names that hold escapes kept as written, every backslash in them starting one.
+  std::vector<std::string> namesKeepingEscapes_;
 };
 
 }  // namespace qoxa::tree

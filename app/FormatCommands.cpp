@@ -11,7 +11,7 @@ namespace qoxa::app {
 void MainCommands::OnFormatClicked() {
   format::ParseResult result;
   const format::JsonNode node = codec_->ParseToNode(window_.Text(EditBox::Source), result);
-  if (result.ok == 0) {
+  if (!result.ok) {
     window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
     return;
   }

@@ -33,7 +33,7 @@ ParseOutcome ParseWithCodec(CliRun& run) {
   ParseOutcome outcome;
   format::ParseResult result;
   run.commands().Codec().ReadJson(run.window().Text(app::EditBox::Source), result);
-  outcome.ok = result.ok != 0;
+  outcome.ok = result.ok;
   if (!outcome.ok) outcome.message = result.message;
   return outcome;
 }

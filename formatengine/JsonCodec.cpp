@@ -32,11 +32,11 @@ JsonNode JsonCodec::MakeBool(bool b) const {
   return node;
 }
 
-JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result, int /*unused*/) const {
+JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result) const {
   tree::JsonDoc doc;
   std::string error;
   const bool ok = doc.ParseText(source, 0, &error);
-  result.ok = ok ? 1 : 0;
+  result.ok = ok;
   if (ok) {
     FromDoc(doc, result.node);
   } else {
@@ -53,13 +53,13 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
   enum { kNull = 0, kObject = 1, kArray = 2, kString = 3, kLong = 4, kDouble = 5, kBool = 6 };
   const int rootCode = doc.TypeOf({}, root);
   switch (rootCode) {
-    case kNull: target.SetNull(); return 1;
-    case kLong: target.SetLong(doc.LongValue({}, root)); return 1;
-    case kDouble: target.SetDouble(doc.NumberValue({}, root)); return 1;
-    case kBool: target.SetBool(doc.BoolValue({}, root)); return 1;
-    case kString: target.SetString(doc.ValueText({}, root)); return 1;
     case kArray: target.TypeName("array"); break;  // no reset: adds to what the target holds
     case kObject: target.TypeName("object"); break;
+    case kNull:
+    case kLong:
+    case kDouble:
+    case kBool:
+    case kString: break;  // a scalar replaces what the target holds (below)
     default: return 0;
   }
 
@@ -89,9 +89,8 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     }
     // A repeated name keeps the value of its first occurrence (MemberByName finds that one), so
     // each distinct name is copied once. Copying in key order needs no sorting afterwards. An
-    // empty name is refused as a member name.
+    // empty name is a name like any other.
     doc.MemberNames({}, id, frame.names);
-    std::erase(frame.names, std::string());
     if (frame.names.size() <= 16) {
       for (size_t i = 1; i < frame.names.size(); ++i)
         for (size_t k = i; k > 0 && JsonNode::KeyOrder()(frame.names[k], frame.names[k - 1]); --k)
@@ -103,19 +102,22 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     frame.count = static_cast<int>(frame.names.size());
     if (frame.count > 0) node.OwnChildren().members.reserve(node.StoredMembers().size() + frame.names.size());
   };
-  // Fills a fresh child in its stored form; a container gets a frame.
+  // Fills a fresh child in its stored form; a container gets a frame. A number keeps its token
+  // when that is a JSON number; the reader's other forms (.5, 007, 1-2) go through a double.
   auto fill = [&](JsonNode& child, int id) {
-    switch (doc.TypeOf({}, id)) {
+    const tree::DocValue* value = doc.Value(id);
+    switch (value != nullptr ? value->type : -1) {
       case kLong:
-        child.word_ = JsonNode::Word::Long;
-        child.value_ = LongText(TruncateToLong(static_cast<double>(doc.LongValue({}, id))));
-        child.plain_ = true;
+      case kDouble: {
+        const bool isLong = value->type == kLong;
+        std::string token = doc.ValueText({}, id);
+        if (!IsJsonNumber(token)) {
+          token = isLong ? LongText(TruncateToLong(static_cast<double>(doc.LongValue({}, id))))
+                         : DoubleText(doc.NumberValue({}, id));
+        }
+        child.SetNumberToken(isLong ? JsonNode::Word::Long : JsonNode::Word::Double, std::move(token));
         break;
-      case kDouble:
-        child.word_ = JsonNode::Word::Double;
-        child.value_ = DoubleText(doc.NumberValue({}, id));
-        child.plain_ = true;
-        break;
+      }
       case kBool:
         child.word_ = JsonNode::Word::Bool;
         child.value_ = doc.BoolValue({}, id) ? "true" : "false";
@@ -123,6 +125,7 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
       case kString:
         child.word_ = JsonNode::Word::String;
         child.value_ = doc.ValueText({}, id);
+        child.keepsEscapes_ = value->aux == tree::kStringKeepsEscapes;
         break;
       case kArray:
         child.word_ = JsonNode::Word::Array;
@@ -136,6 +139,11 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     }
   };
 
+  if (rootCode != kArray && rootCode != kObject) {
+    target.Reset();
+    fill(target, root);
+    return 1;
+  }
   open(target, root, rootCode == kArray);
   while (depth > 0) {
     Frame& f = frames[depth - 1];
@@ -151,8 +159,11 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     } else {
       std::string& name = f.names[static_cast<size_t>(position - 1)];
       const int id = doc.MemberByName({}, f.id, name);
+      const bool nameKeepsEscapes = doc.NameKeepsEscapes(name);
       node->AppendMember(std::move(name), JsonNode());
-      fill(node->children_->members.back().second, id);  // may open a frame
+      JsonNode& child = node->children_->members.back().second;
+      child.nameKeepsEscapes_ = nameKeepsEscapes;
+      fill(child, id);  // may open a frame
     }
   }
   return 1;

@@ -9,13 +9,34 @@ namespace {
 
 bool IsWhiteSpace(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
+// The end (just past the closing quote) of the string literal whose quote is at `open`; the end
+// of the text when it is not closed. A quote byte is never part of a two- or four-byte character,
+// but a backslash may be (as a second byte), so the characters are walked whole.
+size_t StringLiteralEnd(std::string_view text, size_t open) {
+  const char quote = text[open];
+  const size_t size = text.size();
+  size_t at = open + 1;
+  while (at < size) {
+    const char c = text[at];
+    if (c == quote) return at + 1;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      at += platform::Gb18030CharLength(text, at);
+    } else if (c == '\\' && at + 1 < size) {
+      at += 1 + platform::Gb18030CharLength(text, at + 1);  // the escaped character is content
+    } else {
+      ++at;
+    }
+  }
+  return size;
+}
+
 }  // namespace
 
 // The three replacements in one: a removed run never joins two other runs (a brace or comma stays
 // on its side), so a run goes exactly when the character before it is "{" or "," or the one
 // after it is "}" in the original text. White-space bytes are characters of their own in GB18030
 // (no character continues with a byte below 0x30), so a run and the byte after it always start
-// characters.
+// characters. A string literal is copied whole and stands between runs like any other character.
 std::string CompactWhiteSpace(std::string_view text) {
   std::string out(text.size(), '\0');
   char* to = out.data();
@@ -30,6 +51,12 @@ std::string CompactWhiteSpace(std::string_view text) {
         std::memcpy(to, text.data() + at, end - at);
         to += end - at;
       }
+      afterBraceOrComma = false;
+      at = end;
+    } else if (byte == '"' || byte == '\'') {
+      const size_t end = StringLiteralEnd(text, at);
+      std::memcpy(to, text.data() + at, end - at);
+      to += end - at;
       afterBraceOrComma = false;
       at = end;
     } else if (byte >= 0x80) {

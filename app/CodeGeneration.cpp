@@ -2,8 +2,8 @@
 // clipboard, and the Mode's message.
 #include <string>
 
-#include "app/CodeTemplates.h"
 #include "app/MainCommands.h"
+#include "app/text/CodeTemplates.h"
 
 namespace qoxa::app {
 

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/LabelSearch.h"
 #include "app/MainCommands.h"
+#include "app/text/LabelSearch.h"
 #include "platform/CodePage.h"
 
 namespace qoxa::app {

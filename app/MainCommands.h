@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/Mode.h"
 #include "app/SelectionCache.h"
 #include "app/TextTable.h"
 #include "app/TreeItemTable.h"
 #include "app/WindowServices.h"
+#include "app/text/Mode.h"
 
 namespace qoxa::tree {
 class JsonDoc;

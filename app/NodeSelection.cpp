@@ -6,14 +6,14 @@
 // which parses again whenever the text or the engine differs from the last selection.
 #include <string>
 
-#include "app/LabelSearch.h"
 #include "app/MainCommands.h"
-#include "app/PathDialects.h"
-#include "app/SelectionMessages.h"
-#include "platform/CometJson.h"
-#include "platform/E2eeStore.h"
+#include "app/text/LabelSearch.h"
+#include "app/text/PathDialects.h"
+#include "app/text/SelectionMessages.h"
 #include "scripthost/JyJson.h"
 #include "scripthost/Regex.h"
+#include "standins/CometJson.h"
+#include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
 
 namespace qoxa::app {
@@ -52,7 +52,7 @@ void MainCommands::OnTreeItemChanged() {
     if (e2ee) {
       selectionCache_.UseSourceBox(window_);
       const bool list = selectionCache_.Source().starts_with('[');
-      const platform::E2eeStore* store = selectionCache_.E2ee();
+      const standins::E2eeStore* store = selectionCache_.E2ee();
       if (store == nullptr) {
         window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::E2ee));
       } else {
@@ -70,8 +70,8 @@ void MainCommands::OnTreeItemChanged() {
 
     if (hx) {
       selectionCache_.UseSourceBox(window_);
-      if (const platform::CometJson* document = selectionCache_.Hx()) {
-        const platform::CometJson value = document->Query(window_.Text(EditBox::Path));
+      if (const standins::CometJson* document = selectionCache_.Hx()) {
+        const standins::CometJson value = document->Query(window_.Text(EditBox::Path));
         window_.SetText(EditBox::Result, value.TextValue());
       } else {
         window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/PathDialects.h"
-#include "platform/CometJson.h"
-#include "platform/E2eeStore.h"
+#include "app/text/PathDialects.h"
 #include "scripthost/JyJson.h"
+#include "standins/CometJson.h"
+#include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
 
 namespace qoxa::app {
@@ -15,8 +15,8 @@ struct SelectionCache::Parsed {
   bool ok = false;
   bool reusable = true;  // false: the next request parses again
   std::unique_ptr<zy::ZyJson> zy;
-  std::unique_ptr<platform::CometJson> hx;
-  std::unique_ptr<platform::E2eeStore> e2ee;
+  std::unique_ptr<standins::CometJson> hx;
+  std::unique_ptr<standins::E2eeStore> e2ee;
   std::unique_ptr<script::JyJson> jy;
 };
 
@@ -61,14 +61,14 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
         parsed_->ok = parsed_->zy->Parse(source_) != 0;
         break;
       case Engine::Hx:
-        parsed_->hx = std::make_unique<platform::CometJson>();
+        parsed_->hx = std::make_unique<standins::CometJson>();
         parsed_->ok = parsed_->hx->Parse(source_);
         break;
       case Engine::E2ee:
         if (source_.starts_with('[')) {
-          parsed_->e2ee = std::make_unique<platform::E2eeList>();
+          parsed_->e2ee = std::make_unique<standins::E2eeList>();
         } else {
-          parsed_->e2ee = std::make_unique<platform::E2eeKeyValueTable>();
+          parsed_->e2ee = std::make_unique<standins::E2eeKeyValueTable>();
         }
         parsed_->ok = parsed_->e2ee->LoadJson(source_, true, true);
         break;
@@ -84,7 +84,7 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
 }
 
 bool SelectionCache::IsStrictJson() {
-  if (!strictJson_) strictJson_ = platform::CometJson().Parse(source_);
+  if (!strictJson_) strictJson_ = standins::CometJson().Parse(source_);
   return *strictJson_;
 }
 
@@ -93,12 +93,12 @@ const zy::ZyJson* SelectionCache::Zy() {
   return parsed.ok ? parsed.zy.get() : nullptr;
 }
 
-const platform::CometJson* SelectionCache::Hx() {
+const standins::CometJson* SelectionCache::Hx() {
   Parsed& parsed = For(Engine::Hx);
   return parsed.ok ? parsed.hx.get() : nullptr;
 }
 
-const platform::E2eeStore* SelectionCache::E2ee() {
+const standins::E2eeStore* SelectionCache::E2ee() {
   Parsed& parsed = For(Engine::E2ee);
   return parsed.ok ? parsed.e2ee.get() : nullptr;
 }

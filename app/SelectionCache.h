@@ -25,10 +25,10 @@ class ZyJson;
 namespace qoxa::script {
 class JyJson;
 }
-namespace qoxa::platform {
+namespace qoxa::standins {
 class CometJson;
 class E2eeStore;
-}  // namespace qoxa::platform
+}  // namespace qoxa::standins
 
 namespace qoxa::app {
 
@@ -51,9 +51,9 @@ class SelectionCache {
 
   // The Mode's engine after parsing the source text; nullptr when the engine cannot read it.
   const zy::ZyJson* Zy();
-  const platform::CometJson* Hx();
+  const standins::CometJson* Hx();
   // The list when the text's first byte is "[", the key-value table otherwise.
-  const platform::E2eeStore* E2ee();
+  const standins::E2eeStore* E2ee();
   script::JyJson* Jy();
   // Called with every path evaluated on the engine Jy() gave; a path that might write makes the
   // next Jy() parse afresh.

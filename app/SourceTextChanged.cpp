@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "app/EscapeDecoding.h"
 #include "app/MainCommands.h"
+#include "app/text/EscapeDecoding.h"
 
 namespace qoxa::app {
 

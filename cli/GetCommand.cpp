@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "app/SelectionMessages.h"
+#include "app/text/SelectionMessages.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
 #include "platform/CodePage.h"
-#include "platform/CometJson.h"
-#include "platform/E2eeStore.h"
 #include "scripthost/JyJson.h"
+#include "standins/CometJson.h"
+#include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
 
 namespace qoxa::cli {
@@ -54,10 +54,10 @@ int RunGetCommand(CliRun& run) {
       }
       break;
     case app::Mode::Hx:
-      if (const platform::CometJson* document = engines.Hx()) text = document->Query(path).TextValue();
+      if (const standins::CometJson* document = engines.Hx()) text = document->Query(path).TextValue();
       break;
     case app::Mode::E2ee:
-      if (const platform::E2eeStore* store = engines.E2ee()) text = store->Text(path);
+      if (const standins::E2eeStore* store = engines.E2ee()) text = store->Text(path);
       break;
   }
   if (!text) {

@@ -5,9 +5,9 @@
 #include "cli/JsonText.h"
 #include "formatengine/JsonCodec.h"
 #include "platform/CodePage.h"
-#include "platform/CometJson.h"
-#include "platform/E2eeStore.h"
 #include "scripthost/JyJson.h"
+#include "standins/CometJson.h"
+#include "standins/E2eeStore.h"
 #include "treeengine/JsonDoc.h"
 #include "zyengine/ZyJson.h"
 
@@ -55,14 +55,14 @@ ParseOutcome ParseWithJy(CliRun& run) {
 }
 
 ParseOutcome ParseWithHx(CliRun& run) {
-  return Failed(platform::CometJson().Parse(run.window().Text(app::EditBox::Source)));
+  return Failed(standins::CometJson().Parse(run.window().Text(app::EditBox::Source)));
 }
 
 // The list for a text whose first byte is "[", the key-value table otherwise.
 ParseOutcome ParseWithE2ee(CliRun& run) {
   const std::string source = run.window().Text(app::EditBox::Source);
-  if (source.starts_with('[')) return Failed(platform::E2eeList().LoadJson(source, true, true));
-  return Failed(platform::E2eeKeyValueTable().LoadJson(source, true, true));
+  if (source.starts_with('[')) return Failed(standins::E2eeList().LoadJson(source, true, true));
+  return Failed(standins::E2eeKeyValueTable().LoadJson(source, true, true));
 }
 
 struct Engine {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/AppTestSupport.h"
+#include "AppTestSupport.h"
 #include "treeengine/DocMemberTable.h"
 
 namespace qoxa::app::testing {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "AppTestSupport.h"
 #include "app/DroppedFile.h"
-#include "tests/app/AppTestSupport.h"
 
 namespace qoxa::app::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "tests/treeengine/TreeTestSupport.h"
+#include "TreeTestSupport.h"
 
 namespace qoxa::tree::testing {
 namespace {

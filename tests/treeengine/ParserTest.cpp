@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/treeengine/TreeTestSupport.h"
+#include "TreeTestSupport.h"
 
 namespace qoxa::tree::testing {
 namespace {

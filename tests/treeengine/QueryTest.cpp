@@ -1,7 +1,7 @@
 // Queries by node id and by path, on full, partial and empty documents.
 #include <gtest/gtest.h>
 
-#include "tests/treeengine/TreeTestSupport.h"
+#include "TreeTestSupport.h"
 
 namespace qoxa::tree::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Strings: escapes unescaped in place, two-byte units, \u decoding and surrogate pairs.
 #include <gtest/gtest.h>
 
-#include "tests/treeengine/TreeTestSupport.h"
+#include "TreeTestSupport.h"
 
 namespace qoxa::tree::testing {
 namespace {

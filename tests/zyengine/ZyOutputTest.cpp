@@ -2,8 +2,8 @@
 
 #include <ostream>
 
+#include "CaseText.h"
 #include "platform/CodePage.h"
-#include "tests/zyengine/CaseText.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyPath.h"
 

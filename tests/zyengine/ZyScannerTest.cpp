@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/zyengine/CaseText.h"
+#include "CaseText.h"
 #include "zyengine/ZyCodePage.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyNumberText.h"

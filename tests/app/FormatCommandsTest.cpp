@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "../treeengine/TreeTestSupport.h"  // Render: the values a text parses to
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
 #include "platform/CodePage.h"
 #include "scripthost/Regex.h"
-#include "tests/treeengine/TreeTestSupport.h"
 
 namespace qoxa::app {
 namespace {

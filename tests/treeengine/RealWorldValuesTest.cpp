@@ -2,7 +2,7 @@
 // exponent has no sign, and \u escapes of units a text cannot hold (U+0000, lone surrogates).
 #include <gtest/gtest.h>
 
-#include "tests/treeengine/TreeTestSupport.h"
+#include "TreeTestSupport.h"
 
 namespace qoxa::tree::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MainCommands.h"
+#include "app/ZyResultText.h"
 #include "app/text/LabelSearch.h"
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
@@ -43,7 +44,7 @@ void MainCommands::OnTreeItemChanged() {
     if (zy) {
       selectionCache_.UseSourceBox(window_);
       if (const zy::ZyJson* document = selectionCache_.Zy()) {
-        window_.SetText(EditBox::Result, document->ToText(window_.Text(EditBox::Path), true));
+        window_.SetText(EditBox::Result, ZyResultText(*document, window_.Text(EditBox::Path), true));
       } else {
         window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
       }

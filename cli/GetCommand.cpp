@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ZyResultText.h"
 #include "app/text/SelectionMessages.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
@@ -45,7 +46,8 @@ int RunGetCommand(CliRun& run) {
   std::optional<std::string> text;
   switch (*mode) {
     case app::Mode::Zy:
-      if (const zy::ZyJson* document = engines.Zy()) text = document->ToText(path, !run.options().Flag("compact"));
+      if (const zy::ZyJson* document = engines.Zy())
+        text = app::ZyResultText(*document, path, !run.options().Flag("compact"));
       break;
     case app::Mode::Jy:
       if (script::JyJson* document = engines.Jy()) {

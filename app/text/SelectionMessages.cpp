@@ -14,4 +14,8 @@ std::string UnreadableSourceMessage(Mode mode) {
   return platform::Utf8ToGb18030("精易提示：非严谨的json格式，解析失败");
 }
 
+std::string TruncatedResultLine() {
+  return platform::Utf8ToGb18030("……（结果超过" + std::to_string(kResultTextLimit >> 20) + "MB，已截断）");
+}
+
 }  // namespace qoxa::app

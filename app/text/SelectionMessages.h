@@ -1,6 +1,7 @@
 #pragma once
 // The message node selection writes into the result box when the Mode's engine cannot read
-// the source text (GB18030).
+// the source text, and the limit of a result text with the line that ends a cut one (GB18030).
+#include <cstddef>
 #include <string>
 
 #include "app/text/Mode.h"
@@ -8,5 +9,11 @@
 namespace qoxa::app {
 
 std::string UnreadableSourceMessage(Mode mode);
+
+// The most text the zy engine writes for the result box and the CLI's get: 256 MB. A deeply
+// nested document's pretty text grows with the square of its depth, far past any memory.
+inline constexpr size_t kResultTextLimit = size_t{256} << 20;
+// "……（结果超过256MB，已截断）": the line that ends a result text cut at kResultTextLimit.
+std::string TruncatedResultLine();
 
 }  // namespace qoxa::app

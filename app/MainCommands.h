@@ -14,7 +14,8 @@
 
 namespace qoxa::tree {
 class JsonDoc;
-}
+enum class DocType : int32_t;
+}  // namespace qoxa::tree
 namespace qoxa::format {
 class JsonCodec;
 }
@@ -70,7 +71,8 @@ class MainCommands {
 
  private:
   void BuildTree(int node, int depth, bool addSelf, std::string_view path, TreeItemTable& items);
-  int NodeText(int node, std::string& text) const;
+  // The label text of a node (a string between “ and ”) and its type.
+  tree::DocType NodeText(int node, std::string& text) const;
   void AddItem(std::string_view label, int node, int depth, std::string_view path, TreeItemTable& items);
 
   WindowServices& window_;

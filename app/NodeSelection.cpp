@@ -4,6 +4,7 @@
 // The path box is the working copy of the path: every rewriting step reads it, changes the text
 // and writes it back. The engines' parses of the source text come from the selection cache,
 // which parses again whenever the text or the engine differs from the last selection.
+#include <optional>
 #include <string>
 
 #include "app/MainCommands.h"
@@ -22,11 +23,96 @@ namespace {
 
 bool Contains(std::string_view text, std::string_view part) { return ContainsAtCharBoundary(text, part); }
 
+// The Mode of the checked radio button; none when no button is checked (then nothing is looked up).
+std::optional<Mode> CheckedButton(const WindowServices& window) {
+  if (window.IsChecked(RadioButton::Zy)) return Mode::Zy;
+  if (window.IsChecked(RadioButton::Hx)) return Mode::Hx;
+  if (window.IsChecked(RadioButton::E2ee)) return Mode::E2ee;
+  if (window.IsChecked(RadioButton::Jy)) return Mode::Jy;
+  return std::nullopt;
+}
+
+// zy, hx and E2EE take member names in the dotted form.
+void UseDottedNames(WindowServices& window) {
+  window.SetText(EditBox::Path, ConvertBrackets(window.Text(EditBox::Path)));
+}
+
+void SelectInZy(WindowServices& window, SelectionCache& engines) {
+  UseDottedNames(window);
+  engines.UseSourceBox(window);
+  if (const zy::ZyJson* document = engines.Zy()) {
+    window.SetText(EditBox::Result, ZyResultText(*document, window.Text(EditBox::Path), true));
+  } else {
+    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
+  }
+}
+
+void SelectInHx(WindowServices& window, SelectionCache& engines) {
+  UseDottedNames(window);
+  engines.UseSourceBox(window);
+  if (const standins::CometJson* document = engines.Hx()) {
+    const standins::CometJson value = document->Query(window.Text(EditBox::Path));
+    window.SetText(EditBox::Result, value.TextValue());
+  } else {
+    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
+  }
+}
+
+// E2EE counts elements from 1, and a path into a key-value table that goes deeper than one name
+// starts with "//".
+void SelectInE2ee(WindowServices& window, SelectionCache& engines) {
+  UseDottedNames(window);
+  engines.UseSourceBox(window);
+  const bool list = engines.Source().starts_with('[');
+  const standins::E2eeStore* store = engines.E2ee();
+  if (store == nullptr) {
+    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::E2ee));
+    return;
+  }
+  script::Regex regex;
+  const std::string path = window.Text(EditBox::Path);
+  if (list) {
+    window.SetText(EditBox::Path, RaiseElementIndexes(path, regex));
+  } else if (Contains(path, "[")) {
+    window.SetText(EditBox::Path, "//" + RaiseElementIndexes(path, regex));
+  } else if (Contains(path, ".")) {
+    window.SetText(EditBox::Path, "//" + path);
+  }
+  window.SetText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
+}
+
+// jy reads the path as written; when that finds nothing, the path is tried again with its names
+// in brackets: a.b as a['b'], then a bare name a as ['a'].
+void SelectInJy(WindowServices& window, SelectionCache& engines) {
+  engines.UseSourceBox(window);
+  script::JyJson* document = engines.Jy();
+  if (document == nullptr) {
+    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Jy));
+    return;
+  }
+  const auto lookUp = [&] {
+    const std::string path = window.Text(EditBox::Path);
+    engines.JyEvaluated(path);
+    window.SetText(EditBox::Result, document->GetValue(path, true));
+  };
+  lookUp();
+  if (window.Text(EditBox::Result).empty()) {
+    std::string path = window.Text(EditBox::Path);
+    if (!Contains(path, "[") && CountOccurrences(path, ".") == 1) {
+      window.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");
+      lookUp();
+    }
+    path = window.Text(EditBox::Path);
+    if (!Contains(path, "[") && !Contains(path, ".")) {
+      window.SetText(EditBox::Path, "['" + path + "']");
+      lookUp();
+    }
+  }
+}
+
 }  // namespace
 
 void MainCommands::OnTreeItemChanged() {
-  script::Regex regex;  // the one working object that is not a parse of the source text
-
   const int clicked = window_.CurrentItem();
   if (clicked >= 0 && !window_.IsExpanded(clicked)) window_.Expand(clicked);
   const int current = window_.CurrentItem();
@@ -35,76 +121,13 @@ void MainCommands::OnTreeItemChanged() {
                                      ? pathTable_.At(static_cast<size_t>(current))
                                      : std::string_view());
 
-  const bool zy = window_.IsChecked(RadioButton::Zy);
-  const bool hx = window_.IsChecked(RadioButton::Hx);
-  const bool e2ee = window_.IsChecked(RadioButton::E2ee);
-  if (zy || hx || e2ee) {
-    window_.SetText(EditBox::Path, ConvertBrackets(window_.Text(EditBox::Path)));
-
-    if (zy) {
-      selectionCache_.UseSourceBox(window_);
-      if (const zy::ZyJson* document = selectionCache_.Zy()) {
-        window_.SetText(EditBox::Result, ZyResultText(*document, window_.Text(EditBox::Path), true));
-      } else {
-        window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
-      }
-    }
-
-    if (e2ee) {
-      selectionCache_.UseSourceBox(window_);
-      const bool list = selectionCache_.Source().starts_with('[');
-      const standins::E2eeStore* store = selectionCache_.E2ee();
-      if (store == nullptr) {
-        window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::E2ee));
-      } else {
-        const std::string path = window_.Text(EditBox::Path);
-        if (list) {
-          window_.SetText(EditBox::Path, RaiseElementIndexes(path, regex));
-        } else if (Contains(path, "[")) {
-          window_.SetText(EditBox::Path, "//" + RaiseElementIndexes(path, regex));
-        } else if (Contains(path, ".")) {
-          window_.SetText(EditBox::Path, "//" + path);
-        }
-        window_.SetText(EditBox::Result, store->Text(window_.Text(EditBox::Path)));
-      }
-    }
-
-    if (hx) {
-      selectionCache_.UseSourceBox(window_);
-      if (const standins::CometJson* document = selectionCache_.Hx()) {
-        const standins::CometJson value = document->Query(window_.Text(EditBox::Path));
-        window_.SetText(EditBox::Result, value.TextValue());
-      } else {
-        window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
-      }
-    }
-  }
-
-  if (window_.IsChecked(RadioButton::Jy)) {
-    selectionCache_.UseSourceBox(window_);
-    script::JyJson* document = selectionCache_.Jy();
-    if (document == nullptr) {
-      window_.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Jy));
-      return;
-    }
-    const auto lookUp = [&] {
-      const std::string path = window_.Text(EditBox::Path);
-      selectionCache_.JyEvaluated(path);
-      window_.SetText(EditBox::Result, document->GetValue(path, true));
-    };
-    lookUp();
-    if (window_.Text(EditBox::Result).empty()) {
-      std::string path = window_.Text(EditBox::Path);
-      if (!Contains(path, "[") && CountOccurrences(path, ".") == 1) {
-        window_.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");
-        lookUp();
-      }
-      path = window_.Text(EditBox::Path);
-      if (!Contains(path, "[") && !Contains(path, ".")) {
-        window_.SetText(EditBox::Path, "['" + path + "']");
-        lookUp();
-      }
-    }
+  const std::optional<Mode> mode = CheckedButton(window_);
+  if (!mode) return;
+  switch (*mode) {
+    case Mode::Zy: SelectInZy(window_, selectionCache_); break;
+    case Mode::Hx: SelectInHx(window_, selectionCache_); break;
+    case Mode::E2ee: SelectInE2ee(window_, selectionCache_); break;
+    case Mode::Jy: SelectInJy(window_, selectionCache_); break;
   }
 }
 

@@ -12,9 +12,8 @@
 namespace qoxa::app {
 namespace {
 
-constexpr int kObject = 1;
-constexpr int kArray = 2;
-constexpr int kString = 3;
+using tree::DocType;
+
 // The full-width quotation marks “ and ” around a string's label text, in GB18030.
 constexpr std::string_view kOpenQuote = "\xA1\xB0";
 constexpr std::string_view kCloseQuote = "\xA1\xB1";
@@ -45,7 +44,7 @@ void AppendDecimal(std::string& text, int value) {
 // their storage from one object to the next.
 struct WalkFrame {
   int node = 0;
-  int type = 0;
+  DocType type = DocType::Null;
   int depth = 0;          // the depth of the container's children minus one
   size_t pathLength = 0;  // the container's path is the first pathLength bytes of the path buffer
   int count = 0;
@@ -91,11 +90,11 @@ void MainCommands::ImportTree() {
   if (window_.TreeItemCount() > 0) window_.Expand(0);
 }
 
-int MainCommands::NodeText(int node, std::string& text) const {
-  const int type = node > 0 ? treeDocument_->TypeOf({}, node) : -1;
-  if (type == -1) {
+DocType MainCommands::NodeText(int node, std::string& text) const {
+  const DocType type = node > 0 ? treeDocument_->TypeOf({}, node) : DocType::NotFound;
+  if (type == DocType::NotFound) {
     text.clear();
-  } else if (type == kString) {
+  } else if (type == DocType::String) {
     text.assign(kOpenQuote);
     text += treeDocument_->ValueText({}, node);
     text += kCloseQuote;
@@ -115,8 +114,8 @@ void MainCommands::AddItem(std::string_view label, int node, int depth, std::str
 // opened as a new frame, so every value gets exactly one item.
 void MainCommands::BuildTree(int node, int depth, bool addSelf, std::string_view path, TreeItemTable& items) {
   std::string text;
-  const int type = NodeText(node, text);
-  if (type != kArray && type != kObject) {
+  const DocType type = NodeText(node, text);
+  if (type != DocType::Array && type != DocType::Object) {
     AddItem(text, node, depth, path, items);
     return;
   }
@@ -126,7 +125,7 @@ void MainCommands::BuildTree(int node, int depth, bool addSelf, std::string_view
   std::string label;
   std::vector<WalkFrame> frames;
   size_t open = 0;  // frames[0 .. open) are the open containers
-  const auto openFrame = [&](int container, int containerType, int containerDepth) {
+  const auto openFrame = [&](int container, DocType containerType, int containerDepth) {
     if (open == frames.size()) frames.emplace_back();
     WalkFrame& frame = frames[open++];
     frame.node = container;
@@ -134,7 +133,7 @@ void MainCommands::BuildTree(int node, int depth, bool addSelf, std::string_view
     frame.depth = containerDepth;
     frame.pathLength = pathBuffer.size();
     frame.next = 0;
-    if (containerType == kArray) {
+    if (containerType == DocType::Array) {
       frame.count = treeDocument_->ElementCount({}, container);
     } else {
       treeDocument_->MemberNames({}, container, frame.names);
@@ -153,7 +152,7 @@ void MainCommands::BuildTree(int node, int depth, bool addSelf, std::string_view
     pathBuffer.resize(frame.pathLength);
     label.clear();
     int child = 0;
-    if (frame.type == kArray) {
+    if (frame.type == DocType::Array) {
       child = treeDocument_->ElementAt({}, frame.node, index + 1);
       pathBuffer += '[';
       AppendDecimal(pathBuffer, index);
@@ -178,11 +177,11 @@ void MainCommands::BuildTree(int node, int depth, bool addSelf, std::string_view
       label += name;
       label += ": ";
     }
-    const int childType = NodeText(child, text);
+    const DocType childType = NodeText(child, text);
     label += text;
     const int childDepth = frame.depth + 1;
     AddItem(label, child, childDepth, pathBuffer, items);
-    if (childType == kArray || childType == kObject)
+    if (childType == DocType::Array || childType == DocType::Object)
       openFrame(child, childType, childDepth + 1);  // invalidates `frame`
   }
 }

@@ -8,6 +8,8 @@
 
 namespace qoxa::format {
 
+using tree::DocType;
+
 JsonNode JsonCodec::MakeLong(int64_t v) const {
   JsonNode node;
   node.SetLong(v);
@@ -50,16 +52,15 @@ JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result) co
 // parent (no subtree is copied), so the copy takes time linear in the document.
 int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional<int> item) const {
   const int root = item ? *item : doc.FindFromRoot();
-  enum { kNull = 0, kObject = 1, kArray = 2, kString = 3, kLong = 4, kDouble = 5, kBool = 6 };
-  const int rootCode = doc.TypeOf({}, root);
-  switch (rootCode) {
-    case kArray: target.TypeName("array"); break;  // no reset: adds to what the target holds
-    case kObject: target.TypeName("object"); break;
-    case kNull:
-    case kLong:
-    case kDouble:
-    case kBool:
-    case kString: break;  // a scalar replaces what the target holds (below)
+  const DocType rootType = doc.TypeOf({}, root);
+  switch (rootType) {
+    case DocType::Array: target.TypeName("array"); break;  // no reset: adds to what the target holds
+    case DocType::Object: target.TypeName("object"); break;
+    case DocType::Null:
+    case DocType::Integer:
+    case DocType::Decimal:
+    case DocType::Boolean:
+    case DocType::String: break;  // a scalar replaces what the target holds (below)
     default: return 0;
   }
 
@@ -106,10 +107,10 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
   // when that is a JSON number; the reader's other forms (.5, 007, 1-2) go through a double.
   auto fill = [&](JsonNode& child, int id) {
     const tree::DocValue* value = doc.Value(id);
-    switch (value != nullptr ? value->type : -1) {
-      case kLong:
-      case kDouble: {
-        const bool isLong = value->type == kLong;
+    switch (value != nullptr ? value->type : DocType::NotFound) {
+      case DocType::Integer:
+      case DocType::Decimal: {
+        const bool isLong = value->type == DocType::Integer;
         std::string token = doc.ValueText({}, id);
         if (!IsJsonNumber(token)) {
           token = isLong ? LongText(TruncateToLong(static_cast<double>(doc.LongValue({}, id))))
@@ -118,20 +119,20 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
         child.SetNumberToken(isLong ? JsonNode::Word::Long : JsonNode::Word::Double, std::move(token));
         break;
       }
-      case kBool:
+      case DocType::Boolean:
         child.word_ = JsonNode::Word::Bool;
         child.value_ = doc.BoolValue({}, id) ? "true" : "false";
         break;
-      case kString:
+      case DocType::String:
         child.word_ = JsonNode::Word::String;
         child.value_ = doc.ValueText({}, id);
         child.keepsEscapes_ = value->aux == tree::kStringKeepsEscapes;
         break;
-      case kArray:
+      case DocType::Array:
         child.word_ = JsonNode::Word::Array;
         open(child, id, true);
         break;
-      case kObject:
+      case DocType::Object:
         child.word_ = JsonNode::Word::Object;
         open(child, id, false);
         break;
@@ -139,12 +140,12 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     }
   };
 
-  if (rootCode != kArray && rootCode != kObject) {
+  if (rootType != DocType::Array && rootType != DocType::Object) {
     target.Reset();
     fill(target, root);
     return 1;
   }
-  open(target, root, rootCode == kArray);
+  open(target, root, rootType == DocType::Array);
   while (depth > 0) {
     Frame& f = frames[depth - 1];
     if (f.next == f.count) {

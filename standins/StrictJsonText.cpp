@@ -7,21 +7,18 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/HexDigit.h"
 
 namespace qoxa::standins::detail {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;  // the text was validated, so this is never reached
-}
-
+// The four hexadecimal digits at p of a validated \u escape.
 char32_t Hex4(const char* p) {
-  return static_cast<char32_t>(HexDigit(p[0]) << 12 | HexDigit(p[1]) << 8 | HexDigit(p[2]) << 4 | HexDigit(p[3]));
+  using platform::HexDigitValue;
+  return static_cast<char32_t>(HexDigitValue(p[0]) << 12 | HexDigitValue(p[1]) << 8 | HexDigitValue(p[2]) << 4 |
+                               HexDigitValue(p[3]));
 }
 
 // Decodes the escape sequence at p (p[0] is the backslash) of a validated string and moves p

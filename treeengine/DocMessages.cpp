@@ -9,6 +9,7 @@ namespace {
 
 // Written here in UTF-8 and converted to GB18030 once, at first use.
 constexpr std::array kUtf8Texts = {
+    "",
     "JSON内容不完整",
     "无法解析的内容",
     "解析逻辑型出错",
@@ -28,6 +29,7 @@ constexpr std::array kUtf8Texts = {
     "数组",
     "对象",
 };
+static_assert(kUtf8Texts.size() == static_cast<size_t>(DocMessage::ObjectText) + 1, "one text per message");
 
 }  // namespace
 
@@ -38,6 +40,10 @@ const std::string& MessageText(DocMessage message) {
     return converted;
   }();
   return texts[static_cast<size_t>(message)];
+}
+
+std::string ErrorText(const DocError& error) {
+  return MessageText(error.message) + "(" + std::to_string(error.line) + ":" + std::to_string(error.column) + ")";
 }
 
 }  // namespace qoxa::tree

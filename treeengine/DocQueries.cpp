@@ -40,20 +40,20 @@ int JsonDoc::FindFromRoot(std::string_view path) const {
 
 const DocValue* JsonDoc::Find(std::string_view path, int start) const { return Value(Locate(path, start)); }
 
-int JsonDoc::TypeOf(std::string_view path, int start) const {
+DocType JsonDoc::TypeOf(std::string_view path, int start) const {
   const DocValue* value = Find(path, start);
-  return value != nullptr ? value->type : -1;
+  return value != nullptr ? value->type : DocType::NotFound;
 }
 
 int JsonDoc::ElementCount(std::string_view path, int start) const {
   const DocValue* value = Find(path, start);
-  if (value == nullptr || value->type != 2) return 0;
+  if (value == nullptr || value->type != DocType::Array) return 0;
   return arrays_[static_cast<size_t>(value->aux) - 1].Count();
 }
 
 int JsonDoc::ElementAt(std::string_view path, int start, int position) const {
   const DocValue* value = Find(path, start);
-  if (value == nullptr || value->type != 2) return 0;
+  if (value == nullptr || value->type != DocType::Array) return 0;
   return arrays_[static_cast<size_t>(value->aux) - 1].Get(elementStore_, position);
 }
 
@@ -61,13 +61,13 @@ int JsonDoc::MemberNames(std::string_view path, int start, std::vector<std::stri
   names.clear();
   const DocValue* value = Find(path, start);
   if (value == nullptr) return -1;
-  if (value->type != 1) return 0;
+  if (value->type != DocType::Object) return 0;
   return objects_[static_cast<size_t>(value->aux) - 1].Names(memberStore_, text_, names);
 }
 
 int JsonDoc::MemberByName(std::string_view path, int start, std::string_view name) const {
   const DocValue* value = Find(path, start);
-  if (value == nullptr || value->type != 1) return 0;
+  if (value == nullptr || value->type != DocType::Object) return 0;
   return objects_[static_cast<size_t>(value->aux) - 1].Find(memberStore_, text_, name);
 }
 
@@ -75,20 +75,23 @@ std::string JsonDoc::ValueText(std::string_view path, int start) const {
   const DocValue* value = Find(path, start);
   if (value == nullptr) return {};
   switch (value->type) {
-    case 0:
-    case 3:
-    case 4:
-    case 5:
-    case 6: return SourceText(value->start, value->end);
-    case 1: return MessageText(DocMessage::ObjectText);
-    case 2: return MessageText(DocMessage::ArrayText);
-    default: return {};
+    case DocType::Null:
+    case DocType::String:
+    case DocType::Integer:
+    case DocType::Decimal:
+    case DocType::Boolean: return SourceText(value->start, value->end);
+    case DocType::Object: return MessageText(DocMessage::ObjectText);
+    case DocType::Array: return MessageText(DocMessage::ArrayText);
+    case DocType::NotFound: break;
   }
+  return {};
 }
 
 double JsonDoc::NumberValue(std::string_view path, int start) const {
   const DocValue* value = Find(path, start);
-  if (value == nullptr || value->type < 3 || value->type > 5) return 0;
+  if (value == nullptr ||
+      (value->type != DocType::String && value->type != DocType::Integer && value->type != DocType::Decimal))
+    return 0;
   return CLocaleAtof(SourceText(value->start, value->end));
 }
 
@@ -104,12 +107,12 @@ int64_t JsonDoc::LongValue(std::string_view path, int start) const {
 
 bool JsonDoc::BoolValue(std::string_view path, int start) const {
   const DocValue* value = Find(path, start);
-  return value != nullptr && value->type == 6 && value->aux == 1;
+  return value != nullptr && value->type == DocType::Boolean && value->aux == 1;
 }
 
 bool JsonDoc::IsNull(std::string_view path, int start) const {
   const DocValue* value = Find(path, start);
-  return value == nullptr || value->type == 0;
+  return value == nullptr || value->type == DocType::Null;
 }
 
 bool JsonDoc::Exists(std::string_view path, int start) const { return Locate(path, start) != 0; }

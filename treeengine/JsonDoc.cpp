@@ -50,29 +50,29 @@ TableSizes EstimateTables(size_t sourceLength) {
 
 }  // namespace
 
-bool JsonDoc::ParseText(std::string_view source, int keepMemberOrder, std::string* errorMessage, int /*ignored*/) {
-  if (source.size() <= kMaxSourceLength) return Parse(source, true, keepMemberOrder, errorMessage, 1);
+bool JsonDoc::ParseText(std::string_view source, bool keepMemberOrder, std::string* errorMessage) {
+  if (source.size() <= kMaxSourceLength) return Parse(source, true, keepMemberOrder, errorMessage, true);
   // Too long as a whole: whether it is depends on where the first zero byte cuts it.
   const size_t zero = source.find('\0');
   if (zero != std::string_view::npos) source = source.substr(0, zero);
-  return Parse(source, false, keepMemberOrder, errorMessage, 1);
+  return Parse(source, false, keepMemberOrder, errorMessage, true);
 }
 
-bool JsonDoc::ParseBytes(std::string_view source, int keepMemberOrder, std::string* errorMessage, int decodeUnicode) {
+bool JsonDoc::ParseBytes(std::string_view source, bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode) {
   return Parse(source, false, keepMemberOrder, errorMessage, decodeUnicode);
 }
 
-bool JsonDoc::Parse(std::string_view source, bool stopAtZero, int keepMemberOrder, std::string* errorMessage,
-                    int decodeUnicode) {
+bool JsonDoc::Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
+                    bool decodeUnicode) {
   // Starts from an empty document, keeping table memory that fits the new text (Clear frees it).
   RecycleTables(source.size() <= kMaxSourceLength ? source.size() : 0);
   keepMemberOrder_ = keepMemberOrder;
-  memberStore_.keepOrder = keepMemberOrder != 0;
+  memberStore_.keepOrder = keepMemberOrder;
   decodeUnicode_ = decodeUnicode;
   int32_t pos = 1;
   bool ok = false;
   if (source.size() > kMaxSourceLength) {
-    SetError(MessageText(DocMessage::Incomplete), 1);
+    SetError(DocMessage::Incomplete, 1);
   } else {
     // A pad byte in front makes text_[pos] the byte at 1-based pos; the zero bytes behind let
     // the string reader look ahead (a two-byte unit, a block of kTailPadding bytes) without a
@@ -109,7 +109,7 @@ bool JsonDoc::Parse(std::string_view source, bool stopAtZero, int keepMemberOrde
     ok = ReadValue(pos, false);
   }
   if (!ok && errorMessage != nullptr) {
-    *errorMessage = errorText_ + "(" + std::to_string(line_) + ":" + std::to_string(errorPos_ - lineStart_) + ")";
+    *errorMessage = ErrorText(error_);
   }
   return ok;
 }
@@ -161,10 +161,8 @@ void JsonDoc::ReleaseTables() {
   Release(namesKeepingEscapes_);
 }
 
-void JsonDoc::SetError(const std::string& message, int32_t pos) {
-  errorText_ = message;
-  errorPos_ = pos;
-}
+// The parse stops right after an error, so the line reached is the error's line.
+void JsonDoc::SetError(DocMessage message, int32_t pos) { error_ = {message, pos, line_, pos - lineStart_}; }
 
 [[gnu::always_inline]] inline int32_t JsonDoc::AddValue(DocValue record, int parentKind,
                                                         [[maybe_unused]] int32_t parentId) {
@@ -206,22 +204,22 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
       case 'f': {
         const bool isTrue = s[pos] == 't';
         if (!(isTrue ? MatchTrue(pos, start, end) : MatchFalse(pos, start, end))) {
-          SetError(MessageText(DocMessage::BadBoolean), pos);
+          SetError(DocMessage::BadBoolean, pos);
           return false;
         }
-        AddValue({6, start, end, isTrue ? 1 : 0}, parentKind, parentId);
+        AddValue({DocType::Boolean, start, end, isTrue ? 1 : 0}, parentKind, parentId);
         return true;
       }
       case 'n':
         if (!MatchNull(pos, start, end)) {
-          SetError(MessageText(DocMessage::BadNull), pos);
+          SetError(DocMessage::BadNull, pos);
           return false;
         }
-        AddValue({0, start, end, 0}, parentKind, parentId);
+        AddValue({DocType::Null, start, end, 0}, parentKind, parentId);
         return true;
       case '"':
         if (!ReadString(pos, start, end)) return false;
-        AddValue({3, start, end, KeepsEscapes() ? kStringKeepsEscapes : 0}, parentKind, parentId);
+        AddValue({DocType::String, start, end, KeepsEscapes() ? kStringKeepsEscapes : 0}, parentKind, parentId);
         return true;
       case '0':
       case '1':
@@ -235,19 +233,18 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
       case '9':
       case '-':
       case '.': {
-        int32_t kind = 0;
+        NumberKind kind = NumberKind::Integer;
         if (!ReadNumber(pos, start, end, kind)) {
-          SetError(MessageText(DocMessage::BadNumber), pos);
+          SetError(DocMessage::BadNumber, pos);
           return false;
         }
-        const int32_t type = kind == 12 ? 4 : kind == 11 ? 5 : kind;
-        AddValue({type, start, end, kind}, parentKind, parentId);
+        AddValue({TypeOfNumber(kind), start, end, static_cast<int32_t>(kind)}, parentKind, parentId);
         return true;
       }
       case '/':
         // A comment where a value is expected is read and counts as that value, unstored.
         if (!ReadComment(pos, start, end)) {
-          SetError(MessageText(DocMessage::BadComment), pos);
+          SetError(DocMessage::BadComment, pos);
           return false;
         }
         return true;
@@ -258,21 +255,21 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
         NewLineAt(pos);
         ++pos;
         break;
-      default: SetError(MessageText(DocMessage::Unparsable), pos); return false;
+      default: SetError(DocMessage::Unparsable, pos); return false;
     }
   }
-  SetError(MessageText(DocMessage::Incomplete), pos);
+  SetError(DocMessage::Incomplete, pos);
   return false;
 }
 
 bool JsonDoc::ReadObject(int32_t& pos, int parentKind, int32_t parentId) {
   if (depth_ >= kMaxDepth) {
-    SetError(MessageText(DocMessage::TooDeep), pos);
+    SetError(DocMessage::TooDeep, pos);
     return false;
   }
   objects_.emplace_back();
   const auto k = static_cast<int32_t>(objects_.size());
-  AddValue({1, 0, 0, k}, parentKind, parentId);
+  AddValue({DocType::Object, 0, 0, k}, parentKind, parentId);
   ++pos;
   ++depth_;
   openObjects_.push_back({k, openMembers_.size(), openNames_.size(), {}});
@@ -322,13 +319,13 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
       continue;
     }
     if (c != '"') {
-      SetError(MessageText(DocMessage::BadObject), pos);
+      SetError(DocMessage::BadObject, pos);
       return false;
     }
     int32_t start = 0;
     int32_t end = 0;
     if (!ReadString(pos, start, end)) {
-      SetError(MessageText(DocMessage::BadMemberName), errorPos_);
+      SetError(DocMessage::BadMemberName, error_.position);
       return false;
     }
     // A name ends at its first zero byte, like every text taken from the document.
@@ -340,11 +337,11 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
       if (at == namesKeepingEscapes_.end() || *at != name) namesKeepingEscapes_.emplace(at, name);
     }
     openObjects_.back().pending = {DocMemberTable::Hash(name), start, length, 0};
-    if (keepMemberOrder_ != 0) openNames_.push_back({start, length});
+    if (keepMemberOrder_) openNames_.push_back({start, length});
     SkipSpace(pos);
     if (pos > n) break;
     if (s[pos] != ':') {
-      SetError(MessageText(DocMessage::BadMemberColon), pos);
+      SetError(DocMessage::BadMemberColon, pos);
       return false;
     }
     ++pos;
@@ -352,18 +349,18 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
     if (pos > n) break;
     if (!DispatchValue(pos, kInObject, k)) return false;
   }
-  SetError(MessageText(DocMessage::ObjectIncomplete), pos);
+  SetError(DocMessage::ObjectIncomplete, pos);
   return false;
 }
 
 bool JsonDoc::ReadArray(int32_t& pos, int parentKind, int32_t parentId) {
   if (depth_ >= kMaxDepth) {
-    SetError(MessageText(DocMessage::TooDeep), pos);
+    SetError(DocMessage::TooDeep, pos);
     return false;
   }
   arrays_.emplace_back();
   const auto k = static_cast<int32_t>(arrays_.size());
-  AddValue({2, 0, 0, k}, parentKind, parentId);
+  AddValue({DocType::Array, 0, 0, k}, parentKind, parentId);
   ++pos;
   ++depth_;
   const size_t begin = openElements_.size();
@@ -398,7 +395,7 @@ bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
         break;
     }
   }
-  SetError(MessageText(DocMessage::ArrayIncomplete), pos);
+  SetError(DocMessage::ArrayIncomplete, pos);
   return false;
 }
 

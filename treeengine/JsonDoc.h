@@ -3,7 +3,7 @@
 //
 // A node id is the 1-based index of a value in the value table, in document order with every
 // container before its contents; node 1 is the first value of the text, 0 means none.
-// Type codes: 0 null, 1 object, 2 array, 3 string, 4 integer, 5 decimal, 6 boolean, -1 not found.
+// Every value has a DocType (DocValue.h); numbers also keep their NumberKind.
 // All texts in and out are GB18030 bytes; positions are 1-based byte positions in the text.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "treeengine/DocElementList.h"
 #include "treeengine/DocMemberTable.h"
+#include "treeengine/DocMessages.h"
 #include "treeengine/DocValue.h"
 
 namespace qoxa::tree {
@@ -39,25 +40,26 @@ class JsonDoc {
  public:
   // Parsing. ParseText takes its argument as a zero-terminated text: it stops at the first zero
   // byte. Both return true when the first value of the text was read completely; what follows
-  // it is never looked at. On failure `errorMessage` (when given) gets the message followed by
-  // "(line:column)", and the tables keep everything stored before the error.
+  // it is never looked at. On failure Error() tells what and where, `errorMessage` (when given)
+  // gets its text (ErrorText: the message followed by "(line:column)"), and the tables keep
+  // everything stored before the error. ParseBytes leaves \u escapes undecoded when
+  // `decodeUnicode` is false: each gives its UTF-16 unit's two bytes, low byte first.
   // Nesting is limited to 1,000 levels: the bracket that would open level 1,001 fails with
   // "嵌套层数过深" at its position. A text of 2 GiB or more (beyond 32-bit positions) is not
   // read: it fails with "JSON内容不完整" at position 1 and leaves the document empty.
-  bool ParseText(std::string_view source, int keepMemberOrder = 0, std::string* errorMessage = nullptr,
-                 int ignored = 0);
-  bool ParseBytes(std::string_view source, int keepMemberOrder = 0, std::string* errorMessage = nullptr,
-                  int decodeUnicode = 1);
+  bool ParseText(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr);
+  bool ParseBytes(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr,
+                  bool decodeUnicode = true);
   // Empties the document and gives its memory back. A parse also starts from an empty document,
   // but keeps the memory of tables that fit the new text, so that reading a text again (or one
   // of similar size) does not pay for fresh memory every time.
   void Clear();
 
   // Queries: a node is named by a path from a start node (empty path = the start node itself;
-  // start 0 = node 1). They never fail loudly: not found gives -1, 0, false or "".
+  // start 0 = node 1). They never fail loudly: not found gives DocType::NotFound, -1, 0, false or "".
   int Locate(std::string_view path = {}, int start = 0) const;
   int FindFromRoot(std::string_view path = {}) const;
-  int TypeOf(std::string_view path = {}, int start = 0) const;
+  DocType TypeOf(std::string_view path = {}, int start = 0) const;
   int ElementCount(std::string_view path = {}, int start = 0) const;
   int ElementAt(std::string_view path, int start, int position) const;  // position 1-based
   int MemberNames(std::string_view path, int start, std::vector<std::string>& names) const;
@@ -87,18 +89,17 @@ class JsonDoc {
   const DocValue* Value(int nodeId) const;
   DocMemoryUse MemoryUse() const;
 
-  // The last error as stored by the parser: message and position (see ParseBytes for the text).
-  const std::string& ErrorText() const { return errorText_; }
-  int ErrorPosition() const { return errorPos_; }
+  // The error of the last parse that failed (Clear keeps it).
+  const DocError& Error() const { return error_; }
 
  private:
   // Where a value goes: the top level, an object's member table or an array's element list.
   enum ParentKind : int { kTopLevel = 0, kInObject = 1, kInArray = 2 };
 
   // Both entry points: with stopAtZero the text ends at its first zero byte.
-  bool Parse(std::string_view source, bool stopAtZero, int keepMemberOrder, std::string* errorMessage,
-             int decodeUnicode);
-  void SetError(const std::string& message, int32_t pos);
+  bool Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
+             bool decodeUnicode);
+  void SetError(DocMessage message, int32_t pos);
   bool ReadValue(int32_t& pos, bool nested, int parentKind = kTopLevel, int32_t parentId = 0);
   bool DispatchValue(int32_t& pos, int parentKind, int32_t parentId);
   int32_t AddValue(DocValue record, int parentKind, int32_t parentId);
@@ -106,7 +107,7 @@ class JsonDoc {
   bool ReadObject(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadArray(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadString(int32_t& pos, int32_t& start, int32_t& end);
-  bool ReadNumber(int32_t& pos, int32_t& start, int32_t& end, int32_t& kind);
+  bool ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind);
   bool ReadComment(int32_t& pos, int32_t& start, int32_t& end);
   bool MatchNull(int32_t& pos, int32_t& start, int32_t& end) const;
   bool MatchTrue(int32_t& pos, int32_t& start, int32_t& end) const;
@@ -148,16 +149,15 @@ class JsonDoc {
   std::vector<DocMemberEntry> openMembers_;
   std::vector<DocNameSpan> openNames_;
   std::vector<int32_t> openElements_;
-  int32_t keepMemberOrder_ = 0;
+  bool keepMemberOrder_ = false;
   // The text with one leading pad byte, so that text_[pos] is the byte at 1-based position pos;
   // zero bytes follow the last one, from sourceLength_ + 1 on.
   std::string text_;
   int32_t sourceLength_ = 0;
   int32_t line_ = 1;
   int32_t lineStart_ = 0;
-  std::string errorText_;
-  int32_t errorPos_ = 0;
-  int32_t decodeUnicode_ = 0;
+  DocError error_;
+  bool decodeUnicode_ = false;
   int32_t depth_ = 0;  // containers open while parsing
   // What the last string read holds: a zero byte; a \u escape kept as written (see
   // ReadUnicodeEscape); a backslash that an escape produced.

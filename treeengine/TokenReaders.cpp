@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/HexDigit.h"
 #include "treeengine/DocMessages.h"
 #include "treeengine/Gb18030Units.h"
 #include "treeengine/JsonDoc.h"
@@ -26,14 +27,6 @@ constexpr std::array<uint8_t, 256> MakeStringClasses() {
   return classes;
 }
 constexpr std::array<uint8_t, 256> kStringClasses = MakeStringClasses();
-
-// Value of a hex digit, -1 for any other byte.
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -114,7 +107,7 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
     }
     if (run > n) {
       pos = n + 1;
-      SetError(MessageText(DocMessage::StringUnterminated), n + 1);
+      SetError(DocMessage::StringUnterminated, n + 1);
       return false;
     }
     if (write != read) {
@@ -137,13 +130,13 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
     }
     if (c != '\\') {  // a raw line break
       pos = read;
-      SetError(MessageText(DocMessage::StringLineBreak), read);
+      SetError(DocMessage::StringLineBreak, read);
       return false;
     }
     ++read;  // on the escape letter
     if (read > n) {
       pos = n + 1;
-      SetError(MessageText(DocMessage::StringUnterminated), n + 1);
+      SetError(DocMessage::StringUnterminated, n + 1);
       return false;
     }
     char plain = 0;
@@ -167,7 +160,7 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
         continue;
       default:
         pos = read;
-        SetError(MessageText(DocMessage::StringBadEscape), read);
+        SetError(DocMessage::StringBadEscape, read);
         return false;
     }
     s[write++] = plain;
@@ -189,19 +182,19 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
     ++p;
     if (p > n) {
       p = n + 1;
-      SetError(MessageText(DocMessage::StringUnterminated), n + 1);
+      SetError(DocMessage::StringUnterminated, n + 1);
       return false;
     }
-    const int value = HexValue(s[p]);
+    const int value = platform::HexDigitValue(s[p]);
     if (value < 0) {
-      SetError(MessageText(DocMessage::StringBadUnicode), p);
+      SetError(DocMessage::StringBadUnicode, p);
       return false;
     }
     if (s[p] >= 'A' && s[p] <= 'F') s[p] = static_cast<char>(s[p] - 'A' + 'a');
     unit = unit * 16 + value;
   }
   ++p;  // past the fourth digit
-  if (decodeUnicode_ == 0) {
+  if (!decodeUnicode_) {
     // Undecoded: the unit's two bytes, low byte first.
     s[written++] = static_cast<char>(unit & 0xFF);
     s[written++] = static_cast<char>(unit >> 8);
@@ -214,7 +207,7 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
     if (p + 5 <= n && s[p] == '\\' && s[p + 1] == 'u') {
       low = 0;
       for (int i = 2; i < 6 && low >= 0; ++i) {
-        const int value = HexValue(s[p + i]);
+        const int value = platform::HexDigitValue(s[p + i]);
         low = value < 0 ? -1 : low * 16 + value;
       }
     }
@@ -243,14 +236,14 @@ bool JsonDoc::KeepEscape(int32_t backslash, int32_t& written) {
 }
 
 // The number's bytes are taken as they come: a minus anywhere in the integer part, leading
-// zeros and a leading point are accepted; an exponent's sign may be left out, as JSON allows. Each part is one tight
-// loop over its bytes; the zero byte behind the end of the text stops every loop, and a number
-// that runs up to the end is complete only when its last byte is a digit.
-bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, int32_t& kind) {
+// zeros and a leading point are accepted; an exponent's sign may be left out, as JSON allows.
+// Each part is one tight loop over its bytes; the zero byte behind the end of the text stops
+// every loop, and a number that runs up to the end is complete only when its last byte is a digit.
+bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind) {
   char* s = text_.data();
   const int32_t n = sourceLength_;
   start = pos;
-  kind = 4;
+  kind = NumberKind::Integer;
   // Ends the number at p - 1, with pos on the byte after it.
   auto endBefore = [&](int32_t p) {
     end = p - 1;
@@ -268,7 +261,7 @@ bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, int32_t& ki
   if (s[p] == '.') {
     ++p;
     if (p > n || !IsDigit(s[p])) return failAt(p);
-    kind = 5;
+    kind = NumberKind::Decimal;
     while (IsDigit(s[p])) ++p;
     if (p > n) return endBefore(n + 1);
   }
@@ -276,7 +269,7 @@ bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, int32_t& ki
   s[p] = 'e';
   ++p;
   if (s[p] == '+' || s[p] == '-') ++p;  // the exponent's sign is optional
-  kind = kind == 5 ? 11 : 12;
+  kind = kind == NumberKind::Decimal ? NumberKind::DecimalWithExponent : NumberKind::IntegerWithExponent;
   if (p > n || !IsDigit(s[p])) return failAt(p);
   while (IsDigit(s[p])) ++p;
   return endBefore(p > n ? n + 1 : p);

@@ -93,15 +93,15 @@ bool IsNumberText(std::u16string_view text, bool* isFloat) {
   return true;
 }
 
-int ClassifyToken(std::u16string_view token) {
+ZyType ClassifyToken(std::u16string_view token) {
   // A token starting with a digit or '-' can only be a number; the words are tried on the rest.
   if (token.empty() || !(IsDigit(token[0]) || token[0] == u'-')) {
-    if (IsWord(token, u"null")) return 0;
-    if (IsWord(token, u"true") || IsWord(token, u"false")) return 3;
+    if (IsWord(token, u"null")) return ZyType::Null;
+    if (IsWord(token, u"true") || IsWord(token, u"false")) return ZyType::Bool;
   }
   bool isFloat = false;
-  if (IsNumberText(token, &isFloat)) return isFloat ? 1 : 2;
-  return -1;
+  if (IsNumberText(token, &isFloat)) return isFloat ? ZyType::Double : ZyType::Integer;
+  return ZyType::Raw;
 }
 
 int64_t TextToInteger(std::u16string_view text) {

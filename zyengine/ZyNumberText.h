@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "zyengine/ZyType.h"
+
 namespace qoxa::zy {
 
-// Token kinds answered by ClassifyToken: the ZyType codes of Null, Double, Integer, Bool, or -1
-// (a bare token kept as Raw).
-int ClassifyToken(std::u16string_view token);
+// The type a bare token reads as: Null, Double, Integer, Bool, or Raw for anything else.
+ZyType ClassifyToken(std::u16string_view token);
 
 // Lenient number test: characters of code 32 or below are skipped anywhere; the first may be
 // '+', '-', '.' or a digit; later ones digits or at most one each of '.', an exponent letter and

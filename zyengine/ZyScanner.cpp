@@ -12,6 +12,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
+#include "platform/HexDigit.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyTable.h"
 #include "zyengine/ZyValue.h"
@@ -24,13 +25,6 @@ constexpr bool IsStructural(char16_t c) {
   constexpr uint64_t kMask = (uint64_t{1} << '"') | (uint64_t{1} << '\'') | (uint64_t{1} << ',') | (uint64_t{1} << ':');
   if (c < 64) return (kMask >> c) & 1;
   return c == u'[' || c == u']' || c == u'{' || c == u'}' || c == u'\\';
-}
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
 }
 
 // The escape starting with the backslash text[i] of text[0, n) (UTF-16 units, or the bytes of a
@@ -57,7 +51,7 @@ int EscapeAt(const Unit* text, size_t i, size_t n, bool decodeUnicode, size_t* c
   if (!decodeUnicode || i + 6 > n) return -1;
   int value = 0;
   for (size_t k = i + 2; k < i + 6; ++k) {
-    const int d = HexDigit(static_cast<char16_t>(text[k]));
+    const int d = platform::HexDigitValue(static_cast<char16_t>(text[k]));
     if (d < 0) return -1;
     value = value * 16 + d;
   }
@@ -65,16 +59,18 @@ int EscapeAt(const Unit* text, size_t i, size_t n, bool decodeUnicode, size_t* c
   return value;
 }
 
-// A record for a token of the given kind: 4 String (its escapes already decoded), 0 Null,
-// 1 Double and 2 Integer (keeping the token as their text form), 3 Bool, -1 Raw.
-ZyValue* MakeRecord(int kind, std::u16string_view token, const ZyValue* near) {
+// A record of the given type for a token: a String's escapes are already decoded, numbers keep
+// the token as their text form, and any type other than a scalar's gives a Raw record.
+ZyValue* MakeRecord(ZyType type, std::u16string_view token, const ZyValue* near) {
   ZyValue::Payload payload{};
-  switch (kind) {
-    case 4: return NewScalar(ZyType::String, payload, token, near);
-    case 0: return NewNull(near);
-    case 1: payload.number = TextToDouble(token); return NewScalar(ZyType::Double, payload, token, near);
-    case 2: payload.integer = TextToInteger(token); return NewScalar(ZyType::Integer, payload, token, near);
-    case 3: return NewBool(token == u"true", near);
+  switch (type) {
+    case ZyType::String: return NewScalar(ZyType::String, payload, token, near);
+    case ZyType::Null: return NewNull(near);
+    case ZyType::Double: payload.number = TextToDouble(token); return NewScalar(ZyType::Double, payload, token, near);
+    case ZyType::Integer:
+      payload.integer = TextToInteger(token);
+      return NewScalar(ZyType::Integer, payload, token, near);
+    case ZyType::Bool: return NewBool(token == u"true", near);
     default: return NewRaw(token, near);
   }
 }
@@ -404,28 +400,39 @@ class Scanner {
   }
 
   // Adds the value pending before the separator at i to the top container.
-  int AddPendingValue(ptrdiff_t i, bool asElement, int kind) {
-    if (kind != 4) valueLength_ = i - valueStart_;
-    const bool unescape = kind == 4 && MayHoldBackslash(valueStart_, valueLength_, i);
+  int AddPendingValue(ptrdiff_t i, bool asElement) {
+    const bool quoted = pendingKind_ == ZyType::String;
+    if (!quoted) valueLength_ = i - valueStart_;
+    const bool unescape = quoted && MayHoldBackslash(valueStart_, valueLength_, i);
     std::u16string_view value = unescape ? Slice<true>(valueStart_, valueLength_, valueBuffer_)
                                          : Slice(valueStart_, valueLength_, valueBuffer_);
     if (asElement) {
-      if (kind == -1) {
+      if (!quoted) {
         value = TrimSpace(value);
         if (value.empty()) return kParseOk;
       }
       ZyValue* container = Top();
       if (!container) return kParseUnbalanced;
-      ZyValue* record = kind == -1 ? BareRecord(value, container) : MakeRecord(kind, value, container);
+      ZyValue* record = quoted ? MakeRecord(ZyType::String, value, container) : BareRecord(value, container);
       return AddAsElement(container, record);
     }
     if (keyStart_ == -1) return kParseMissingKey;
     const std::u16string_view key = Key(i);
-    if (kind == -1) value = TrimSpace(value);
+    if (!quoted) value = TrimSpace(value);
     ZyValue* container = Top();
     if (!container) return kParseUnbalanced;
-    ZyValue* record = kind == -1 ? BareRecord(value, container) : MakeRecord(kind, value, container);
+    ZyValue* record = quoted ? MakeRecord(ZyType::String, value, container) : BareRecord(value, container);
     return AddAsMember(container, key, record);
+  }
+
+  // After the pending value was added at a separator: nothing is pending, and the next key and
+  // value begin at `next` (after a comma), or not yet (-1, after a closing bracket).
+  void EndPendingValue(ptrdiff_t next) {
+    pendingKind_ = ZyType::Raw;
+    afterColon_ = false;
+    keyStart_ = valueStart_ = next;
+    keyLength_ = valueLength_ = 0;
+    keyQuoted_ = false;
   }
 
   ptrdiff_t SkipInString(ptrdiff_t i) {
@@ -481,7 +488,7 @@ class Scanner {
       }
       return true;
     }
-    pendingKind_ = 4;
+    pendingKind_ = ZyType::String;
     if (outside) {
       quote_ = ch;
       valueStart_ = i + 1;
@@ -517,12 +524,8 @@ class Scanner {
       valueStart_ = i + 1;
       keyStart_ = top->type == ZyType::Object ? i + 1 : -1;
     } else {
-      rc = AddPendingValue(i, top->type == ZyType::Array, pendingKind_ == 4 ? 4 : -1);
-      pendingKind_ = -1;
-      afterColon_ = false;
-      valueStart_ = keyStart_ = i + 1;
-      keyLength_ = 0;
-      keyQuoted_ = false;
+      rc = AddPendingValue(i, top->type == ZyType::Array);
+      EndPendingValue(i + 1);
     }
     return rc;
   }
@@ -568,32 +571,21 @@ class Scanner {
         case u'\\': i = AfterBackslash(i); continue;
         case u']':
           if (valueStart_ != -1) {
-            if (pendingKind_ != 4) {
+            if (pendingKind_ != ZyType::String) {
               valueLength_ = i - valueStart_;
               bool blank = true;
               for (ptrdiff_t k = valueStart_; k < i && blank; ++k) blank = Unit(k) <= 32;
               if (blank && At(valueStart_ - 1) != u'[') return kParseTrailingComma;
-              pendingKind_ = -1;
             }
-            rc = AddPendingValue(i, true, pendingKind_);
-            pendingKind_ = -1;
-            afterColon_ = false;
-            keyStart_ = -1;
-            keyLength_ = 0;
-            keyQuoted_ = false;
-            valueStart_ = -1;
-            valueLength_ = 0;
+            rc = AddPendingValue(i, true);
+            EndPendingValue(-1);
           }
           Pop();
           break;
         case u'}':
           if (valueStart_ != -1) {
-            rc = AddPendingValue(i, false, pendingKind_ == 4 ? 4 : -1);
-            pendingKind_ = -1;
-            afterColon_ = false;
-            keyStart_ = -1;
-            keyQuoted_ = false;
-            valueStart_ = -1;
+            rc = AddPendingValue(i, false);
+            EndPendingValue(-1);
           }
           Pop();
           break;
@@ -609,10 +601,10 @@ class Scanner {
     if (!lastContainer_) {
       const std::u16string_view token = TrimSpace(Slice(0, n_, valueBuffer_));
       switch (ClassifyToken(token)) {
-        case 0: SetNull(target_); break;
-        case 1: SetDouble(target_, TextToDouble(token)); break;
-        case 2: SetInteger(target_, TextToInteger(token)); break;
-        case 3: SetBool(target_, token == u"true"); break;
+        case ZyType::Null: SetNull(target_); break;
+        case ZyType::Double: SetDouble(target_, TextToDouble(token)); break;
+        case ZyType::Integer: SetInteger(target_, TextToInteger(token)); break;
+        case ZyType::Bool: SetBool(target_, token == u"true"); break;
         default: SetRaw(target_, token); break;
       }
     }
@@ -641,7 +633,9 @@ class Scanner {
   ptrdiff_t valueStart_ = -1;
   ptrdiff_t valueLength_ = 0;
   bool afterColon_ = false;
-  int pendingKind_ = -1;
+  // The value pending before the next separator: a String when it was quoted, else Raw (a bare
+  // token, whose type is read from its text when it is added).
+  ZyType pendingKind_ = ZyType::Raw;
   ZyValue* lastContainer_ = nullptr;
   // The position of the last backslash passed. Every backslash before the scan position has
   // passed AfterBackslash, so a slice that ends before the scan position and starts after this

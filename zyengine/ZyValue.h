@@ -13,19 +13,9 @@
 
 #include "zyengine/ZyHeap.h"
 #include "zyengine/ZyText.h"
+#include "zyengine/ZyType.h"
 
 namespace qoxa::zy {
-
-enum class ZyType : int32_t {
-  Raw = -1,
-  Null = 0,
-  Double = 1,
-  Integer = 2,
-  Bool = 3,
-  String = 4,
-  Array = 5,
-  Object = 6,
-};
 
 class ZyList;
 class ZyTable;

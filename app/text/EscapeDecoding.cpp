@@ -3,23 +3,17 @@
 #include <cstdint>
 
 #include "platform/CodePage.h"
+#include "platform/HexDigit.h"
 
 namespace qoxa::app {
 namespace {
-
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The code unit of a "\uXXXX" at `at`, or -1 when there is none.
 int32_t EscapedUnit(std::string_view text, size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   int32_t unit = 0;
   for (size_t i = at + 2; i < at + 6; ++i) {
-    const int digit = HexValue(static_cast<unsigned char>(text[i]));
+    const int digit = platform::HexDigitValue(static_cast<unsigned char>(text[i]));
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }

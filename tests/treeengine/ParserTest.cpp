@@ -86,15 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonDocParse, NumberKindsAndTypes) {
   struct Case {
     const char* text;
-    int type;
-    int kind;
+    DocType type;
+    NumberKind kind;
   };
-  for (const Case& c : {Case{"1", 4, 4}, Case{"-1.25", 5, 5}, Case{"1e+5", 4, 12}, Case{"1.5E-3", 5, 11},
-                        Case{"1e5", 4, 12}, Case{"2.5e3", 5, 11}}) {
+  for (const Case& c :
+       {Case{"1", DocType::Integer, NumberKind::Integer}, Case{"-1.25", DocType::Decimal, NumberKind::Decimal},
+        Case{"1e+5", DocType::Integer, NumberKind::IntegerWithExponent},
+        Case{"1.5E-3", DocType::Decimal, NumberKind::DecimalWithExponent},
+        Case{"1e5", DocType::Integer, NumberKind::IntegerWithExponent},
+        Case{"2.5e3", DocType::Decimal, NumberKind::DecimalWithExponent}}) {
     JsonDoc doc;
     ASSERT_TRUE(doc.ParseText(c.text)) << c.text;
     EXPECT_EQ(doc.Value(1)->type, c.type) << c.text;
-    EXPECT_EQ(doc.Value(1)->aux, c.kind) << c.text;
+    EXPECT_EQ(static_cast<NumberKind>(doc.Value(1)->aux), c.kind) << c.text;
   }
 }
 
@@ -108,9 +112,9 @@ TEST(JsonDocParse, NodeIdsArePreOrderAndErrorsKeepWhatWasStored) {
 
   ASSERT_TRUE(doc.ParseText("{\"x\":[{\"y\":null}],\"z\":1}"));
   EXPECT_EQ(doc.ValueCount(), 5);
-  EXPECT_EQ(doc.TypeOf({}, 2), 2);
-  EXPECT_EQ(doc.TypeOf({}, 3), 1);
-  EXPECT_EQ(doc.TypeOf({}, 4), 0);
+  EXPECT_EQ(doc.TypeOf({}, 2), DocType::Array);
+  EXPECT_EQ(doc.TypeOf({}, 3), DocType::Object);
+  EXPECT_EQ(doc.TypeOf({}, 4), DocType::Null);
   EXPECT_EQ(doc.ValueText({}, 5), "1");
 }
 
@@ -181,11 +185,11 @@ TEST(JsonDocParse, ClearEmptiesAndReleasesButKeepsTheError) {
   ASSERT_GT(doc.MemoryUse().values, 0u);
   doc.Clear();
   EXPECT_EQ(doc.ValueCount(), 0);
-  EXPECT_EQ(doc.TypeOf(), -1);
+  EXPECT_EQ(doc.TypeOf(), DocType::NotFound);
   const DocMemoryUse use = doc.MemoryUse();
   EXPECT_EQ(use.text + use.values + use.objects + use.arrays, 0u);
-  EXPECT_EQ(Utf8(doc.ErrorText()), "无法解析的内容");
-  EXPECT_EQ(doc.ErrorPosition(), 26);
+  EXPECT_EQ(doc.Error(), (DocError{DocMessage::Unparsable, 26, 1, 26}));
+  EXPECT_EQ(Utf8(ErrorText(doc.Error())), "无法解析的内容(1:26)");
 }
 
 TEST(JsonDocParse, CopyIsDeep) {

@@ -14,7 +14,7 @@ TEST(JsonDocQueries, EmptyAndFailedDocumentsFindNothing) {
       EXPECT_FALSE(doc.ParseText("  ", 0, &message));
     }
     std::vector<std::string> names{"stale"};
-    EXPECT_EQ(doc.TypeOf(), -1);
+    EXPECT_EQ(doc.TypeOf(), DocType::NotFound);
     EXPECT_EQ(doc.ValueText(), "");
     EXPECT_EQ(doc.ElementCount(), 0);
     EXPECT_EQ(doc.MemberNames({}, 0, names), -1);
@@ -62,7 +62,7 @@ TEST(JsonDocQueries, TypedValues) {
   EXPECT_TRUE(names.empty());
   EXPECT_EQ(doc.MemberByName("arr", 0, "x"), 0);
   EXPECT_EQ(doc.Locate({}, doc.ValueCount() + 1), 0);
-  EXPECT_EQ(doc.TypeOf({}, doc.ValueCount()), 4);
+  EXPECT_EQ(doc.TypeOf({}, doc.ValueCount()), DocType::Integer);
 }
 
 TEST(JsonDocQueries, Paths) {

@@ -16,7 +16,7 @@ inline std::string Utf8(std::string_view gb) { return platform::Gb18030ToUtf8(gb
 // The node and everything below it, members in listing order, as UTF-8: {a:1,b:["x",null]}.
 inline std::string Render(const JsonDoc& doc, int node) {
   switch (doc.TypeOf({}, node)) {
-    case 1: {
+    case DocType::Object: {
       std::vector<std::string> names;
       doc.MemberNames({}, node, names);
       std::string out = "{";
@@ -26,15 +26,15 @@ inline std::string Render(const JsonDoc& doc, int node) {
       }
       return out + "}";
     }
-    case 2: {
+    case DocType::Array: {
       std::string out = "[";
       for (int i = 1; i <= doc.ElementCount({}, node); ++i) {
         out.append(i > 1 ? "," : "").append(Render(doc, doc.ElementAt({}, node, i)));
       }
       return out + "]";
     }
-    case 3: return std::string("\"").append(Utf8(doc.ValueText({}, node))).append("\"");
-    case -1: return "<none>";
+    case DocType::String: return std::string("\"").append(Utf8(doc.ValueText({}, node))).append("\"");
+    case DocType::NotFound: return "<none>";
     default: return doc.ValueText({}, node);
   }
 }

@@ -166,11 +166,13 @@ TEST(Scanner, StringLengthReachingPastTheScanStillDecodesEscapes) {
 }
 
 TEST(NumberText, LenientRecognitionAndReading) {
+  constexpr ZyType kInteger = ZyType::Integer, kDouble = ZyType::Double, kRaw = ZyType::Raw;
   const struct {
     const char16_t* token;
-    int kind;
-  } cases[] = {{u"12", 2},  {u"-12", 2},   {u"+", 2},   {u".", 1},     {u"1.5", 1}, {u"1e5", 1},  {u"1-2", 1},
-               {u"1 2", 2}, {u"1..2", -1}, {u"e5", -1}, {u"1e5e", -1}, {u"", -1},   {u"0x1", -1}, {u"nul", -1}};
+    ZyType kind;
+  } cases[] = {{u"12", kInteger}, {u"-12", kInteger}, {u"+", kInteger},   {u".", kDouble}, {u"1.5", kDouble},
+               {u"1e5", kDouble}, {u"1-2", kDouble},  {u"1 2", kInteger}, {u"1..2", kRaw}, {u"e5", kRaw},
+               {u"1e5e", kRaw},   {u"", kRaw},        {u"0x1", kRaw},     {u"nul", kRaw}};
   for (const auto& c : cases) EXPECT_EQ(ClassifyToken(c.token), c.kind) << std::u16string(c.token).size();
   EXPECT_EQ(TextToInteger(u" -123x"), -123);
   EXPECT_EQ(TextToInteger(u"9007199254740993"), 9007199254740992);  // read in double precision

@@ -58,7 +58,7 @@ TEST_F(FormatCommandsTest, FormatAndCompactKeepEveryValue) {
   ASSERT_TRUE(window.Messages().empty());
   for (const std::string& text : {formatted, compacted, both}) {
     std::string message;
-    ASSERT_TRUE(doc.ParseText(text, 0, &message)) << text << "\n" << message;
+    ASSERT_TRUE(doc.ParseText(text, false, &message)) << text << "\n" << message;
     EXPECT_EQ(tree::testing::Render(doc), values) << text;
   }
   EXPECT_NE(formatted, source);

@@ -18,7 +18,7 @@ TEST_P(KeptValues, EveryValueIsRead) {
   const KeptCase& c = GetParam();
   JsonDoc doc;
   std::string message;
-  ASSERT_TRUE(doc.ParseText(c.text, 0, &message)) << c.text << ": " << Utf8(message);
+  ASSERT_TRUE(doc.ParseText(c.text, false, &message)) << c.text << ": " << Utf8(message);
   EXPECT_EQ(Render(doc), c.rendered) << c.text;
 }
 
@@ -60,7 +60,7 @@ TEST(KeptValues, TextsThatHoldOnlyKeptEscapesAreMarked) {
   }
   // Undecoded, escapes are the units' bytes and none is kept.
   JsonDoc undecoded;
-  ASSERT_TRUE(undecoded.ParseBytes(R"(["\u0000"])", 0, nullptr, 0));
+  ASSERT_TRUE(undecoded.ParseBytes(R"(["\u0000"])", false, nullptr, false));
   EXPECT_EQ(undecoded.Value(2)->aux, 0);
 }
 

@@ -2,6 +2,8 @@
 // exponent has no sign, and \u escapes of units a text cannot hold (U+0000, lone surrogates).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "TreeTestSupport.h"
 
 namespace qoxa::tree::testing {
@@ -11,6 +13,8 @@ struct KeptCase {
   const char* text;
   const char* rendered;  // the document afterwards, as Render gives it
 };
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.text; }
 
 class KeptValues : public ::testing::TestWithParam<KeptCase> {};
 

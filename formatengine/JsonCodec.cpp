@@ -37,7 +37,7 @@ JsonNode JsonCodec::MakeBool(bool b) const {
 JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result) const {
   tree::JsonDoc doc;
   std::string error;
-  const bool ok = doc.ParseText(source, 0, &error);
+  const bool ok = doc.ParseText(source, false, &error);
   result.ok = ok;
   if (ok) {
     FromDoc(doc, result.node);

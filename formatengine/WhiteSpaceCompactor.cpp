@@ -9,25 +9,50 @@ namespace {
 
 bool IsWhiteSpace(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
-// The end (just past the closing quote) of the string literal whose quote is at `open`; the end
-// of the text when it is not closed. A quote byte is never part of a two- or four-byte character,
-// but a backslash may be (as a second byte), so the characters are walked whole.
-size_t StringLiteralEnd(std::string_view text, size_t open) {
-  const char quote = text[open];
-  const size_t size = text.size();
-  size_t at = open + 1;
-  while (at < size) {
-    const char c = text[at];
-    if (c == quote) return at + 1;
-    if (static_cast<unsigned char>(c) >= 0x80) {
+// Whether the quote at `quote` is escaped, walking the characters from `from` (a character
+// boundary not inside an escape): a backslash escapes the character after it.
+bool EscapedByWalk(std::string_view text, size_t from, size_t quote) {
+  bool escaped = false;
+  for (size_t at = from; at < quote;) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) {
       at += platform::Gb18030CharLength(text, at);
-    } else if (c == '\\' && at + 1 < size) {
-      at += 1 + platform::Gb18030CharLength(text, at + 1);  // the escaped character is content
+      escaped = false;
     } else {
+      escaped = !escaped && byte == '\\';
       ++at;
     }
   }
-  return size;
+  return escaped;
+}
+
+// The end (just past the closing quote) of the string literal whose quote is at `open`; the end
+// of the text when it is not closed. A quote byte is never part of a two- or four-byte character
+// (their later bytes are 0x30 and up), so the literal ends at the first quote byte that no
+// backslash escapes. A quote is escaped when an odd run of backslashes stands right before it;
+// only when a lead byte stands before that run may its first byte be the second byte of a
+// two-byte character, and the characters are walked to tell.
+size_t StringLiteralEnd(std::string_view text, size_t open) {
+  const char quote = text[open];
+  const char* const base = text.data();
+  size_t at = open + 1;
+  for (;;) {
+    const auto* found = static_cast<const char*>(std::memchr(base + at, quote, text.size() - at));
+    if (found == nullptr) return text.size();
+    const auto end = static_cast<size_t>(found - base);
+    size_t run = end;
+    while (run > at && base[run - 1] == '\\') --run;
+    bool escaped;
+    if (run == end) {
+      escaped = false;
+    } else if (run > at && static_cast<unsigned char>(base[run - 1]) >= 0x81) {
+      escaped = EscapedByWalk(text, at, end);
+    } else {
+      escaped = (end - run) % 2 == 1;
+    }
+    if (!escaped) return end + 1;
+    at = end + 1;
+  }
 }
 
 }  // namespace

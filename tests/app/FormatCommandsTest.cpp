@@ -104,7 +104,9 @@ TEST_F(FormatCommandsTest, CompactLeavesStringsAlone) {
       {"{'a': 'x, y' }", "{'a': 'x, y'}"},                                         // the lenient quote
       {"[\"it's, \", 'say \"hi\", ok' , 1]", "[\"it's, \",'say \"hi\", ok' ,1]"},  // the other quote is content
       {"[\"\x81\x5C\", 1]", "[\"\x81\x5C\",1]"},                                   // a second byte 0x5C escapes nothing
-      {"[1, \"open, string", "[1,\"open, string"},                                 // an unclosed string runs to the end
+      {"[\"\\\x81\x5C\", 1]", "[\"\\\x81\x5C\",1]"},                               // an escaped two-byte character
+      {"[\"\x81\x81\x5C\", 1]", "[\"\x81\x81\x5C\", 1]"},  // a real backslash after a character: still open
+      {"[1, \"open, string", "[1,\"open, string"},         // an unclosed string runs to the end
   };
   for (const auto& c : cases) EXPECT_EQ(Run(&MainCommands::OnCompactClicked, c.source), c.compacted) << c.source;
 }

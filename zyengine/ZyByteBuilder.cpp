@@ -111,7 +111,22 @@ void ZyByteBuilder::AppendWide(std::u16string_view text) {
   const platform::Gb18030Tables& tables = platform::Gb18030();
   for (size_t i = 0; i < n; ++i) {
     if (capacity_ - length_ < 4 && !Grow(4 + n - i)) return AppendNearLimit(text.substr(i));
-    length_ += EncodeAt(tables, p, n, i, buffer_ + length_);
+    char32_t c = p[i];
+    if (c < 0x80) {
+      buffer_[length_++] = static_cast<char>(c);
+      continue;
+    }
+    if (const uint32_t code = tables.encodeBmp[c]; code > 0xFF && code <= 0xFFFF) {  // a two-byte code
+      buffer_[length_++] = static_cast<char>(code >> 8);
+      buffer_[length_++] = static_cast<char>(code);
+      continue;
+    }
+    // A surrogate pair is one character; a lone half becomes U+FFFD, as in the platform conversion.
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+      ++i;
+    }
+    length_ += static_cast<size_t>(platform::EncodeGb18030(c, buffer_ + length_));
   }
 }
 

@@ -49,11 +49,9 @@ class ZyByteBuilder {
     if (i < n) AppendWide(text.substr(i));
   }
   void AppendRepeated(char16_t c, size_t count) {  // only ASCII is repeated
-    const bool fits = capacity_ - length_ >= count || Grow(count);
-    if (!fits) count = capacity_ - length_;
+    if (capacity_ - length_ < count && !Grow(count)) return FillToLimit(c);
     if (count) std::memset(buffer_ + length_, static_cast<char>(c), count);
     length_ += count;
-    if (!fits) MarkFull();
   }
   size_t Length() const { return length_; }
   std::string_view View() const { return {buffer_, length_}; }
@@ -65,6 +63,12 @@ class ZyByteBuilder {
   void AppendWide(std::u16string_view text);
   // Appends the whole characters of the piece that fit under the limit, then makes the builder full.
   void AppendNearLimit(std::u16string_view text);
+  // Repeats the character in the room left under the limit, then makes the builder full.
+  void FillToLimit(char16_t c) {
+    if (capacity_ > length_) std::memset(buffer_ + length_, static_cast<char>(c), capacity_ - length_);
+    length_ = capacity_;
+    MarkFull();
+  }
   // Makes room for `needed` more bytes; false when the limit (or fullness) leaves less than that,
   // with the room grown as far as the limit allows.
   bool Grow(size_t needed);

@@ -34,8 +34,7 @@ void HeadlessServices::FocusAndSelectAll(EditBox box) {
   treeHasFocus_ = false;
 }
 
-void HeadlessServices::DropFocus(EditBox box) {
-  if (focused_ == static_cast<int>(box)) focused_ = -1;
+void HeadlessServices::DropSelection(EditBox box) {
   if (allSelected_ == static_cast<int>(box)) allSelected_ = -1;
 }
 

@@ -26,7 +26,7 @@ class HeadlessServices : public WindowServices {
   void SetText(EditBox box, std::string_view text) override;
   uint64_t TextRevision(EditBox box) const override;
   void FocusAndSelectAll(EditBox box) override;
-  void DropFocus(EditBox box) override;
+  void DropSelection(EditBox box) override;
 
   std::string Caption(PushButton button) const override;
   void SetCaption(PushButton button, std::string_view caption) override;

@@ -10,6 +10,7 @@
 #include "app/TextTable.h"
 #include "app/TreeItemTable.h"
 #include "app/WindowServices.h"
+#include "app/text/EscapeDecoding.h"
 #include "app/text/Mode.h"
 
 namespace qoxa::tree {
@@ -81,6 +82,7 @@ class MainCommands {
   std::unique_ptr<format::JsonCodec> codec_;
   int32_t selectAllToggle_ = 0;
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again
+  WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
   SelectionCache selectionCache_;
 };
 

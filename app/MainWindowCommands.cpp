@@ -29,7 +29,7 @@ void MainCommands::OnFileDropped(const std::string& fileName) {
 void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
   bool loaded = false;
   try {
-    window_.SetText(EditBox::Source, DecodeDroppedBytes(fileBytes));
+    window_.AdoptText(EditBox::Source, DecodeDroppedBytes(fileBytes));
     loaded = true;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
@@ -46,7 +46,7 @@ void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {
     window_.FocusAndSelectAll(EditBox::Source);
     selectAllToggle_ = -1;
   } else {
-    window_.DropFocus(EditBox::Source);
+    window_.DropSelection(EditBox::Source);
   }
 }
 

@@ -6,13 +6,14 @@
 // which parses again whenever the text or the engine differs from the last selection.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/MainCommands.h"
 #include "app/ZyResultText.h"
 #include "app/text/LabelSearch.h"
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "scripthost/Regex.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
@@ -41,7 +42,7 @@ void SelectInZy(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   if (const zy::ZyJson* document = engines.Zy()) {
-    window.SetText(EditBox::Result, ZyResultText(*document, window.Text(EditBox::Path), true));
+    window.AdoptText(EditBox::Result, ZyResultText(*document, window.Text(EditBox::Path), true));
   } else {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
   }
@@ -52,7 +53,7 @@ void SelectInHx(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   if (const standins::CometJson* document = engines.Hx()) {
     const standins::CometJson value = document->Query(window.Text(EditBox::Path));
-    window.SetText(EditBox::Result, value.TextValue());
+    window.AdoptText(EditBox::Result, value.TextValue());
   } else {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
   }
@@ -78,25 +79,28 @@ void SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   } else if (Contains(path, ".")) {
     window.SetText(EditBox::Path, "//" + path);
   }
-  window.SetText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
+  window.AdoptText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
 }
 
 // jy reads the path as written; when that finds nothing, the path is tried again with its names
-// in brackets: a.b as a['b'], then a bare name a as ['a'].
+// in brackets: a.b as a['b'], then a bare name a as ['a']. A parse or lookup stopped by a limit
+// shows the limit's message, so no fallback runs after it.
 void SelectInJy(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
-  script::JyJson* document = engines.Jy();
-  if (document == nullptr) {
-    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Jy));
+  const SelectionCache::JyDocument document = engines.Jy();
+  if (document.client == nullptr) {
+    window.SetText(EditBox::Result, JyFailureMessage(document.status));
     return;
   }
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
     engines.JyEvaluated(path);
-    window.SetText(EditBox::Result, document->GetValue(path, true));
+    script::JyReply reply = document.client->GetValue(path, true);
+    window.AdoptText(EditBox::Result, reply.status == script::JyStatus::Answered ? std::move(reply.text)
+                                                                                 : JyFailureMessage(reply.status));
   };
   lookUp();
-  if (window.Text(EditBox::Result).empty()) {
+  if (window.TextLength(EditBox::Result) == 0) {
     std::string path = window.Text(EditBox::Path);
     if (!Contains(path, "[") && CountOccurrences(path, ".") == 1) {
       window.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");

@@ -2,7 +2,10 @@
 // The window-system services the commands rely on. The Qt window implements them for the user;
 // HeadlessServices implements them in memory for the tests and the command-line tool.
 // All texts are GB18030 bytes, the engines' byte text; implementations convert at their boundary.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +36,16 @@ enum class RadioButton {
   E2ee,  // E2EE
 };
 
+// A change of an edit box's text: bytes [from, from + removed) of the text before became bytes
+// [from, from + inserted) of the text after. `whole` when the extent is not known (the whole text
+// may differ); the other fields are then 0.
+struct TextChange {
+  size_t from = 0;
+  size_t removed = 0;
+  size_t inserted = 0;
+  bool whole = true;
+};
+
 class WindowServices {
  public:
   virtual ~WindowServices() = default;
@@ -45,9 +58,34 @@ class WindowServices {
   // edit), so that a command can tell an unchanged text without reading it. 0: not counted, the
   // caller compares the text itself.
   virtual uint64_t TextRevision(EditBox /*box*/) const { return 0; }
-  // The source box's select-all toggle: focus and select everything, or drop focus and selection.
+  // Sets the text from a string whose storage the box may take over (no copy of a big text).
+  virtual void AdoptText(EditBox box, std::string&& text) { SetText(box, text); }
+  // What changed in the box's text since the last call: one change covering every edit since
+  // then. A window that does not follow the edits answers a whole change.
+  virtual TextChange TakeTextChange(EditBox /*box*/) { return {}; }
+  virtual size_t TextLength(EditBox box) const { return Text(box).size(); }
+  // Bytes [from, to) of the box's text (clamped to it).
+  virtual std::string TextRange(EditBox box, size_t from, size_t to) const {
+    const std::string text = Text(box);
+    to = std::min(to, text.size());
+    return text.substr(std::min(from, to), to - std::min(from, to));
+  }
+  // Replaces bytes [from, to) of the box's text by `text`, as an edit in place: the caret, the
+  // selection and the scroll position stay on the same text (an offset inside the range goes to
+  // mapInside(offset), by default to the end of the new text). Like SetText it raises no
+  // text-changed event.
+  virtual void ReplaceText(EditBox box, size_t from, size_t to, std::string_view text,
+                           const std::function<size_t(size_t)>& mapInside = {}) {
+    (void)mapInside;
+    std::string whole = Text(box);
+    to = std::min(to, whole.size());
+    whole.replace(std::min(from, to), to - std::min(from, to), text);
+    SetText(box, whole);
+  }
+  // The source box's select-all toggle: focus and select everything, or drop the selection
+  // (the box keeps the focus, so the next press reaches it).
   virtual void FocusAndSelectAll(EditBox box) = 0;
-  virtual void DropFocus(EditBox box) = 0;
+  virtual void DropSelection(EditBox box) = 0;
 
   // Push buttons. A disabled button raises no click.
   virtual std::string Caption(PushButton button) const = 0;

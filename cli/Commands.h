@@ -1,6 +1,6 @@
 #pragma once
 // The commands of qoxa-json-cli. Each command is one entry of the table in CommandTable.cpp and
-// one source file with its run function; a command without a run function is not available yet.
+// one source file with its run function.
 #include <span>
 #include <string>
 
@@ -13,7 +13,7 @@ struct CommandSpec {
   bool needsFile;
   std::span<const char* const> valueOptions;  // its own options that take a value, without "--"
   std::span<const char* const> flagOptions;   // its own options without a value
-  int (*run)(CliRun& run);                    // the exit status; nullptr: not available yet
+  int (*run)(CliRun& run);                    // gives the exit status
   const char* summary;
 };
 

@@ -23,7 +23,7 @@ std::string UsageText() {
   for (const CommandSpec& command : AllCommands()) {
     std::string line = "  " + std::string(command.name);
     line.resize(12, ' ');
-    text += line + command.summary + (command.run == nullptr ? " (not available yet)" : "") + "\n";
+    text += line + command.summary + "\n";
   }
   text +=
       "\n"
@@ -61,10 +61,6 @@ int Main(int argc, char** argv) {
   if (options.version) {
     WriteOut("qoxa-json-cli 1.0.0\n");
     return 0;
-  }
-  if (command->run == nullptr) {
-    WriteErr("qoxa-json-cli: the command '" + options.command + "' is not available yet\n");
-    return kBadUsage;
   }
   if (command->needsFile && !options.file) return BadUsage("the command '" + options.command + "' needs a FILE");
 

@@ -331,6 +331,16 @@ size_t Gb18030CharLength(std::string_view text, size_t at) {
   return DecodeNonAsciiGb18030(Gb18030(), p, reinterpret_cast<const unsigned char*>(text.data()) + text.size(), c);
 }
 
+size_t DecodeGb18030Char(std::string_view text, size_t at, char32_t& codePoint) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  if (*p < 0x80) {
+    codePoint = *p;
+    return 1;
+  }
+  return DecodeNonAsciiGb18030(Gb18030(), p, reinterpret_cast<const unsigned char*>(text.data()) + text.size(),
+                               codePoint);
+}
+
 bool HasNonAscii(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   return AsciiRun(p, p + bytes.size()) != bytes.size();

@@ -26,6 +26,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // The number of bytes (1, 2 or 4) of the character at byte `at` (< text.size()) as the
 // conversions read it; a byte that starts no valid character counts as one of its own.
 size_t Gb18030CharLength(std::string_view text, size_t at);
+// The character at byte `at` (< text.size()) as the conversions read it: its code point (U+FFFD
+// for a byte that starts no valid character) and, as the answer, its byte count.
+size_t DecodeGb18030Char(std::string_view text, size_t at, char32_t& codePoint);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

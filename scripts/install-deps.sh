@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev libqscintilla2-qt6-dev
-  libmozjs-102-dev libpcre2-dev libsimdjson-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev
+  libmozjs-102-dev libseccomp-dev libpcre2-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
 )

@@ -61,7 +61,9 @@ int DocMemberBucket::AppendNames(std::vector<std::string>& names) const {
 }
 
 int32_t DocMemberTable::Hash(std::string_view name) {
-  uint32_t h = 0;  // unsigned arithmetic wraps exactly like the signed 32-bit original
+  // h = h * 31 + byte over signed 32-bit values that wrap: unsigned arithmetic gives the same
+  // bits without the undefined behaviour of a signed overflow.
+  uint32_t h = 0;
   for (char c : name) {
     if (c == '\0') break;
     h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));

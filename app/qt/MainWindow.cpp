@@ -1,8 +1,5 @@
 #include "app/qt/MainWindow.h"
 
-#include <Qsci/qscilexerjson.h>
-#include <Qsci/qsciscintilla.h>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -21,6 +18,7 @@
 #include "app/qt/FileDropReceiver.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
+#include "textview/TextView.h"
 
 namespace qoxa::qt {
 
@@ -32,6 +30,10 @@ namespace {
 
 constexpr QPoint kInitialPosition(50, 50);
 constexpr QSize kInitialOuterSize(825, 619);
+// The controls of the layout table reach x 814 and y 583; with the 4-pixel margin they have on the
+// left and the top, this client size shows every one of them whole, whatever frame the window
+// system draws around the initial outer size.
+constexpr QSize kControlsExtent(818, 587);
 
 QString FromGb(std::string_view gb) {
   const std::string utf8 = platform::Gb18030ToUtf8(gb);
@@ -47,57 +49,13 @@ QFont UiFont(int pixelSize) {
   return font;
 }
 
-// A multi-line JSON box. Its text is exchanged as UTF-8 bytes with the editor itself, so
-// nothing converts line ends or copies the text through a QString.
-QsciScintilla* MakeJsonEditor(QWidget* parent, const QString& name, bool lineNumbers) {
-  auto* editor = new QsciScintilla(parent);
+// A multi-line JSON box: a text view that lays out only the rows on screen.
+textview::TextView* MakeJsonEditor(QWidget* parent, const QString& name, bool lineNumbers) {
+  auto* editor = new textview::TextView(parent);
   editor->setObjectName(name);
-  editor->setUtf8(true);
-  // The editor sizes its styles in points only: the point size that draws 14 pixels here.
-  QFont font = UiFont(14);
-  font.setPointSizeF(14 * 72.0 / editor->logicalDpiY());
-  editor->setFont(font);
-  auto* lexer = new QsciLexerJSON(editor);
-  lexer->setDefaultFont(font);
-  lexer->setFont(font);  // every style
-  editor->setLexer(lexer);
-  editor->setMarginsFont(font);
-  for (int margin = 0; margin < 5; ++margin) editor->setMarginWidth(margin, 0);
-  if (lineNumbers) {
-    editor->setMarginType(0, QsciScintilla::NumberMargin);
-    editor->setMarginLineNumbers(0, true);
-    // The margin fits the line count (four digits at least) and widens with it.
-    const auto fitMargin = [editor] {
-      const qsizetype digits = std::max<qsizetype>(4, QString::number(editor->lines()).size());
-      editor->setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
-    };
-    fitMargin();
-    QObject::connect(editor, &QsciScintilla::linesChanged, editor, fitMargin);
-  }
-  editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // The horizontal scroll bar follows the widest line laid out so far instead of a fixed width.
-  editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
-  editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
+  editor->setFont(UiFont(14));
+  editor->SetLineNumbersVisible(lineNumbers);
   return editor;
-}
-
-std::string EditorText(const QsciScintilla* editor) {
-  const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  const auto* bytes =
-      static_cast<const char*>(editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-  if (length <= 0 || bytes == nullptr) return {};
-  return platform::Utf8ToGb18030(std::string_view(bytes, static_cast<size_t>(length)));
-}
-
-// Replaces the whole text. Undo history is not kept across a replacement by program: for big
-// documents it would hold a second copy of the old text.
-void SetEditorText(QsciScintilla* editor, std::string_view gb) {
-  const std::string utf8 = platform::Gb18030ToUtf8(gb);
-  editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
-  editor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-  editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.data());
-  editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
 }
 
 int ModifierState(Qt::KeyboardModifiers modifiers) {
@@ -142,7 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), commands_(std::make_u
   resize(kInitialOuterSize);
   // Until the window system reports a frame, the client area is the whole outer size.
   baseClientSize_ = kInitialOuterSize;
-  setMinimumSize(baseClientSize_);
+  setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
   LayOutControls();
   // Files dropped onto the source box go to the drop receiver.
   dropReceiver_->Register(source_->viewport());
@@ -223,23 +181,25 @@ void MainWindow::ConnectEvents() {
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     if (commands_ && !quietTree_) commands_->OnTreeItemChanged();
   });
-  // The editor reports a change from inside its modification notice, where the document must not
-  // be changed again; the handler (which may rewrite the text) runs right after it instead, once
-  // for a burst of changes.
-  connect(source_, &QsciScintilla::textChanged, this, [this] {
-    if (programWrites_ > 0 || !commands_ || sourceChangePending_) return;
-    sourceChangePending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          sourceChangePending_ = false;
-          if (commands_) commands_->OnSourceTextChanged();
-        },
-        Qt::QueuedConnection);
+  // The user's edits of the source box run escape decoding at once; the view reports them after
+  // it has finished with them, so the handler may change the text again.
+  connect(source_, &textview::TextView::Edited, this, [this](size_t from, size_t removed, size_t inserted) {
+    const app::TextChange edit{from, removed, inserted, false};
+    if (!sourceChanged_) {
+      sourceChange_ = edit;
+    } else if (!sourceChange_.whole) {
+      const size_t start = std::min(sourceChange_.from, edit.from);
+      const size_t middleEnd = std::max(sourceChange_.from + sourceChange_.inserted, edit.from + edit.removed);
+      sourceChange_ = {start, middleEnd - sourceChange_.inserted + sourceChange_.removed - start,
+                       middleEnd - edit.removed + edit.inserted - start, false};
+    }
+    sourceChanged_ = true;
+    if (commands_) commands_->OnSourceTextChanged();
   });
   // Every change of a box's text raises its revision, whoever made it.
   for (const auto& [box, editor] : {std::pair{EditBox::Source, source_}, std::pair{EditBox::Result, result_}}) {
-    connect(editor, &QsciScintilla::textChanged, this, [this, box = box] { ++revisions_[static_cast<size_t>(box)]; });
+    connect(editor, &textview::TextView::TextChanged, this,
+            [this, box = box] { ++revisions_[static_cast<size_t>(box)]; });
   }
   for (const auto& [box, line] : {std::pair{EditBox::Path, path_}, std::pair{EditBox::Find, find_}}) {
     connect(line, &QLineEdit::textChanged, this, [this, box = box] { ++revisions_[static_cast<size_t>(box)]; });
@@ -304,14 +264,14 @@ void MainWindow::LayOutControls() {
 
 // The outer size includes the frame. The frame is known only once the window system has
 // decorated the shown window; then the client area shrinks by it, once, and that client size
-// becomes the base of the layout and the minimum size.
+// becomes the base of the layout and the minimum size (never less than the controls need).
 void MainWindow::FitOuterSize() {
   if (outerSizeFitted_ || !isVisible()) return;
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame.width() <= 0 && frame.height() <= 0) return;
   outerSizeFitted_ = true;
   baseClientSize_ = kInitialOuterSize - frame;
-  setMinimumSize(baseClientSize_);
+  setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
   resize(baseClientSize_);
   move(kInitialPosition);
 }
@@ -347,7 +307,7 @@ bool MainWindow::HandleSourceKey(QKeyEvent* event) {
   return event->key() == Qt::Key_Z && modifierState == 1;
 }
 
-QsciScintilla* MainWindow::Editor(EditBox box) const {
+textview::TextView* MainWindow::Editor(EditBox box) const {
   switch (box) {
     case EditBox::Source: return source_;
     case EditBox::Result: return result_;
@@ -364,40 +324,78 @@ QLineEdit* MainWindow::LineEdit(EditBox box) const {
 }
 
 std::string MainWindow::Text(EditBox box) const {
-  if (const QsciScintilla* editor = Editor(box)) return EditorText(editor);
+  if (const textview::TextView* editor = Editor(box)) return editor->Text();
   return ToGb(LineEdit(box)->text());
 }
 
+// A text set by the program shows from its first character, with the caret at the start.
 void MainWindow::SetText(EditBox box, std::string_view text) {
-  ++revisions_[static_cast<size_t>(box)];
-  if (QsciScintilla* editor = Editor(box)) {
-    ++programWrites_;
-    SetEditorText(editor, text);
-    --programWrites_;
+  if (Editor(box) != nullptr) {
+    AdoptText(box, std::string(text));
     return;
   }
+  ++revisions_[static_cast<size_t>(box)];
   LineEdit(box)->setText(FromGb(text));
 }
 
+void MainWindow::AdoptText(EditBox box, std::string&& text) {
+  textview::TextView* editor = Editor(box);
+  if (editor == nullptr) {
+    SetText(box, text);
+    return;
+  }
+  ++revisions_[static_cast<size_t>(box)];
+  if (box == EditBox::Source) {
+    sourceChange_ = {};
+    sourceChanged_ = true;
+  }
+  editor->SetText(std::move(text));
+}
+
+app::TextChange MainWindow::TakeTextChange(EditBox box) {
+  if (box != EditBox::Source) return {};
+  const app::TextChange change = sourceChanged_ ? sourceChange_ : app::TextChange{0, 0, 0, false};
+  sourceChanged_ = false;
+  return change;
+}
+
+size_t MainWindow::TextLength(EditBox box) const {
+  if (const textview::TextView* editor = Editor(box)) return editor->Length();
+  return Text(box).size();
+}
+
+std::string MainWindow::TextRange(EditBox box, size_t from, size_t to) const {
+  if (const textview::TextView* editor = Editor(box)) return editor->TextRange(from, to);
+  return app::WindowServices::TextRange(box, from, to);
+}
+
+void MainWindow::ReplaceText(EditBox box, size_t from, size_t to, std::string_view text,
+                             const std::function<size_t(size_t)>& mapInside) {
+  textview::TextView* editor = Editor(box);
+  if (editor == nullptr) {
+    app::WindowServices::ReplaceText(box, from, to, text, mapInside);
+    return;
+  }
+  editor->ReplaceRange(from, to, text, mapInside);
+}
+
 void MainWindow::FocusAndSelectAll(EditBox box) {
-  if (QsciScintilla* editor = Editor(box)) {
+  if (textview::TextView* editor = Editor(box)) {
     editor->setFocus(Qt::OtherFocusReason);
-    editor->SendScintilla(QsciScintillaBase::SCI_SELECTALL);
+    editor->SelectAll();
     return;
   }
   LineEdit(box)->setFocus(Qt::OtherFocusReason);
   LineEdit(box)->selectAll();
 }
 
-void MainWindow::DropFocus(EditBox box) {
-  if (QsciScintilla* editor = Editor(box)) {
-    const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret));
-    editor->clearFocus();
+// Only the highlight goes: the box keeps the keyboard focus, so the next Ctrl+Z reaches it.
+void MainWindow::DropSelection(EditBox box) {
+  if (textview::TextView* editor = Editor(box)) {
+    editor->ClearSelection();
     return;
   }
   LineEdit(box)->deselect();
-  LineEdit(box)->clearFocus();
 }
 
 std::string MainWindow::Caption(PushButton button) const { return ToGb(Button(button)->text()); }

@@ -4,7 +4,9 @@
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +20,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
-class QsciScintilla;
+
+namespace qoxa::textview {
+class TextView;
+}
 
 namespace qoxa::qt {
 
@@ -39,9 +44,15 @@ class MainWindow : public QWidget, public app::WindowServices {
   // Window services
   std::string Text(app::EditBox box) const override;
   void SetText(app::EditBox box, std::string_view text) override;
+  void AdoptText(app::EditBox box, std::string&& text) override;
   uint64_t TextRevision(app::EditBox box) const override { return revisions_[static_cast<size_t>(box)]; }
+  app::TextChange TakeTextChange(app::EditBox box) override;
+  size_t TextLength(app::EditBox box) const override;
+  std::string TextRange(app::EditBox box, size_t from, size_t to) const override;
+  void ReplaceText(app::EditBox box, size_t from, size_t to, std::string_view text,
+                   const std::function<size_t(size_t)>& mapInside = {}) override;
   void FocusAndSelectAll(app::EditBox box) override;
-  void DropFocus(app::EditBox box) override;
+  void DropSelection(app::EditBox box) override;
   std::string Caption(app::PushButton button) const override;
   void SetCaption(app::PushButton button, std::string_view caption) override;
   bool IsEnabled(app::PushButton button) const override;
@@ -72,7 +83,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   void ConnectEvents();
   void LayOutControls();
   void FitOuterSize();
-  QsciScintilla* Editor(app::EditBox box) const;
+  textview::TextView* Editor(app::EditBox box) const;
   QLineEdit* LineEdit(app::EditBox box) const;
   QPushButton* Button(app::PushButton button) const { return buttons_[static_cast<size_t>(button)]; }
   QRadioButton* Radio(app::RadioButton radio) const { return radios_[static_cast<size_t>(radio)]; }
@@ -86,13 +97,13 @@ class MainWindow : public QWidget, public app::WindowServices {
   TreeModel* treeModel_ = nullptr;
   QGroupBox* sourceGroup_ = nullptr;          // 分组框10
   FileDropReceiver* dropReceiver_ = nullptr;  // 拖放对象1: takes files dropped onto the source box
-  QsciScintilla* source_ = nullptr;           // JSON_源文本
+  textview::TextView* source_ = nullptr;      // JSON_源文本
   std::array<QRadioButton*, 4> radios_{};
   QButtonGroup* radioGroup_ = nullptr;
   QLineEdit* find_ = nullptr;  // JSON_编辑框_查找
   std::array<QPushButton*, 6> buttons_{};
-  QLineEdit* path_ = nullptr;        // json语法编辑框
-  QsciScintilla* result_ = nullptr;  // json_结果编辑框
+  QLineEdit* path_ = nullptr;             // json语法编辑框
+  textview::TextView* result_ = nullptr;  // json_结果编辑框
 
   // The client size at which every control stands where the layout table puts it; the window
   // never gets smaller than this.
@@ -100,9 +111,11 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool outerSizeFitted_ = false;
   // Per edit box: raised by every change of its text, by the program or the user (never 0).
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
-  int programWrites_ = 0;             // > 0 while the program writes into the source box
-  bool sourceChangePending_ = false;  // the text-changed handler is queued to run
-  bool quietTree_ = false;            // the tree is being replaced or focused: its current-item changes are not events
+  // What changed in the source box since the text-changed handler last asked: the user's edits
+  // composed into one change, or a whole change after the program set the text.
+  app::TextChange sourceChange_;
+  bool sourceChanged_ = false;
+  bool quietTree_ = false;  // the tree is being replaced or focused: its current-item changes are not events
 };
 
 }  // namespace qoxa::qt

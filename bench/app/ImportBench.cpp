@@ -1,18 +1,28 @@
-// Times the import command (parse, items, path table, the tree's parent links) through the
-// headless window and measures how much the process's peak memory grows while it runs.
+// The import command (parse, items, path table, the tree's parent links) through the headless
+// window on the generated 50 MB document: its time, and how much the process's peak memory grows
+// while it runs. Targets: 2.5 s; at most 10 times the document in memory (and 4 times, the aim of
+// the work on big documents). An object of 200,000 members imports in under 1 s.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
-#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "treeengine/JsonDoc.h"
 
 namespace {
 
+using namespace qoxa;
+using bench::SetTargets;
+using bench::Want;
 using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 long StatusKilobytes(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -25,79 +35,79 @@ long StatusKilobytes(const char* field) {
 }
 
 // Starts a new peak: VmHWM is reset to the current resident size.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  return static_cast<bool>(clear.flush());
-}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-struct Measurement {
-  double seconds;
-  double peakGrowthMb;
-  size_t items;
+struct Window {
+  app::HeadlessServices services;
+  app::MainCommands commands{services};
 };
 
-Measurement TimeImport(qoxa::app::HeadlessServices& window, qoxa::app::MainCommands& commands) {
+// Runs one import in `window`, timed by hand, and sets the time and the memory counters.
+void TimeImport(benchmark::State& state, Window& window) {
+  const double documentMb = static_cast<double>(window.services.Text(app::EditBox::Source).size()) / 1048576.0;
   ResetPeak();
   const long before = StatusKilobytes("VmRSS");
   const auto start = Clock::now();
-  commands.OnImportClicked();
-  const double seconds = Seconds(start);
-  const long peak = StatusKilobytes("VmHWM");
-  return {seconds, (peak - before) / 1024.0, window.Tree().Size()};
+  window.commands.OnImportClicked();
+  state.SetIterationTime(Seconds(start));
+  const double growthMb = static_cast<double>(StatusKilobytes("VmHWM") - before) / 1024.0;
+  state.counters["items"] = static_cast<double>(window.services.Tree().Size());
+  state.counters["peak_growth_MB"] = growthMb;
+  state.counters["peak_x_document"] = growthMb / documentMb;
 }
+
+const std::vector<bench::Target> kImportTargets = {
+    {"seconds", Want::AtMost, 2.5}, {"peak_x_document", Want::AtMost, 10}, {"peak_x_document", Want::AtMost, 4}};
+
+// The first import into a new window, and what the document, the labels and the paths then hold.
+void BM_Import(benchmark::State& state) {
+  for (auto _ : state) {
+    Window window;
+    window.services.SetText(app::EditBox::Source, bench::FiftyMegabyteDocument());
+    TimeImport(state, window);
+    const tree::DocMemoryUse use = window.commands.TreeDocument().MemoryUse();
+    const app::TreeItemTable& tree = window.services.Tree();
+    state.counters["text_MB"] = static_cast<double>(use.text) / 1048576.0;
+    state.counters["values_MB"] = static_cast<double>(use.values) / 1048576.0;
+    state.counters["objects_MB"] = static_cast<double>(use.objects) / 1048576.0;
+    state.counters["arrays_MB"] = static_cast<double>(use.arrays) / 1048576.0;
+    state.counters["labels_MB"] = static_cast<double>(tree.labels.MemoryBytes()) / 1048576.0;
+    state.counters["paths_MB"] = static_cast<double>(window.commands.PathTable().MemoryBytes()) / 1048576.0;
+    state.counters["depths_ids_MB"] =
+        static_cast<double>((tree.depths.capacity() + tree.nodeIds.capacity()) * 4) / 1048576.0;
+  }
+}
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+const bool kImportTargetsSet = SetTargets("BM_Import", kImportTargets);
+
+// The same import again over the previous tree, as a user imports again.
+void BM_ImportAgain(benchmark::State& state) {
+  for (auto _ : state) {
+    Window window;
+    window.services.SetText(app::EditBox::Source, bench::FiftyMegabyteDocument());
+    window.commands.OnImportClicked();
+    TimeImport(state, window);
+  }
+}
+BENCHMARK(BM_ImportAgain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+const bool kImportAgainTargets = SetTargets("BM_ImportAgain", kImportTargets);
+
+// One object of 200,000 members (names out of order), in the zy Mode.
+void BM_ImportWideObject(benchmark::State& state) {
+  std::string wide = "{";
+  for (int i = 0; i < 200000; ++i) {
+    if (i > 0) wide += ',';
+    wide += "\"member_" + std::to_string(i * 7919 % 200000) + "\":" + std::to_string(i);
+  }
+  wide += '}';
+  for (auto _ : state) {
+    Window window;
+    window.services.SetChecked(app::RadioButton::Zy, true);
+    window.services.SetText(app::EditBox::Source, wide);
+    TimeImport(state, window);
+  }
+}
+BENCHMARK(BM_ImportWideObject)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+const bool kWideTargets = SetTargets("BM_ImportWideObject", {{"seconds", Want::AtMost, 1.0}});
 
 }  // namespace
-
-int main() {
-  using namespace qoxa;
-  const std::string& document = bench::FiftyMegabyteDocument();
-  const double documentMb = document.size() / 1048576.0;
-  std::printf("document: %.1f MB\n", documentMb);
-
-  {
-    tree::JsonDoc doc;
-    const auto start = Clock::now();
-    doc.ParseText(document);
-    const double seconds = Seconds(start);
-    std::printf("JsonDoc::ParseText alone: %.3f s (%.0f MB/s), %d values\n", seconds, documentMb / seconds,
-                doc.ValueCount());
-  }
-
-  {
-    app::HeadlessServices window;
-    app::MainCommands commands(window);
-    window.SetText(app::EditBox::Source, document);
-    const Measurement first = TimeImport(window, commands);
-    std::printf("import, first: %.3f s, %zu items, peak memory growth %.0f MB (%.1f x the document)\n", first.seconds,
-                first.items, first.peakGrowthMb, first.peakGrowthMb / documentMb);
-    const qoxa::tree::DocMemoryUse use = commands.TreeDocument().MemoryUse();
-    std::printf(
-        "  held: document text %.0f MB, values %.0f MB, objects %.0f MB, arrays %.0f MB; labels %.0f MB, "
-        "paths %.0f MB, depths and node ids %.0f MB\n",
-        use.text / 1048576.0, use.values / 1048576.0, use.objects / 1048576.0, use.arrays / 1048576.0,
-        window.Tree().labels.MemoryBytes() / 1048576.0, commands.PathTable().MemoryBytes() / 1048576.0,
-        (window.Tree().depths.capacity() + window.Tree().nodeIds.capacity()) * 4 / 1048576.0);
-    const Measurement again = TimeImport(window, commands);
-    std::printf("import, again over the previous tree: %.3f s, peak memory growth %.0f MB (%.1f x the document)\n",
-                again.seconds, again.peakGrowthMb, again.peakGrowthMb / documentMb);
-  }
-
-  {
-    std::string wide = "{";
-    for (int i = 0; i < 200000; ++i) {
-      if (i > 0) wide += ',';
-      wide += "\"member_" + std::to_string(i * 7919 % 200000) + "\":" + std::to_string(i);
-    }
-    wide += '}';
-    app::HeadlessServices window;
-    app::MainCommands commands(window);
-    window.SetChecked(app::RadioButton::Zy, true);
-    window.SetText(app::EditBox::Source, wide);
-    const Measurement members = TimeImport(window, commands);
-    std::printf("import of an object with 200,000 members: %.3f s, %zu items\n", members.seconds, members.items);
-  }
-  return 0;
-}

@@ -1,16 +1,21 @@
-// Times node selection through the headless window on the generated document, Mode by Mode:
-// one parse by the Mode's engine alone, the first selection (which parses), and later selections
-// of other items on the unchanged text. Then find over a million items with the match last.
+// Node selection through the headless window on the generated 50 MB document, Mode by Mode: one
+// parse by the Mode's engine alone, the first selection (which parses), and later selections of
+// other items on the unchanged text. Then find over a million items with the match last.
+// Targets: in zy, hx and E2EE the first selection within twice the engine's parse; in every Mode
+// each later selection under 20 ms; in jy the first selection at most 20 % over the 3.3 s it took
+// in the window's own process; find under 1 s.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
 #include "bench/common/GeneratedDocument.h"
-#include "scripthost/JyJson.h"
+#include "bench/common/Targets.h"
+#include "scripthost/JyClient.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
@@ -18,13 +23,14 @@
 namespace {
 
 using namespace qoxa;
+using bench::SetTargets;
+using bench::Want;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
-double ParseAloneMs(app::Mode mode, const std::string& text) {
+double ParseAloneMs(app::Mode mode, const std::string& text, bool& ok) {
   const auto start = Clock::now();
-  bool ok = false;
   switch (mode) {
     case app::Mode::Zy: ok = zy::ZyJson().Parse(text) != 0; break;
     case app::Mode::Hx: ok = standins::CometJson().Parse(text); break;
@@ -32,11 +38,9 @@ double ParseAloneMs(app::Mode mode, const std::string& text) {
       ok = text.starts_with('[') ? standins::E2eeList().LoadJson(text, true, true)
                                  : standins::E2eeKeyValueTable().LoadJson(text, true, true);
       break;
-    case app::Mode::Jy: ok = script::JyJson("da").Parse(text); break;
+    case app::Mode::Jy: ok = script::JyClient("da").Parse(text).hasValue; break;
   }
-  const double ms = Ms(start);
-  if (!ok) std::printf("  (the engine could not read the document)\n");
-  return ms;
+  return Ms(start);
 }
 
 app::RadioButton RadioOf(app::Mode mode) {
@@ -62,61 +66,78 @@ std::vector<int> SpreadLeaves(const app::TreeItemTable& tree, int wanted) {
   return leaves;
 }
 
-void BenchMode(app::Mode mode, const char* name, const std::string& document) {
-  app::HeadlessServices window;
-  app::MainCommands commands(window);
-  window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
-  window.SetChecked(RadioOf(mode), true);
-  window.SetText(app::EditBox::Source, document);
-  commands.ImportTree();
-  const std::vector<int> items = SpreadLeaves(window.Tree(), 21);
+// The benchmark's time is the first selection's.
+void BM_Selection(benchmark::State& state, app::Mode mode) {
+  const std::string& document = bench::FiftyMegabyteDocument();
+  for (auto _ : state) {
+    app::HeadlessServices window;
+    app::MainCommands commands(window);
+    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
+    window.SetChecked(RadioOf(mode), true);
+    window.SetText(app::EditBox::Source, document);
+    commands.ImportTree();
+    const std::vector<int> items = SpreadLeaves(window.Tree(), 21);
 
-  const double parse = ParseAloneMs(mode, document);
-  auto start = Clock::now();
-  window.SetCurrentItem(items[0]);
-  const double first = Ms(start);
-  std::vector<double> later;
-  for (size_t i = 1; i < items.size(); ++i) {
-    start = Clock::now();
-    window.SetCurrentItem(items[i]);
-    later.push_back(Ms(start));
+    bool readable = false;
+    const double parse = ParseAloneMs(mode, document, readable);
+    if (!readable) state.SkipWithError("the engine could not read the document");
+    auto start = Clock::now();
+    window.SetCurrentItem(items[0]);
+    const double first = Ms(start);
+    std::vector<double> later;
+    for (size_t i = 1; i < items.size(); ++i) {
+      start = Clock::now();
+      window.SetCurrentItem(items[i]);
+      later.push_back(Ms(start));
+    }
+    std::sort(later.begin(), later.end());
+    state.SetIterationTime(first / 1000);
+    state.counters["parse_ms"] = parse;
+    state.counters["first_ms"] = first;
+    state.counters["first_x_parse"] = first / parse;
+    state.counters["later_median_ms"] = later[later.size() / 2];
+    state.counters["later_max_ms"] = later.back();
+    state.counters["parses"] = static_cast<double>(commands.SelectionEngines().ParseCount());
   }
-  std::sort(later.begin(), later.end());
-  std::printf(
-      "%-5s one parse %8.1f ms | first selection %8.1f ms (%.2f x the parse) | later selections: median %.1f ms, "
-      "max %.1f ms (%zu items, %lld parses)\n",
-      name, parse, first, first / parse, later[later.size() / 2], later.back(), later.size(),
-      static_cast<long long>(commands.SelectionEngines().ParseCount()));
 }
+BENCHMARK_CAPTURE(BM_Selection, zy, app::Mode::Zy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Selection, hx, app::Mode::Hx)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Selection, e2ee, app::Mode::E2ee)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Selection, jy, app::Mode::Jy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+const std::vector<bench::Target> kSelectionTargets = {{"first_x_parse", Want::AtMost, 2},
+                                                      {"later_max_ms", Want::AtMost, 20}};
+const bool kZyTargets = SetTargets("BM_Selection/zy", kSelectionTargets);
+const bool kHxTargets = SetTargets("BM_Selection/hx", kSelectionTargets);
+const bool kE2eeTargets = SetTargets("BM_Selection/e2ee", kSelectionTargets);
+const bool kJyTargets =
+    SetTargets("BM_Selection/jy", {{"first_ms", Want::AtMost, 3300 * 1.2}, {"later_max_ms", Want::AtMost, 20}});
 
-void BenchFind() {
+// Find over a million items, the match in the last one (the benchmark's time includes the
+// selection that the match runs).
+void BM_FindMillionItems(benchmark::State& state) {
   std::string source = "[";
   source.reserve(2'100'000);
   for (int i = 0; i < 999'998; ++i) source += "0,";
   source += "\"needle\"]";
-  app::HeadlessServices window;
-  app::MainCommands commands(window);
-  window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
-  window.SetChecked(app::RadioButton::Zy, true);
-  window.SetText(app::EditBox::Source, source);
-  commands.ImportTree();
-  window.SetText(app::EditBox::Find, "needle");
-  const auto start = Clock::now();
-  commands.OnFindClicked();
-  const double ms = Ms(start);
-  std::printf("find: %d items, match at %d, %.1f ms including the selection it runs, %d event dispatches\n",
-              window.TreeItemCount(), window.CurrentItem(), ms, window.DispatchCount());
+  for (auto _ : state) {
+    app::HeadlessServices window;
+    app::MainCommands commands(window);
+    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
+    window.SetChecked(app::RadioButton::Zy, true);
+    window.SetText(app::EditBox::Source, source);
+    commands.ImportTree();
+    window.SetText(app::EditBox::Find, "needle");
+    const auto start = Clock::now();
+    commands.OnFindClicked();
+    state.SetIterationTime(Ms(start) / 1000);
+    state.counters["items"] = window.TreeItemCount();
+    state.counters["match"] = window.CurrentItem();
+    state.counters["dispatches"] = window.DispatchCount();
+  }
 }
+BENCHMARK(BM_FindMillionItems)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+const bool kFindTargets = SetTargets("BM_FindMillionItems", {{"seconds", Want::AtMost, 1.0}});
 
 }  // namespace
 
-int main() {
-  const std::string& document = bench::FiftyMegabyteDocument();
-  std::printf("document: %.1f MB\n", document.size() / 1048576.0);
-  BenchMode(app::Mode::Zy, "zy", document);
-  BenchMode(app::Mode::Hx, "hx", document);
-  BenchMode(app::Mode::E2ee, "E2EE", document);
-  BenchMode(app::Mode::Jy, "jy", document);
-  BenchFind();
-  return 0;
-}
+QOXA_BENCHMARK_MAIN()

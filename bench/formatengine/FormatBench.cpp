@@ -1,18 +1,20 @@
-// The format and compact commands' work on the generated 50 MB document, timed in one run
-// together with `jq .` on the same document written as UTF-8.
-//
-//   format:  ParseToNode + Format(pretty, key order, level 0); must be at least 3 times faster than jq
-//   compact: CompactWhiteSpace on the formatted text, as the command does; must stay under 1 s
-//            (the three Regex replacements it stands for are timed too, for comparison)
+// The format and compact commands' work on the generated 50 MB document, and `jq .` on the same
+// document written as UTF-8, in the same run:
+//   format:  ParseToNode + Format (pretty, key order, level 0), at least 3 times faster than jq;
+//   compact: CompactWhiteSpace on the formatted text, as the command does it, in under 1 s (and
+//            in under 0.5 s, the aim of the work on whole commands).
+// The three Regex replacements that compact stands for and the code-page conversions of the
+// formatted text are timed for comparison. Time is wall-clock time, CPU this process's own.
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "formatengine/JsonCodec.h"
 #include "formatengine/WhiteSpaceCompactor.h"
 #include "platform/CodePage.h"
@@ -20,11 +22,14 @@
 
 namespace {
 
+using namespace qoxa;
+using bench::SetTargets;
+using bench::Want;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// CPU seconds used so far by this process, or by its finished children.
+// CPU seconds used so far by this process (RUSAGE_SELF), or by its finished children.
 double CpuSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
@@ -32,94 +37,123 @@ double CpuSeconds(int who) {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The machine is shared, so both the wall-clock time and the CPU time of the best run are kept.
-struct Timing {
-  double wall = 1e9, cpu = 1e9;
-  double firstWall = 0;  // the first run, on memory the process has not used before
-};
+// jq's time on the document (wall and CPU seconds), for the comparison with format.
+double jqWall = 0, jqCpu = 0;
 
-template <class Work>
-Timing Best(int runs, Work work, int who = RUSAGE_SELF) {
-  Timing best;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    const double cpu = CpuSeconds(who);
-    work();
-    if (i == 0) best.firstWall = Seconds(start);
-    best.wall = std::min(best.wall, Seconds(start));
-    best.cpu = std::min(best.cpu, CpuSeconds(who) - cpu);
-  }
-  return best;
+std::string FormatDocument(double* parseSeconds = nullptr, double* writeSeconds = nullptr) {
+  format::JsonCodec codec;
+  format::ParseResult result;
+  auto start = Clock::now();
+  const format::JsonNode node = codec.ParseToNode(bench::FiftyMegabyteDocument(), result);
+  if (parseSeconds) *parseSeconds = Seconds(start);
+  start = Clock::now();
+  std::string pretty = codec.Format(node, true, false, 0);
+  if (writeSeconds) *writeSeconds = Seconds(start);
+  return pretty;
 }
 
-}  // namespace
+// The formatted document, made once: the text the compact command finds in the source box.
+const std::string& FormattedDocument() {
+  static const std::string pretty = FormatDocument();
+  return pretty;
+}
 
-// With an argument "format" or "compact" only that part runs, once (for profiling).
-int main(int argc, char** argv) {
-  using namespace qoxa;
-  const std::string only = argc > 1 ? argv[1] : "";
-  const int runs = only.empty() ? 3 : 1;
-  const std::string& document = bench::FiftyMegabyteDocument();
-  std::printf("document: %.1f MB\n", static_cast<double>(document.size()) / 1e6);
-
-  format::JsonCodec codec;
-  std::string pretty;
-  double parse = 0, write = 0;
-  const Timing format = Best(runs, [&] {
-    format::ParseResult result;
-    auto start = Clock::now();
-    format::JsonNode node = codec.ParseToNode(document, result);
-    parse = Seconds(start);
-    if (!result.ok) std::printf("parse failed\n");
-    start = Clock::now();
-    pretty = codec.Format(node, true, false, 0);
-    write = Seconds(start);
-  });
-  std::printf("format: %.3f s wall, %.3f s CPU (last run: ParseToNode %.3f s, Format %.3f s), %.1f MB out\n",
-              format.wall, format.cpu, parse, write, static_cast<double>(pretty.size()) / 1e6);
-
-  if (only == "format") return 0;
-  const std::string path = bench::WriteUtf8Copy(document, "qoxa_format_bench.json");
-  if (!only.empty()) {
-  } else if (std::filesystem::exists("/usr/bin/jq")) {
-    const std::string command = "/usr/bin/jq . '" + path + "' > /dev/null";
-    const Timing jq = Best(
-        1, [&] { (void)std::system(command.c_str()); }, RUSAGE_CHILDREN);
-    std::printf("jq .:   %.3f s wall, %.3f s CPU -> ours is %.1f (wall) / %.1f (CPU) times faster (target: 3)\n",
-                jq.wall, jq.cpu, jq.wall / format.wall, jq.cpu / format.cpu);
-  } else {
-    std::printf("jq .:   /usr/bin/jq is not installed\n");
+// `jq .` on the same document as UTF-8, as a process of its own (run first, so that format can be
+// compared with it).
+void BM_JqFormat(benchmark::State& state) {
+  if (!std::filesystem::exists("/usr/bin/jq")) {
+    state.SkipWithError("/usr/bin/jq is not installed");
+    return;
   }
+  const std::string path = bench::WriteUtf8Copy(bench::FiftyMegabyteDocument(), "qoxa_format_bench.json");
+  const std::string command = "/usr/bin/jq . '" + path + "' > /dev/null";
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const double before = CpuSeconds(RUSAGE_CHILDREN);
+    if (std::system(command.c_str()) != 0) state.SkipWithError("jq failed");
+    jqWall = Seconds(start);
+    jqCpu = CpuSeconds(RUSAGE_CHILDREN) - before;
+  }
+  std::filesystem::remove(path);
+  state.counters["jq_cpu_s"] = jqCpu;
+}
+BENCHMARK(BM_JqFormat)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-  std::string compact;
-  const Timing total = Best(runs, [&] {
-    std::string t = pretty;  // the command reads the source box's text
-    compact = format::CompactWhiteSpace(t);
-  });
-  std::printf("compact: %.3f s wall, %.3f s CPU (first run %.3f s wall), %.1f MB out (target: under 1 s)\n", total.wall,
-              total.cpu, total.firstWall, static_cast<double>(compact.size()) / 1e6);
+// Format against jq: the best of three runs, by wall-clock and by CPU time.
+void BM_Format(benchmark::State& state) {
+  double parse = 0, write = 0, bestWall = 0, bestCpu = 0;
+  size_t written = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const double cpu = CpuSeconds(RUSAGE_SELF);
+    written = FormatDocument(&parse, &write).size();  // the node is freed inside, as the command frees it
+    const double wall = Seconds(start);
+    const double used = CpuSeconds(RUSAGE_SELF) - cpu;
+    if (bestWall == 0 || wall < bestWall) bestWall = wall;
+    if (bestCpu == 0 || used < bestCpu) bestCpu = used;
+  }
+  state.counters["parse_s"] = parse;  // of the last run
+  state.counters["write_s"] = write;
+  state.counters["output_MB"] = static_cast<double>(written) / 1e6;
+  if (jqWall > 0) {
+    state.counters["times_faster_than_jq"] = jqWall / bestWall;
+    state.counters["times_faster_than_jq_cpu"] = jqCpu / bestCpu;
+  }
+}
+BENCHMARK(BM_Format)->Unit(benchmark::kMillisecond)->Iterations(3);
+const bool kFormatTargets = SetTargets("BM_Format", {{"times_faster_than_jq", Want::AtLeast, 3}});
 
-  // For comparison: the same result through three Regex replacements.
+void BM_Compact(benchmark::State& state) {
+  const std::string& pretty = FormattedDocument();
+  double first = 0;
+  size_t written = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    std::string text = pretty;  // the command reads the source box's text
+    written = format::CompactWhiteSpace(text).size();
+    if (first == 0) first = Seconds(start);  // on memory the process has not used before
+  }
+  state.counters["first_run_s"] = first;
+  state.counters["output_MB"] = static_cast<double>(written) / 1e6;
+}
+BENCHMARK(BM_Compact)->Unit(benchmark::kMillisecond)->Iterations(3);
+const bool kCompactTargets = SetTargets("BM_Compact", {{"seconds", Want::AtMost, 1.0}, {"seconds", Want::AtMost, 0.5}});
+
+// The same result through the three Regex replacements that compact stands for.
+void BM_CompactByRegex(benchmark::State& state) {
+  static const char* kPatterns[3][2] = {{"{(\\s+)", "{"}, {",(\\s+)", ","}, {"(\\s+)}", "}"}};
+  const std::string& pretty = FormattedDocument();
   double passes[3] = {};
-  std::string viaRegex;
-  const Timing regexTotal = Best(only.empty() ? 2 : 1, [&] {
-    static const char* kPatterns[3][2] = {{"{(\\s+)", "{"}, {",(\\s+)", ","}, {"(\\s+)}", "}"}};
-    std::string t = pretty;
+  std::string result;
+  for (auto _ : state) {
+    std::string text = pretty;
     script::Regex regex;
     for (int i = 0; i < 3; ++i) {
       const auto start = Clock::now();
-      regex.Execute(kPatterns[i][0], t);
-      t = regex.Replace(kPatterns[i][1]);
+      regex.Execute(kPatterns[i][0], text);
+      text = regex.Replace(kPatterns[i][1]);
       passes[i] = Seconds(start);
     }
-    viaRegex = std::move(t);
-  });
-  std::printf("  three Regex replacements: %.3f s wall, %.3f s CPU (last run: %.3f + %.3f + %.3f s), same result: %s\n",
-              regexTotal.wall, regexTotal.cpu, passes[0], passes[1], passes[2], viaRegex == compact ? "yes" : "NO");
-  std::string utf8;
-  const Timing toUtf8 = Best(runs, [&] { utf8 = platform::Gb18030ToUtf8(pretty); });
-  const Timing back = Best(runs, [&] { (void)platform::Utf8ToGb18030(utf8); });
-  std::printf("  code-page conversion of the formatted text (CPU): GB18030->UTF-8 %.3f s, UTF-8->GB18030 %.3f s\n",
-              toUtf8.cpu, back.cpu);
-  return 0;
+    result = std::move(text);
+  }
+  for (int i = 0; i < 3; ++i) state.counters["pass" + std::to_string(i + 1) + "_s"] = passes[i];
+  std::string compact = pretty;
+  state.counters["same_as_compact"] = result == format::CompactWhiteSpace(compact) ? 1 : 0;
 }
+BENCHMARK(BM_CompactByRegex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_FormattedTextToUtf8(benchmark::State& state) {
+  const std::string& pretty = FormattedDocument();
+  for (auto _ : state) benchmark::DoNotOptimize(platform::Gb18030ToUtf8(pretty));
+}
+BENCHMARK(BM_FormattedTextToUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FormattedTextFromUtf8(benchmark::State& state) {
+  const std::string utf8 = platform::Gb18030ToUtf8(FormattedDocument());
+  for (auto _ : state) benchmark::DoNotOptimize(platform::Utf8ToGb18030(utf8));
+}
+BENCHMARK(BM_FormattedTextFromUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+QOXA_BENCHMARK_MAIN()

@@ -1,9 +1,11 @@
-// The hx and E2EE stand-ins on the generated 50 MB document.
+// The hx and E2EE stand-ins on the generated 50 MB document: a later selection's query answers in
+// under 20 ms; the parses are for comparison (the first selection's target is in bench/app).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 
@@ -35,7 +37,7 @@ void BM_CometJsonParse(benchmark::State& state) {
     CometJson json;
     benchmark::DoNotOptimize(json.Parse(doc));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  qoxa::bench::SetBytesPerIteration(state, doc.size());
 }
 BENCHMARK(BM_CometJsonParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -59,6 +61,9 @@ void BM_CometJsonQueryLastRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CometJsonQueryLastRecord)->Unit(benchmark::kMillisecond);
+// A later selection in the hx Mode answers in under 20 ms.
+const bool kQueryTargets =
+    qoxa::bench::SetTargets("BM_CometJsonQueryLastRecord", {{"seconds", qoxa::bench::Want::AtMost, 0.02}});
 
 // The root's text: the whole document in compact form.
 void BM_CometJsonRootText(benchmark::State& state) {
@@ -69,4 +74,4 @@ BENCHMARK(BM_CometJsonRootText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOXA_BENCHMARK_MAIN()

@@ -1,6 +1,6 @@
-// JsonDoc: parse speed on the generated 50 MB document (read again into the same document, and
-// read into a new one), the memory its tables take, and
-// listing plus looking up every member of a 200,000-member object.
+// JsonDoc: parse speed on the generated 50 MB document, 200 MB/s or more when read again into the
+// same document as the window does (a read into a new one is shown for comparison), the memory its
+// tables take, and listing plus looking up every member of a 200,000-member object.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "treeengine/JsonDoc.h"
 
 namespace {
 
+using qoxa::bench::SetTargets;
+using qoxa::bench::Want;
 using qoxa::tree::JsonDoc;
 
 void BM_ParseText50MB(benchmark::State& state) {
@@ -22,7 +25,7 @@ void BM_ParseText50MB(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
     if (!ok) state.SkipWithError("parse failed");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  qoxa::bench::SetBytesPerIteration(state, text.size());
   const qoxa::tree::DocMemoryUse use = doc.MemoryUse();
   state.counters["values"] = doc.ValueCount();
   state.counters["textMB"] = static_cast<double>(use.text) / 1e6;
@@ -35,6 +38,7 @@ void BM_ParseText50MB(benchmark::State& state) {
   state.counters["elements"] = static_cast<double>(use.elementCount);
 }
 BENCHMARK(BM_ParseText50MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+const bool kParseTargets = SetTargets("BM_ParseText50MB", {{"decimal_MB_per_s", Want::AtLeast, 200}});
 
 // The first parse of a document: its tables come from fresh memory (page faults included).
 // Freeing the document afterwards is not timed.
@@ -49,7 +53,7 @@ void BM_ParseText50MBFreshDocument(benchmark::State& state) {
     doc.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 BENCHMARK(BM_ParseText50MBFreshDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -80,4 +84,4 @@ BENCHMARK(BM_WideObjectNamesAndLookups)->Arg(200000)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOXA_BENCHMARK_MAIN()

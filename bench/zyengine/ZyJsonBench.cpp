@@ -5,10 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "zyengine/ZyJson.h"
 
 namespace {
 
+using qoxa::bench::SetTargets;
+using qoxa::bench::Want;
 using qoxa::zy::ZyJson;
 
 // One parse into a document, timed; the document is released untimed.
@@ -23,20 +26,19 @@ void ParseAndRelease(benchmark::State& state) {
     doc.ReleaseRoot();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  // bytes_per_second counts in binary megabytes; the target is in decimal ones (10^6 bytes).
-  state.counters["decimal_MB_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * text.size()) / 1e6, benchmark::Counter::kIsRate);
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 
 // The first parse of the process, on pages it has never used (registered first, so it runs first):
 // on this kind of virtual machine the kernel's clearing of fresh pages adds 0.1 to 0.7 s.
 void BM_ParseFirstInProcess(benchmark::State& state) { ParseAndRelease(state); }
 BENCHMARK(BM_ParseFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+const bool kParseFirstTargets = SetTargets("BM_ParseFirstInProcess", {{"decimal_MB_per_s", Want::AtLeast, 100}});
 
 // Parsing as the program does it again and again (every zy selection of a new text parses it).
 void BM_Parse(benchmark::State& state) { ParseAndRelease(state); }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Iterations(5);
+const bool kParseTargets = SetTargets("BM_Parse", {{"decimal_MB_per_s", Want::AtLeast, 100}});
 
 void BM_ToTextPretty(benchmark::State& state) {
   const std::string& text = qoxa::bench::FiftyMegabyteDocument();
@@ -48,10 +50,11 @@ void BM_ToTextPretty(benchmark::State& state) {
     written = out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+  qoxa::bench::SetBytesPerIteration(state, written);  // of the text written
   state.counters["output_MB"] = static_cast<double>(written) / 1e6;
 }
 BENCHMARK(BM_ToTextPretty)->Unit(benchmark::kMillisecond)->Iterations(3);
+const bool kToTextTargets = SetTargets("BM_ToTextPretty", {{"decimal_MB_per_s", Want::AtLeast, 150}});
 
 void BM_Release(benchmark::State& state) {
   const std::string& text = qoxa::bench::FiftyMegabyteDocument();
@@ -64,7 +67,8 @@ void BM_Release(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond)->Iterations(3);
+const bool kReleaseTargets = SetTargets("BM_Release", {{"seconds", Want::AtMost, 0.5}});
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOXA_BENCHMARK_MAIN()

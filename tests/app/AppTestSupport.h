@@ -24,6 +24,27 @@ inline RadioButton RadioOf(Mode mode) {
   return RadioButton::Jy;
 }
 
+inline const char* NameOf(Mode mode) {
+  switch (mode) {
+    case Mode::Zy: return "zy";
+    case Mode::Hx: return "hx";
+    case Mode::E2ee: return "e2ee";
+    case Mode::Jy: break;
+  }
+  return "jy";
+}
+
+// What the result box shows when the Mode's engine cannot read the source text (UTF-8).
+inline std::string UnreadableText(Mode mode) {
+  switch (mode) {
+    case Mode::Zy: return "zy提示：非严谨的json格式，解析失败";
+    case Mode::Hx: return "彗星提示：非严谨的json格式，解析失败";
+    case Mode::E2ee: return "E2EE提示：非严谨的json格式，解析失败";
+    case Mode::Jy: break;
+  }
+  return "精易提示：非严谨的json格式，解析失败";
+}
+
 struct Item {
   std::string label;  // UTF-8
   std::string path;   // UTF-8

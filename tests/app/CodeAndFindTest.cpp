@@ -5,7 +5,6 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/text/CodeTemplates.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -77,7 +76,9 @@ TEST(GenerateCode, SnippetUsesThePathNodeSelectionLeft) {
   w.window.SetCurrentItem(3);  // "[1] 6"
   ASSERT_EQ(w.TextOf(EditBox::Path), "//a[2]");
   w.commands.OnGenerateCodeClicked();
-  EXPECT_EQ(w.window.Clipboard(), GenerateCode(Mode::E2ee, Gb(R"({"a":[5,6]})"), {}, Gb("//a[2]")).snippet);
+  const std::string snippet = Utf8(w.window.Clipboard());
+  EXPECT_NE(snippet.find("局部变量 局_键值, 存取键值表"), std::string::npos) << snippet;
+  EXPECT_TRUE(snippet.ends_with("\r\n调试输出 (局_键值.取文本 (“//a[2]”))\r\n")) << snippet;
 }
 
 struct FindWindow : TestWindow {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "tests/support/CaseText.h"
 #include "treeengine/DocMemberTable.h"
 
 namespace qoxa::app::testing {
@@ -68,6 +69,11 @@ const ImportCase kImportCases[] = {
       {"[0] 对象", "[1].k[0]", 5}}},
 };
 
+void PrintTo(const ImportCase& c, std::ostream* os) {
+  *os << c.name << " ";
+  qoxa::testing::PrintCaseText(c.source, os);
+}
+
 class ImportCases : public ::testing::TestWithParam<ImportCase> {};
 
 TEST_P(ImportCases, LabelsPathsAndDepths) {
@@ -77,7 +83,7 @@ TEST_P(ImportCases, LabelsPathsAndDepths) {
     t.window.SetChecked(RadioOf(mode), true);
     t.SetSource(c.source);
     t.commands.OnImportClicked();
-    SCOPED_TRACE(static_cast<int>(mode));
+    SCOPED_TRACE(NameOf(mode));
     EXPECT_EQ(t.Items(), c.items);
     EXPECT_EQ(t.commands.PathTable().Size(), t.window.Tree().Size());
     EXPECT_TRUE(t.window.IsExpanded(0)) << "the root is expanded after the import";
@@ -86,8 +92,7 @@ TEST_P(ImportCases, LabelsPathsAndDepths) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Import, ImportCases, ::testing::ValuesIn(kImportCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Import, ImportCases, ::testing::ValuesIn(kImportCases));
 
 TEST(Import, HierarchyFollowsDepths) {
   TestWindow t;

@@ -1,53 +1,15 @@
 // qoxa-json-cli's select, code, get, decode and parse with the node-selection engines, run as a
 // script would run them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "CliFixture.h"
+
+namespace qoxa::cli::testing {
 namespace {
 
-class SelectionCli : public ::testing::Test {
- protected:
-  struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-  };
-
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("qoxa-selcli-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string File(const std::string& name, const std::string& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return "'" + path + "'";
-  }
-
-  Outcome Run(const std::string& arguments) {
-    const std::string out = (dir_ / "out").string();
-    const std::string err = (dir_ / "err").string();
-    const std::string command =
-        std::string("'") + QOXA_CLI_PATH + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
-  }
-
- private:
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::filesystem::path dir_;
-};
+class SelectionCli : public CliFixture {};
 
 TEST_F(SelectionCli, SelectByItemAndByFind) {
   const std::string doc = File("doc.json", R"({"a":{"b":[5,6]},"数据":"值"})");
@@ -65,25 +27,25 @@ TEST_F(SelectionCli, SelectByItemAndByFind) {
       {"select", 2, "", "qoxa-json-cli: select needs either --item N or --find TEXT\n"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run(c.arguments + " " + doc);
+    const CliOutcome outcome = Run(c.arguments + " " + doc);
     EXPECT_EQ(outcome.status, c.status) << c.arguments;
     EXPECT_EQ(outcome.out, c.out) << c.arguments;
     EXPECT_EQ(outcome.err, c.err) << c.arguments;
   }
   // An engine that cannot read the text still makes the item current: exit 0.
-  const Outcome unreadable = Run("select --mode hx --item 0 " + File("bad.json", "{'a':1}"));
+  const CliOutcome unreadable = Run("select --mode hx --item 0 " + File("bad.json", "{'a':1}"));
   EXPECT_EQ(unreadable.status, 0);
   EXPECT_EQ(unreadable.out, "\n彗星提示：非严谨的json格式，解析失败");
 }
 
 TEST_F(SelectionCli, CodeSnippetAndMessage) {
-  const Outcome zy = Run("code --mode zy --item 3 " + File("doc.json", R"({"a":{"b":[5,6]}})"));
+  const CliOutcome zy = Run("code --mode zy --item 3 " + File("doc.json", R"({"a":{"b":[5,6]}})"));
   EXPECT_EQ(zy.status, 0);
   EXPECT_TRUE(zy.out.ends_with("\r\njson.解析 (“源文本”)\r\n调试输出 (json.到文本 (“a.b[0]”，真))")) << zy.out;
   EXPECT_EQ(zy.err, "zyjson解析-代码生成完毕，粘贴到易语言即可！\n");
 
   // Without FILE the source box stays empty: E2EE takes the key-value table template.
-  const Outcome e2ee = Run("code --mode e2ee --path //x --json");
+  const CliOutcome e2ee = Run("code --mode e2ee --path //x --json");
   EXPECT_EQ(e2ee.status, 0);
   EXPECT_NE(e2ee.out.find("\"path\": \"//x\", \"result\": \"\", \"snippet\": \".版本 2\\u000d\\u000a"),
             std::string::npos);
@@ -91,7 +53,7 @@ TEST_F(SelectionCli, CodeSnippetAndMessage) {
       e2ee.out.ends_with("取文本 (“//x”))\\u000d\\u000a\", \"message\": \"E2EE-代码生成完毕，粘贴到易语言即可！\"}\n"))
       << e2ee.out;
 
-  const Outcome jy = Run("code --path a --result '\"x\"'");
+  const CliOutcome jy = Run("code --path a --result '\"x\"'");
   EXPECT_TRUE(jy.out.ends_with("调试输出 (json.取通用属性 (“a”, ))")) << jy.out;
 }
 
@@ -109,13 +71,13 @@ TEST_F(SelectionCli, GetInEachEnginesDialect) {
       {"--engine hx --path a.x", ""},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run("get " + c.arguments + " " + doc);
+    const CliOutcome outcome = Run("get " + c.arguments + " " + doc);
     EXPECT_EQ(outcome.status, 0) << c.arguments;
     EXPECT_EQ(outcome.out, c.out) << c.arguments;
   }
-  const Outcome list = Run("get --engine e2ee --path [2] " + File("list.json", "[1,2]"));
+  const CliOutcome list = Run("get --engine e2ee --path [2] " + File("list.json", "[1,2]"));
   EXPECT_EQ(list.out, "2");
-  const Outcome bad = Run("get --engine zy --path a " + File("bad.json", "{\"a\":"));
+  const CliOutcome bad = Run("get --engine zy --path a " + File("bad.json", "{\"a\":"));
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "zy提示：非严谨的json格式，解析失败\n");
@@ -142,7 +104,7 @@ TEST_F(SelectionCli, ParseWithTheSelectionEngines) {
       {"--engine zy --json " + bad, 1, "{\"ok\": false, \"message\": \"-5\"}\n"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run("parse " + c.arguments);
+    const CliOutcome outcome = Run("parse " + c.arguments);
     EXPECT_EQ(outcome.status, c.status) << c.arguments;
     EXPECT_EQ(outcome.out, c.out) << c.arguments;
   }
@@ -155,4 +117,61 @@ TEST_F(SelectionCli, DecodePrintsTheTextAfterTheChangeHandling) {
   EXPECT_EQ(Run("decode --json " + doc).out, "{\"text\": \"[\\\"中\\\"]\"}\n");
 }
 
+TEST_F(SelectionCli, LoadingKeepsEveryCharacter) {
+  // UTF-16 without a byte-order mark, in both byte orders.
+  EXPECT_EQ(Run("decode " + File("le.json", std::string("{\0\"\0a\0\"\0:\0\"\0b\0\"\0}\0", 18))).out, R"({"a":"b"})");
+  EXPECT_EQ(Run("decode " + File("be.json", std::string("\0{\0\"\0a\0\"\0:\0\"\0b\0\"\0}", 18))).out, R"({"a":"b"})");
+  // Private-use characters whose GB18030 codes the system's tables leave out, and their neighbours.
+  const std::string privateUse = "[\"\uE78D\uE796\uE816\uE81E\uE855\uE864\uFE10\u9FB4\U00020087\"]";
+  EXPECT_EQ(Run("decode " + File("pua.json", privateUse)).out, privateUse);
+  EXPECT_EQ(Run("get --engine jy --path [0] " + File("pua.json", privateUse)).out,
+            privateUse.substr(1, privateUse.size() - 2));
+}
+
+// The attacks on the jy engine as a script meets them, with the default limits (3 s for these
+// small texts): each ends at its limit with the limit's message and exit status 1, or gives the
+// value; the command-line tool itself always exits normally.
+TEST_F(SelectionCli, JyAttacksEndAtTheirLimitsWithTheirMessages) {
+  const std::string timeLimit = "精易提示：取值超时，已停止\n";
+  const std::string memoryLimit = "精易提示：内存超限，已停止\n";
+  // A text that builds gigabytes of small objects reaches one limit or the other first, as the
+  // machine's speed decides.
+  const std::string eitherLimit = "either limit";
+  struct Case {
+    const char* what;
+    std::string text, arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"the 26-byte promise document", "\"Promise.resolve().then()\"", "get --engine jy --path ''", 0, "{}", ""},
+      {"a promise in a member name", R"({"'+Promise.resolve().then()+'":1})", "select --item 1", 0,
+       R"(['\'+Promise.resolve().then()+\''])"
+       "\n1",
+       ""},
+      {"JSON.parse of a 64 MB text", "JSON.parse('['+'[1],'.repeat(2**24)+'1]')", "get --engine jy --path ''", 1, "",
+       eitherLimit},
+      {"a string of a gigabyte", "'x'.repeat(2**30-2)", "get --engine jy --path ''", 1, "", memoryLimit},
+      {"a loop in a member name", R"({"'+(function(){for(;;){}})()+'":1})", "select --item 1", 0,
+       R"(['\'+(function(){for(;;){}})()+\''])"
+       "\n1",
+       ""},
+      {"a prototype change in a member name",
+       R"({"']||(Object.prototype.toJSON=function(){return 7}),da['":1,"b":{"c":2}})", "select --find 'b: 对象'", 0,
+       "b\n{\"c\":2}", ""},
+      {"a typed path that loops", R"({"a":1})", "get --engine jy --path 'a+(function(){for(;;){}})()'", 1, "",
+       timeLimit},
+  };
+  for (const Case& c : cases) {
+    const CliOutcome outcome = Run(c.arguments + " " + File("attack.json", c.text));
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    EXPECT_EQ(outcome.out, c.out) << c.what;
+    if (c.err == eitherLimit) {
+      EXPECT_TRUE(outcome.err == timeLimit || outcome.err == memoryLimit) << c.what << ": " << outcome.err;
+    } else {
+      EXPECT_EQ(outcome.err, c.err) << c.what;
+    }
+  }
+}
+
 }  // namespace
+}  // namespace qoxa::cli::testing

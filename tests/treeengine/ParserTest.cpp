@@ -2,10 +2,12 @@
 // document holds afterwards.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "TreeTestSupport.h"
+#include "tests/support/CaseText.h"
 
 namespace qoxa::tree::testing {
 namespace {
@@ -15,6 +17,11 @@ struct ParseCase {
   std::string rendered;  // the document afterwards (also after a failure: what was stored)
   std::string message;   // UTF-8; empty when the parse succeeds
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  qoxa::testing::PrintCaseText(c.text, os);
+  *os << " -> " << (c.message.empty() ? c.rendered : c.message);
+}
 
 class ParseCases : public ::testing::TestWithParam<ParseCase> {};
 

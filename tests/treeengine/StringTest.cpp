@@ -1,7 +1,10 @@
 // Strings: escapes unescaped in place, two-byte units, \u decoding and surrogate pairs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "TreeTestSupport.h"
+#include "tests/support/CaseText.h"
 
 namespace qoxa::tree::testing {
 namespace {
@@ -10,6 +13,8 @@ struct StringCase {
   std::string literal;   // one JSON string token
   std::string expected;  // content bytes (GB18030)
 };
+
+void PrintTo(const StringCase& c, std::ostream* os) { qoxa::testing::PrintCaseText(c.literal, os); }
 
 class StringCases : public ::testing::TestWithParam<StringCase> {};
 

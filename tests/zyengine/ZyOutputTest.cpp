@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "CaseText.h"
 #include "platform/CodePage.h"
+#include "tests/support/CaseText.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyPath.h"
 
@@ -17,12 +17,12 @@ struct OutputCase {
   const char* text;
 };
 
-using qoxa::zy::testing::PrintCaseText;
+using qoxa::testing::PrintCaseText;
 
 void PrintTo(const OutputCase& c, std::ostream* os) {
   PrintCaseText(c.document, os);
   *os << " at '";
-  PrintCaseText(c.path, os);
+  if (*c.path != '\0') PrintCaseText(c.path, os);
   *os << (c.pretty ? "' pretty" : "'");
 }
 

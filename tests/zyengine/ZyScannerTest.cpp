@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "CaseText.h"
+#include "tests/support/CaseText.h"
 #include "zyengine/ZyCodePage.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyNumberText.h"
@@ -18,7 +18,7 @@ struct ScanCase {
   const char* compact;  // the root written back without pretty; after a failure, what is left
 };
 
-using qoxa::zy::testing::PrintCaseText;
+using qoxa::testing::PrintCaseText;
 
 void PrintTo(const ScanCase& c, std::ostream* os) {
   PrintCaseText(c.input, os);

@@ -1,10 +1,12 @@
-// Escape decoding of a 50 MB source text; the target is 100 MB/s or more.
+// Escape decoding of a 50 MB source text (what every change of the source box runs): 100 MB/s or
+// more, also for the texts without escapes and for the UTF-8 check.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "app/text/EscapeDecoding.h"
 #include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -30,28 +32,33 @@ const std::string& EscapedDocument() {
   return text;
 }
 
-void BM_DecodeEscapes(benchmark::State& state) {
-  const std::string& text = EscapedDocument();
-  for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::DecodeEscapes(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+template <class Decode>
+void TimeDecoding(benchmark::State& state, const std::string& text, Decode decode) {
+  for (auto _ : state) benchmark::DoNotOptimize(decode(text));
+  qoxa::bench::SetBytesPerIteration(state, text.size());
 }
+
+void BM_DecodeEscapes(benchmark::State& state) { TimeDecoding(state, EscapedDocument(), qoxa::app::DecodeEscapes); }
 BENCHMARK(BM_DecodeEscapes)->Unit(benchmark::kMillisecond);
 
 // The generated document as it is: GB18030 Chinese text with a few escapes in it.
 void BM_DecodeEscapesMostlyPlain(benchmark::State& state) {
-  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
-  for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::DecodeEscapes(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  TimeDecoding(state, qoxa::bench::FiftyMegabyteDocument(), qoxa::app::DecodeEscapes);
 }
 BENCHMARK(BM_DecodeEscapesMostlyPlain)->Unit(benchmark::kMillisecond);
 
 void BM_Utf8ToAnsi(benchmark::State& state) {
   static const std::string text = qoxa::platform::Gb18030ToUtf8(qoxa::bench::FiftyMegabyteDocument());
-  for (auto _ : state) benchmark::DoNotOptimize(qoxa::app::Utf8ToAnsi(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  TimeDecoding(state, text, qoxa::app::Utf8ToAnsi);
 }
 BENCHMARK(BM_Utf8ToAnsi)->Unit(benchmark::kMillisecond);
 
+const bool kTargets = [] {
+  for (const char* name : {"BM_DecodeEscapes", "BM_DecodeEscapesMostlyPlain", "BM_Utf8ToAnsi"})
+    qoxa::bench::SetTargets(name, {{"decimal_MB_per_s", qoxa::bench::Want::AtLeast, 100}});
+  return true;
+}();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+QOXA_BENCHMARK_MAIN()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/text/LabelSearch.h"
+#include "bench/common/Targets.h"
 
 namespace {
 
@@ -28,5 +29,8 @@ void BM_LabelContainsMillionLabels(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LabelContainsMillionLabels)->Unit(benchmark::kMillisecond);
+// Find over a million items, the match in the last one, takes under 1 s; this is its label test.
+const bool kLabelTargets =
+    qoxa::bench::SetTargets("BM_LabelContainsMillionLabels", {{"seconds", qoxa::bench::Want::AtMost, 1.0}});
 
 }  // namespace

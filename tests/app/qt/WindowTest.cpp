@@ -1,7 +1,4 @@
 // The real window on the offscreen platform: its controls, layout, text exchange and event wiring.
-#include <Qsci/qscilexer.h>
-#include <Qsci/qsciscintilla.h>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -12,6 +9,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +21,7 @@
 #include "app/qt/MainWindow.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
+#include "textview/TextView.h"
 
 using qoxa::app::EditBox;
 using qoxa::app::PushButton;
@@ -35,18 +34,13 @@ QString ControlText(const QWidget* control) {
   if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
   if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
   if (auto* line = qobject_cast<const QLineEdit*>(control)) return line->text();
-  if (auto* editor = qobject_cast<const QsciScintilla*>(control)) return editor->text();
+  if (auto* editor = qobject_cast<const qoxa::textview::TextView*>(control))
+    return QString::fromStdString(qoxa::platform::Gb18030ToUtf8(editor->Text()));
   return {};
 }
 
-// The pixel size the control really draws with (an editor draws with its lexer's fonts).
-int DrawnPixelSize(const QWidget* control) {
-  if (auto* editor = qobject_cast<const QsciScintilla*>(control))
-    return QFontInfo(editor->lexer()->font(0)).pixelSize();
-  return control->font().pixelSize();
-}
-
-long EditorCall(const QsciScintilla* editor, unsigned int message) { return editor->SendScintilla(message); }
+// The pixel size the control really draws with.
+int DrawnPixelSize(const QWidget* control) { return QFontInfo(control->font()).pixelSize(); }
 
 }  // namespace
 
@@ -70,6 +64,10 @@ class WindowTest : public QObject {
   void importClickFillsTreeAndSelectionRunsNodeSelection();
   void messagesAreOwnedByTheWindow();
   void treeMapsPositionsAtAnyDepth();
+  void typingKeepsTheCaretWhereDecodingChangesNothing();
+  void typedEscapeIsDecodedWithTheCaretAfterIt();
+  void newResultShowsFromItsFirstCharacter();
+  void everyControlStaysVisibleAtTheMinimumSize();
 
  private:
   template <typename T>
@@ -99,7 +97,7 @@ void WindowTest::controlsAtInitialSize_data() {
       {"分组框11", "", "QGroupBox", {4, 2, 412, 414}, "json列表", 12},
       {"解析结果树形框", "分组框11", "QTreeView", {8, 20, 396, 386}, "", 14},
       {"分组框10", "", "QGroupBox", {420, 2, 394, 358}, "json数据", 12},
-      {"JSON_源文本", "分组框10", "QsciScintilla", {8, 20, 378, 330}, "", 14},
+      {"JSON_源文本", "分组框10", "qoxa::textview::TextView", {8, 20, 378, 330}, "", 14},
       {"精易", "", "QRadioButton", {426, 363, 40, 24}, "jy", 12},
       {"zyjson", "", "QRadioButton", {474, 363, 46, 24}, "zy", 12},
       {"彗星", "", "QRadioButton", {523, 363, 47, 24}, "hx", 12},
@@ -112,7 +110,7 @@ void WindowTest::controlsAtInitialSize_data() {
       {"JSON解析_按钮_清空", "", "QPushButton", {651, 391, 64, 25}, "清空文本", 12},
       {"JSON生成代码", "", "QPushButton", {744, 391, 68, 25}, "生成代码", 12},
       {"json语法编辑框", "", "QLineEdit", {4, 421, 810, 21}, "", 14},
-      {"json_结果编辑框", "", "QsciScintilla", {4, 448, 810, 135}, "", 14},
+      {"json_结果编辑框", "", "qoxa::textview::TextView", {4, 448, 810, 135}, "", 14},
   };
   for (const Row& row : rows) {
     QTest::newRow(row.name) << QString::fromUtf8(row.container) << QString::fromUtf8(row.kind) << row.geometry
@@ -237,7 +235,7 @@ void WindowTest::editorsKeepTextsByteForByte() {
 void WindowTest::sourceBoxKeysAndDroppedFiles() {
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-  auto* source = Control<QsciScintilla>("JSON_源文本");
+  auto* source = Control<qoxa::textview::TextView>("JSON_源文本");
   source->setFocus();
   const uint64_t before = window_->TextRevision(EditBox::Source);
   QTest::keyClicks(source, "[12]");
@@ -246,20 +244,17 @@ void WindowTest::sourceBoxKeysAndDroppedFiles() {
   const uint64_t typed = window_->TextRevision(EditBox::Source);
   QVERIFY(typed != before);
 
-  // Ctrl+Z toggles select-all and never undoes the typing.
-  QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONSTART), 0L);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONEND), 4L);
-  QVERIFY(source->hasFocus());
-  QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONSTART),
-           EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONEND));
-  QVERIFY(!source->hasFocus());
+  // Ctrl+Z toggles select-all and never undoes the typing; the box keeps the keyboard focus
+  // throughout, so the third press selects all again.
+  for (int press = 1; press <= 3; ++press) {
+    QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
+    const bool all = press % 2 == 1;
+    QCOMPARE(source->HasSelection(), all);
+    if (all) QCOMPARE(source->SelectionEnd() - source->SelectionStart(), size_t{4});
+    QVERIFY(source->hasFocus());
+  }
   QCOMPARE(window_->Text(EditBox::Source), std::string("[12]"));
   QCOMPARE(window_->TextRevision(EditBox::Source), typed);  // selecting is no change
-  source->setFocus();
-  QTest::keyClick(source, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(EditorCall(source, QsciScintillaBase::SCI_GETSELECTIONEND), 4L);
 
   // Dropping two files loads the first one.
   QTemporaryDir folder;
@@ -382,6 +377,63 @@ void WindowTest::treeMapsPositionsAtAnyDepth() {
   window_->ClearTree();
   QCOMPARE(window_->TreeItemCount(), 0);
   QCOMPARE(window_->CurrentItem(), -1);
+}
+
+// A text holding "%E" and kept escapes: typing lands where the caret is, the caret moves on
+// after each character and the rows on screen stay.
+void WindowTest::typingKeepsTheCaretWhereDecodingChangesNothing() {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "{\"url\":\"https://a.cn/?q=%E4%B8%AD\",\"kept\":\"\\u0022\"},\r\n";
+  window_->SetText(EditBox::Source, text);
+  auto* source = Control<qoxa::textview::TextView>("JSON_源文本");
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  source->setFocus();
+  const size_t at = text.find("q=", text.size() / 2) + 2;
+  source->SetSelection(at, at);
+  const size_t top = source->TopOffset();
+  QTest::keyClicks(source, "xy");
+  QTest::keyClick(source, Qt::Key_Backslash);
+  QTest::keyClick(source, Qt::Key_U);
+  std::string expected = text;
+  expected.insert(at, "xy\\u");
+  QCOMPARE(window_->Text(EditBox::Source), expected);
+  QCOMPARE(source->CaretOffset(), at + 4);
+  QCOMPARE(source->TopOffset(), top);
+}
+
+void WindowTest::typedEscapeIsDecodedWithTheCaretAfterIt() {
+  window_->SetText(EditBox::Source, "[\"\"]");
+  auto* source = Control<qoxa::textview::TextView>("JSON_源文本");
+  source->setFocus();
+  source->SetSelection(2, 2);
+  QTest::keyClicks(source, "\\u4e2d!");
+  QCOMPARE(window_->Text(EditBox::Source), Utf8ToGb18030("[\"中!\"]"));
+  QCOMPARE(source->CaretOffset(), size_t{5});
+}
+
+// The result box shows each new value from its start, wherever the last one was scrolled to.
+void WindowTest::newResultShowsFromItsFirstCharacter() {
+  auto* result = Control<qoxa::textview::TextView>("json_结果编辑框");
+  std::string value = "[";
+  for (int i = 0; i < 5000; ++i) value += std::to_string(i) + ",";
+  value += "0]";
+  window_->SetText(EditBox::Result, value);
+  result->verticalScrollBar()->setValue(result->verticalScrollBar()->maximum());
+  QVERIFY(result->TopOffset() > 0);
+  window_->SetText(EditBox::Result, "{\"a\":1}");
+  QCOMPARE(result->TopOffset(), size_t{0});
+  QCOMPARE(result->CaretOffset(), size_t{0});
+}
+
+void WindowTest::everyControlStaysVisibleAtTheMinimumSize() {
+  window_->resize(200, 150);
+  QTRY_COMPARE(window_->size(), window_->minimumSize());
+  for (QWidget* control : window_->findChildren<QWidget*>()) {
+    if (control->objectName().isEmpty() || !control->isVisibleTo(window_.get())) continue;
+    const QRect placed(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+    QVERIFY2(window_->rect().contains(placed), qPrintable(control->objectName()));
+  }
 }
 
 QTEST_MAIN(WindowTest)

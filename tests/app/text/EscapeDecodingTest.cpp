@@ -4,6 +4,7 @@
 
 #include "app/text/EscapeDecoding.h"
 #include "platform/CodePage.h"
+#include "tests/support/CaseText.h"
 
 namespace qoxa::app {
 namespace {
@@ -14,6 +15,8 @@ struct DecodeCase {
   const char* input;     // UTF-8, converted to GB18030 before decoding
   const char* expected;  // UTF-8
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { qoxa::testing::PrintCaseText(c.input, os); }
 
 class DecodeEscapesTable : public ::testing::TestWithParam<DecodeCase> {};
 

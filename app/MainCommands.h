@@ -2,6 +2,7 @@
 // The commands of the main window: every event handler, written against WindowServices so that
 // the Qt window, the tests and the command-line tool run exactly the same code.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ class MainCommands {
 
   // Format and compact (FormatCommands.cpp)
   void OnFormatClicked();
+  // The format command's work on the source box's text with the new text handed to `write` in
+  // pieces as it is made (see FormatSourceText) instead of put into the box: the command-line
+  // tool writes it out as it comes. False, after the command's message, when it cannot format.
+  bool FormatSourceBoxTo(const std::function<void(std::string&)>& write);
   void OnCompactClicked();
 
   // Find in tree (FindInTree.cpp)

@@ -4,6 +4,7 @@
 // (pretty: one member or element per line, indentUnit per level, CR LF line breaks).
 // The codec also has a small reader of its own (ReadJson) with its own messages.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 
 namespace qoxa::tree {
 class JsonDoc;
+}
+namespace qoxa::platform {
+class ProgressStep;
 }
 
 namespace qoxa::format {
@@ -56,6 +60,14 @@ class JsonCodec {
 
   // The writer.
   std::string Format(const JsonNode& node, bool pretty = true, bool sortMembers = true, int level = 0) const;
+  // The format command's writer: the text Format(node, true, false, 0) writes for the node that
+  // FromDoc makes of `doc`, written straight from the document without making the nodes, so a
+  // large document costs no node tree. The text collects in `out`; with `flush`, each time about
+  // a megabyte has collected and at the end it is handed over (flush takes the bytes and leaves
+  // `out` empty), so the text need never be whole. `progress` gets the share written and may
+  // stop the writing: false then, with part of the text written.
+  bool FormatDocument(const tree::JsonDoc& doc, std::string& out, const std::function<void(std::string&)>& flush = {},
+                      const platform::ProgressStep* progress = nullptr) const;
   // Appends the node's text to `builder`; the outermost call returns the builder's whole text,
   // a nested call returns "".
   std::string WriteNode(const JsonNode& node, bool pretty, bool sortMembers, int level, std::string& builder,

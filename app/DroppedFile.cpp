@@ -1,15 +1,16 @@
 #include "app/DroppedFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/CodePage.h"
+#include "platform/SystemInfo.h"
 
 namespace qoxa::app {
 namespace {
@@ -17,26 +18,6 @@ namespace {
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// The most memory a file may take: what the system reports as available (its physical memory
-// when it reports nothing). A larger file cannot be held, whatever the allocator would promise:
-// an over-committing allocator would only fail later, fatally.
-unsigned long long MemoryLimitBytes() {
-  if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kilobytes = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, meminfo) != nullptr) {
-      found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-    }
-    std::fclose(meminfo);
-    if (found) return kilobytes * 1024;
-  }
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return ~0ULL;
-  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
-}
 
 std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
   std::u16string units;
@@ -85,13 +66,18 @@ bool ReadDroppedFile(const std::string& fileName, std::string& bytes) {
   try {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
     if (!file) return false;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) return false;
-    if (S_ISDIR(info.st_mode)) return false;
-    const unsigned long long limit = MemoryLimitBytes();
-    if (info.st_size > 0) {
-      if (static_cast<unsigned long long>(info.st_size) >= limit) return false;
-      bytes.reserve(static_cast<size_t>(info.st_size));
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (std::filesystem::is_directory(status)) return false;
+    // A larger file cannot be held, whatever the allocator would promise: an over-committing
+    // allocator would only fail later, fatally.
+    const unsigned long long limit = platform::AvailableMemoryBytes();
+    if (std::filesystem::is_regular_file(status)) {  // a pipe's size is not known before reading
+      const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+      if (!error && size > 0) {
+        if (size >= limit) return false;
+        bytes.reserve(static_cast<size_t>(size));
+      }
     }
     char buffer[1 << 16];
     for (;;) {

@@ -25,8 +25,8 @@ void* GrowPages(void* pages, size_t bytes, size_t newBytes);
 void UnmapPages(void* pages, size_t bytes);
 
 // Lets the system take the pages of a mapping the program keeps for later back when memory runs
-// short, without unmapping them. Until a page is written again its content is unspecified (the
-// old bytes or zeros); writing makes it the program's again.
+// short, without unmapping them. Until a page is written again, nothing may be assumed of its
+// content (its old bytes, or zeros); writing makes it the program's again.
 void MarkPagesUnused(void* pages, size_t bytes);
 
 }  // namespace qoxa::platform

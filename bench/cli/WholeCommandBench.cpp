@@ -84,15 +84,17 @@ ProcessFigures RunProcess(const std::vector<std::string>& args) {
   return figures;
 }
 
-void RunCommand(benchmark::State& state, std::vector<std::string> args, const std::string& file) {
+// Runs the command once per iteration; answers the least wall-clock time of a run.
+double RunCommand(benchmark::State& state, std::vector<std::string> args, const std::string& file) {
   args.push_back(file);
   ProcessFigures figures;
-  double cpu = 0, peak = 0;
+  double cpu = 0, peak = 0, least = 0;
   for (auto _ : state) {
     figures = RunProcess(args);
     state.SetIterationTime(figures.wallSeconds);
     cpu += figures.cpuSeconds;
     peak = std::max(peak, figures.peakMb);
+    if (least == 0 || figures.wallSeconds < least) least = figures.wallSeconds;
   }
   if (figures.status != 0) state.SkipWithError("the process failed");
   const double fileMb = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
@@ -101,7 +103,12 @@ void RunCommand(benchmark::State& state, std::vector<std::string> args, const st
   state.counters["file_MB"] = fileMb;
   state.counters["decimal_MB_per_s"] =
       benchmark::Counter(fileMb * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  return least;
 }
+
+// The peers' least times on the 50 MB document, for the comparison with format.
+double jqSeconds = 0;
+double rapidJsonSeconds = 0;
 
 std::vector<std::string> Cli(std::initializer_list<const char*> args) {
   std::vector<std::string> all{QOXA_CLI_PATH};
@@ -109,15 +116,19 @@ std::vector<std::string> Cli(std::initializer_list<const char*> args) {
   return all;
 }
 
-void BM_Format(benchmark::State& state) { RunCommand(state, Cli({"format"}), FiftyMegabyteFile()); }
 void BM_JqFormat(benchmark::State& state) {
   if (!std::filesystem::exists("/usr/bin/jq")) return state.SkipWithError("jq is not installed");
-  RunCommand(state, {"/usr/bin/jq", "."}, FiftyMegabyteFile());
+  jqSeconds = RunCommand(state, {"/usr/bin/jq", "."}, FiftyMegabyteFile());
 }
 void BM_RapidJsonFormat(benchmark::State& state) {
   const char* peer = std::getenv("QOXA_RAPIDJSON_PEER");
   if (peer == nullptr) return state.SkipWithError("set QOXA_RAPIDJSON_PEER to a RapidJSON pretty-print program");
-  RunCommand(state, {peer}, FiftyMegabyteFile());
+  rapidJsonSeconds = RunCommand(state, {peer}, FiftyMegabyteFile());
+}
+void BM_Format(benchmark::State& state) {
+  const double seconds = RunCommand(state, Cli({"format"}), FiftyMegabyteFile());
+  if (jqSeconds > 0) state.counters["times_faster_than_jq"] = jqSeconds / seconds;
+  if (rapidJsonSeconds > 0) state.counters["times_of_rapidjson"] = seconds / rapidJsonSeconds;
 }
 void BM_Compact(benchmark::State& state) { RunCommand(state, Cli({"compact"}), FiftyMegabyteFile()); }
 void BM_ParseZy(benchmark::State& state) { RunCommand(state, Cli({"parse", "--engine", "zy"}), FiftyMegabyteFile()); }
@@ -127,15 +138,23 @@ void BM_Tree(benchmark::State& state) { RunCommand(state, Cli({"tree"}), FiftyMe
 void BM_Tree1GB(benchmark::State& state) { RunCommand(state, Cli({"tree"}), GigabyteFile()); }
 void BM_ParseDoc1GB(benchmark::State& state) { RunCommand(state, Cli({"parse", "--engine", "doc"}), GigabyteFile()); }
 
-}  // namespace
-
-BENCHMARK(BM_Format)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The peers first, so that format can be compared with them.
 BENCHMARK(BM_JqFormat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RapidJsonFormat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Format)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Compact)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParseZy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParseDoc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Tree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const bool kTargets =
+    SetTargets("BM_Format", {{"times_faster_than_jq", Want::AtLeast, 3}, {"times_of_rapidjson", Want::AtMost, 2}}) &&
+    SetTargets("BM_Compact", {{"seconds", Want::AtMost, 0.5}}) &&
+    SetTargets("BM_ParseZy", {{"decimal_MB_per_s", Want::AtLeast, 100}}) &&
+    SetTargets("BM_Tree1GB", {{"seconds", Want::AtMost, 30}, {"peak_MB", Want::AtMost, 5000}}) &&
+    SetTargets("BM_ParseDoc1GB", {{"seconds", Want::AtMost, 8}});
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (const char* big = std::getenv("QOXA_BENCH_1GB"); big != nullptr && std::string(big) == "1") {
@@ -148,8 +167,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qoxa::bench::RunBenchmarks(argc, argv);
 }

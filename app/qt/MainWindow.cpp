@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QTreeView>
 #include <algorithm>
 #include <utility>
@@ -34,6 +40,9 @@ constexpr QSize kInitialOuterSize(825, 619);
 // left and the top, this client size shows every one of them whole, whatever frame the window
 // system draws around the initial outer size.
 constexpr QSize kControlsExtent(818, 587);
+
+constexpr auto kGeometryKey = "window/geometry";
+constexpr auto kLastFolderKey = "files/lastFolder";
 
 QString FromGb(std::string_view gb) {
   const std::string utf8 = platform::Gb18030ToUtf8(gb);
@@ -224,6 +233,42 @@ void MainWindow::ConnectEvents() {
       if (commands_) (commands_.get()->*handler)();
     });
   }
+  auto* open = new QShortcut(QKeySequence::Open, this);
+  connect(open, &QShortcut::activated, this, &MainWindow::ShowOpenFileDialog);
+}
+
+void MainWindow::UseSettings(QSettings* settings) {
+  settings_ = settings;
+  if (settings_ == nullptr) return;
+  const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
+  if (geometry.isEmpty()) return;
+  // The saved client size may be below the initial one (that of a window with a frame): until
+  // the frame is known only the controls' extent limits it.
+  setMinimumSize(kControlsExtent);
+  geometryRestored_ = restoreGeometry(geometry);
+  if (!geometryRestored_) setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+}
+
+void MainWindow::OpenFile(const QString& fileName) {
+  if (settings_ != nullptr) settings_->setValue(QLatin1String(kLastFolderKey), QFileInfo(fileName).absolutePath());
+  if (commands_) commands_->OnFileDropped(QFile::encodeName(fileName).toStdString());
+}
+
+void MainWindow::ShowOpenFileDialog() {
+  const QString folder =
+      settings_ != nullptr ? settings_->value(QLatin1String(kLastFolderKey), QDir::homePath()).toString() : QString();
+  QFileDialog dialog(this, QStringLiteral("打开 JSON 文件"), folder,
+                     QStringLiteral("JSON 文件 (*.json *.geojson *.jsonl *.txt);;所有文件 (*)"));
+  dialog.setObjectName(QStringLiteral("打开文件对话框"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenFile(dialog.selectedFiles().first());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (settings_ != nullptr) settings_->setValue(QLatin1String(kGeometryKey), saveGeometry());
+  QWidget::closeEvent(event);
 }
 
 // Places every control. At the base client size the positions and sizes are those of the layout
@@ -272,6 +317,7 @@ void MainWindow::FitOuterSize() {
   outerSizeFitted_ = true;
   baseClientSize_ = kInitialOuterSize - frame;
   setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+  if (geometryRestored_) return;  // the size and place of the last run stand
   resize(baseClientSize_);
   move(kInitialPosition);
 }

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QTreeView;
 
 namespace qoxa::textview {
@@ -40,6 +41,14 @@ class MainWindow : public QWidget, public app::WindowServices {
   ~MainWindow() override;
 
   app::MainCommands& Commands() { return *commands_; }
+
+  // Where the window keeps what outlives a run: its place and size (restored here, saved when it
+  // closes) and the folder of the last opened file. nullptr: nothing is kept.
+  void UseSettings(QSettings* settings);
+  // Loads the file into the source box exactly as a dropped file is loaded.
+  void OpenFile(const QString& fileName);
+  // Ctrl+O: a file dialog in the last folder; the chosen file is opened as above.
+  void ShowOpenFileDialog();
 
   // Window services
   std::string Text(app::EditBox box) const override;
@@ -77,6 +86,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
@@ -109,6 +119,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   // never gets smaller than this.
   QSize baseClientSize_;
   bool outerSizeFitted_ = false;
+  QSettings* settings_ = nullptr;
+  bool geometryRestored_ = false;  // the saved place and size stand instead of the initial ones
   // Per edit box: raised by every change of its text, by the program or the user (never 0).
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
   // What changed in the source box since the text-changed handler last asked: the user's edits

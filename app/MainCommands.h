@@ -3,6 +3,7 @@
 // the Qt window, the tests and the command-line tool run exactly the same code.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,10 @@ class MainCommands {
   // Escape decoding of the source text (SourceTextChanged.cpp)
   void OnSourceTextChanged();
 
+  // The status line (StatusLine.cpp): a click on the notice moves the source box's caret to the
+  // place the notice names, when it names one.
+  void OnNoticeClicked();
+
   // The checked radio button (jy when none is checked).
   Mode CheckedMode() const;
   const TextTable& PathTable() const { return pathTable_; }
@@ -76,6 +81,9 @@ class MainCommands {
   tree::DocType NodeText(int node, std::string& text) const;
   void AddItem(std::string_view label, int node, int depth, std::string_view path, TreeItemTable& items);
 
+  void ShowSourceFacts();
+  void ShowNotice(std::string_view text, StatusTone tone = StatusTone::Plain, std::optional<size_t> place = {});
+
   WindowServices& window_;
   std::unique_ptr<tree::JsonDoc> treeDocument_;
   TextTable pathTable_;
@@ -84,6 +92,10 @@ class MainCommands {
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again
   WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
   SelectionCache selectionCache_;
+  std::optional<size_t> noticePlace_;  // the source offset the notice names
 };
+
+// A byte count as the status line shows it: "512 B", "12.3 KB", "1.2 MB".
+std::string SizeText(size_t bytes);
 
 }  // namespace qoxa::app

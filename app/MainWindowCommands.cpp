@@ -58,6 +58,8 @@ void MainCommands::OnClearClicked() {
   window_.SetChecked(RadioButton::Jy, true);
   window_.ClearTree();
   selectionCache_.Clear();
+  for (StatusPart part : {StatusPart::Source, StatusPart::Import, StatusPart::Item}) window_.SetStatus(part, {});
+  ShowNotice({});
   platform::ReturnFreedMemory();  // the big texts are gone: their memory need not wait for the next one
 }
 

@@ -22,6 +22,7 @@
 
 #include "app/qt/AppIcon.h"
 #include "app/qt/FileDropReceiver.h"
+#include "app/qt/StatusLine.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
 #include "textview/TextView.h"
@@ -36,10 +37,14 @@ namespace {
 
 constexpr QPoint kInitialPosition(50, 50);
 constexpr QSize kInitialOuterSize(825, 619);
-// The controls of the layout table reach x 814 and y 583; with the 4-pixel margin they have on the
-// left and the top, this client size shows every one of them whole, whatever frame the window
-// system draws around the initial outer size.
-constexpr QSize kControlsExtent(818, 587);
+// The controls of the layout table reach x 814 and y 583, the status line below them y 607; with
+// the 4-pixel margin they have on the left and the top, this client size shows every one of them
+// whole. It is also the least client size at the start: a frame taller than 8 pixels makes the
+// window that much taller than its initial outer size, so that the status line is never cut off
+// and no control moves.
+constexpr QSize kControlsExtent(818, 611);
+constexpr int kStatusLineTop = 587;
+constexpr int kStatusLineHeight = 20;
 
 constexpr auto kGeometryKey = "window/geometry";
 constexpr auto kLastFolderKey = "files/lastFolder";
@@ -184,6 +189,10 @@ void MainWindow::CreateControls() {
   path_->setPalette(red);
 
   result_ = MakeJsonEditor(this, QStringLiteral("json_结果编辑框"), false);
+
+  statusLine_ = new StatusLine(this);
+  statusLine_->setObjectName(QStringLiteral("状态栏"));
+  statusLine_->setFont(font12);
 }
 
 void MainWindow::ConnectEvents() {
@@ -214,6 +223,11 @@ void MainWindow::ConnectEvents() {
     connect(line, &QLineEdit::textChanged, this, [this, box = box] { ++revisions_[static_cast<size_t>(box)]; });
   }
   source_->installEventFilter(this);
+  // A highlight marks a place in the text as it was; an edit ends it.
+  connect(source_, &textview::TextView::TextChanged, this, [this] { source_->SetMark(0, 0); });
+  connect(statusLine_, &StatusLine::NoticeClicked, this, [this] {
+    if (commands_) commands_->OnNoticeClicked();
+  });
 
   for (QRadioButton* radio : radios_) {
     connect(radio, &QRadioButton::clicked, this, [this] {
@@ -305,6 +319,7 @@ void MainWindow::LayOutControls() {
   Button(PushButton::GenerateCode)->setGeometry(744 + right, 391 + dyTop, 68, 25);
   path_->setGeometry(4, 421 + dyTop, 810 + dx, 21);
   result_->setGeometry(4, 448 + dyTop, 810 + dx, 135 + dyResult);
+  statusLine_->setGeometry(4, kStatusLineTop + dy, 810 + dx, kStatusLineHeight);
 }
 
 // The outer size includes the frame. The frame is known only once the window system has
@@ -315,8 +330,8 @@ void MainWindow::FitOuterSize() {
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame.width() <= 0 && frame.height() <= 0) return;
   outerSizeFitted_ = true;
-  baseClientSize_ = kInitialOuterSize - frame;
-  setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+  baseClientSize_ = (kInitialOuterSize - frame).expandedTo(kControlsExtent);
+  setMinimumSize(baseClientSize_);
   if (geometryRestored_) return;  // the size and place of the last run stand
   resize(baseClientSize_);
   move(kInitialPosition);
@@ -502,6 +517,42 @@ void MainWindow::Expand(int position) {
 }
 
 void MainWindow::FocusTree() { tree_->setFocus(Qt::OtherFocusReason); }
+
+void MainWindow::SetStatus(app::StatusPart part, std::string_view text, app::StatusTone tone) {
+  statusLine_->SetPart(part, FromGb(text), tone);
+}
+
+size_t MainWindow::CaretOffset(EditBox box) const {
+  const textview::TextView* editor = Editor(box);
+  return editor != nullptr ? editor->CaretOffset() : static_cast<size_t>(LineEdit(box)->cursorPosition());
+}
+
+void MainWindow::SetCaret(EditBox box, size_t offset) {
+  textview::TextView* editor = Editor(box);
+  if (editor == nullptr) return;
+  editor->setFocus(Qt::OtherFocusReason);
+  offset = std::min(offset, editor->Length());
+  editor->SetSelection(offset, offset);
+}
+
+void MainWindow::MarkText(EditBox box, size_t from, size_t to) {
+  textview::TextView* editor = Editor(box);
+  if (editor == nullptr) return;
+  editor->SetMark(from, to);
+  if (from < to) editor->ScrollToShow(from);
+}
+
+app::TextPlace MainWindow::PlaceOf(EditBox box, size_t offset) const {
+  const textview::TextView* editor = Editor(box);
+  if (editor == nullptr) return app::WindowServices::PlaceOf(box, offset);
+  const textview::TextView::LineColumn place = editor->LineColumnOf(std::min(offset, editor->Length()));
+  return {place.line + 1, place.column + 1};
+}
+
+size_t MainWindow::LineCount(EditBox box) const {
+  const textview::TextView* editor = Editor(box);
+  return editor != nullptr ? editor->LineCount() : app::WindowServices::LineCount(box);
+}
 
 void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
   const QString caption = title.empty() ? QGuiApplication::applicationDisplayName() : FromGb(title);

@@ -29,6 +29,7 @@ class TextView;
 namespace qoxa::qt {
 
 class FileDropReceiver;
+class StatusLine;
 class TreeModel;
 
 class MainWindow : public QWidget, public app::WindowServices {
@@ -41,6 +42,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   ~MainWindow() override;
 
   app::MainCommands& Commands() { return *commands_; }
+  StatusLine& Status() { return *statusLine_; }
 
   // Where the window keeps what outlives a run: its place and size (restored here, saved when it
   // closes) and the folder of the last opened file. nullptr: nothing is kept.
@@ -77,6 +79,12 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool IsExpanded(int position) const override;
   void Expand(int position) override;
   void FocusTree() override;
+  void SetStatus(app::StatusPart part, std::string_view text, app::StatusTone tone = app::StatusTone::Plain) override;
+  size_t CaretOffset(app::EditBox box) const override;
+  void SetCaret(app::EditBox box, size_t offset) override;
+  void MarkText(app::EditBox box, size_t from, size_t to) override;
+  app::TextPlace PlaceOf(app::EditBox box, size_t offset) const override;
+  size_t LineCount(app::EditBox box) const override;
   void ShowMessage(std::string_view text, std::string_view title) override;
   void SetClipboardText(std::string_view text) override;
   void DispatchPendingEvents() override;
@@ -114,6 +122,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::array<QPushButton*, 6> buttons_{};
   QLineEdit* path_ = nullptr;             // json语法编辑框
   textview::TextView* result_ = nullptr;  // json_结果编辑框
+  StatusLine* statusLine_ = nullptr;      // in the band below the result box
 
   // The client size at which every control stands where the layout table puts it; the window
   // never gets smaller than this.

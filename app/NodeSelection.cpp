@@ -69,14 +69,7 @@ void SelectInE2ee(WindowServices& window, SelectionCache& engines) {
     return;
   }
   script::Regex regex;
-  const std::string path = window.Text(EditBox::Path);
-  if (list) {
-    window.SetText(EditBox::Path, RaiseElementIndexes(path, regex));
-  } else if (Contains(path, "[")) {
-    window.SetText(EditBox::Path, "//" + RaiseElementIndexes(path, regex));
-  } else if (Contains(path, ".")) {
-    window.SetText(EditBox::Path, "//" + path);
-  }
+  window.SetText(EditBox::Path, E2eePath(window.Text(EditBox::Path), list, regex));
   window.AdoptText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
 }
 

@@ -31,6 +31,11 @@ std::string ConvertBrackets(std::string_view path);
 // however many digits n has.
 std::string RaiseElementIndexes(std::string_view path, script::Regex& regex);
 
+// A dotted path in the E2EE dialect: elements counted from 1 (see RaiseElementIndexes); in a
+// key-value table (`list` false: the source text does not start with "["), a path that goes
+// deeper than one name gets "//" in front.
+std::string E2eePath(std::string_view dottedPath, bool list, script::Regex& regex);
+
 // Whether a jy path only reads: it is appended to the script variable as written, so a path of
 // any other shape might assign to it. Read-only paths are dotted names of ASCII letters, digits,
 // "_" and "$", [digits], and ['name'] with no quote, backslash or line break inside the name.

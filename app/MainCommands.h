@@ -59,6 +59,7 @@ class MainCommands {
 
   // Find in tree (FindInTree.cpp)
   void OnFindClicked();
+  void OnFindNext(bool backwards);
 
   // Escape decoding of the source text (SourceTextChanged.cpp)
   void OnSourceTextChanged();

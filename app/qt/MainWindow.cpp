@@ -249,6 +249,17 @@ void MainWindow::ConnectEvents() {
   }
   auto* open = new QShortcut(QKeySequence::Open, this);
   connect(open, &QShortcut::activated, this, &MainWindow::ShowOpenFileDialog);
+  // Find next: Enter in the find box and F3; find previous: Shift+F3.
+  connect(find_, &QLineEdit::returnPressed, this, [this] {
+    if (commands_) commands_->OnFindNext(false);
+  });
+  for (const auto& [keys, backwards] : {std::pair{QKeySequence(Qt::Key_F3), false},
+                                        std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), true}}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, backwards = backwards] {
+      if (commands_) commands_->OnFindNext(backwards);
+    });
+  }
 }
 
 void MainWindow::UseSettings(QSettings* settings) {

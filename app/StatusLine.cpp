@@ -1,5 +1,6 @@
 // The status line: the source text's size and lines, the notice of the last command (an error
 // with the place it names in the source text), and going to that place.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/MainCommands.h"
@@ -34,9 +35,19 @@ void MainCommands::ShowSourceFacts() {
                     SizeText(length) + platform::Utf8ToGb18030("，") + lines + platform::Utf8ToGb18030(" 行"));
 }
 
+// An error that names a place marks the character there in the source box; at the text's end,
+// where there is none, its last byte when that is a character of its own (ASCII).
 void MainCommands::ShowNotice(std::string_view text, StatusTone tone, std::optional<size_t> place) {
   window_.SetStatus(StatusPart::Notice, text, tone);
   noticePlace_ = place;
+  if (!place || tone != StatusTone::Error) return;
+  const size_t length = window_.TextLength(EditBox::Source);
+  const size_t from = *place < length ? *place : length - 1;
+  if (length == 0) return;
+  const std::string character = window_.TextRange(EditBox::Source, from, from + 4);
+  const auto lead = static_cast<unsigned char>(character[0]);
+  if (*place >= length && lead >= 0x80) return;
+  window_.MarkText(EditBox::Source, from, from + (lead < 0x80 ? 1 : platform::Gb18030CharLength(character, 0)));
 }
 
 void MainCommands::OnNoticeClicked() {

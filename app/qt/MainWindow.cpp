@@ -22,6 +22,7 @@
 
 #include "app/qt/AppIcon.h"
 #include "app/qt/FileDropReceiver.h"
+#include "app/qt/ItemTreeView.h"
 #include "app/qt/StatusLine.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
@@ -79,29 +80,6 @@ int ModifierState(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::AltModifier) state |= 4;
   return state;
 }
-
-// Qt makes the first item current when a view without a current item gets the focus. Here an
-// item becomes current only when the user or the program picks one, so node selection never
-// runs for an item nobody chose; the view's own current-item change is made quietly and undone.
-class ItemTreeView : public QTreeView {
- public:
-  ItemTreeView(QWidget* parent, bool& quiet) : QTreeView(parent), quiet_(quiet) {}
-
- protected:
-  void focusInEvent(QFocusEvent* event) override {
-    if (currentIndex().isValid()) {
-      QTreeView::focusInEvent(event);
-      return;
-    }
-    quiet_ = true;
-    QTreeView::focusInEvent(event);
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    quiet_ = false;
-  }
-
- private:
-  bool& quiet_;
-};
 
 }  // namespace
 
@@ -253,8 +231,8 @@ void MainWindow::ConnectEvents() {
   connect(find_, &QLineEdit::returnPressed, this, [this] {
     if (commands_) commands_->OnFindNext(false);
   });
-  for (const auto& [keys, backwards] : {std::pair{QKeySequence(Qt::Key_F3), false},
-                                        std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), true}}) {
+  for (const auto& [keys, backwards] :
+       {std::pair{QKeySequence(Qt::Key_F3), false}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), true}}) {
     auto* shortcut = new QShortcut(keys, this);
     connect(shortcut, &QShortcut::activated, this, [this, backwards = backwards] {
       if (commands_) commands_->OnFindNext(backwards);

@@ -29,6 +29,7 @@ class TextView;
 namespace qoxa::qt {
 
 class FileDropReceiver;
+class ItemTreeView;
 class StatusLine;
 class TreeModel;
 
@@ -111,7 +112,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::unique_ptr<app::MainCommands> commands_;
 
   QGroupBox* treeGroup_ = nullptr;  // 分组框11
-  QTreeView* tree_ = nullptr;       // 解析结果树形框
+  ItemTreeView* tree_ = nullptr;    // 解析结果树形框
   TreeModel* treeModel_ = nullptr;
   QGroupBox* sourceGroup_ = nullptr;          // 分组框10
   FileDropReceiver* dropReceiver_ = nullptr;  // 拖放对象1: takes files dropped onto the source box

@@ -1,0 +1,41 @@
+#include "app/qt/ItemTreeView.h"
+
+#include <QItemSelectionModel>
+#include <vector>
+
+namespace qoxa::qt {
+
+void ItemTreeView::SetExpandedBelow(const QModelIndex& index, bool expanded) {
+  if (!index.isValid() || model() == nullptr) return;
+  QAbstractItemModel* items = model();
+  // The layout waits: expand and collapse then only mark the items.
+  scheduleDelayedItemsLayout();
+  std::vector<QModelIndex> pending{index};
+  while (!pending.empty()) {
+    const QModelIndex parent = pending.back();
+    pending.pop_back();
+    const int rows = items->rowCount(parent);
+    if (rows == 0) continue;
+    setExpanded(parent, expanded);
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex child = items->index(row, 0, parent);
+      if (!(items->flags(child) & Qt::ItemNeverHasChildren)) pending.push_back(child);
+    }
+  }
+}
+
+// Qt makes the first item current when a view without a current item gets the focus. Here an
+// item becomes current only when the user or the program picks one, so node selection never
+// runs for an item nobody chose; the view's own current-item change is made quietly and undone.
+void ItemTreeView::focusInEvent(QFocusEvent* event) {
+  if (currentIndex().isValid()) {
+    QTreeView::focusInEvent(event);
+    return;
+  }
+  quiet_ = true;
+  QTreeView::focusInEvent(event);
+  selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  quiet_ = false;
+}
+
+}  // namespace qoxa::qt

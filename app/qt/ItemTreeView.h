@@ -5,9 +5,8 @@
 
 namespace qoxa::qt {
 
+// No Q_OBJECT: to the meta-object system it stays the QTreeView it extends.
 class ItemTreeView : public QTreeView {
-  Q_OBJECT
-
  public:
   // While `quiet` is set the window takes current-item changes as its own, not as events.
   ItemTreeView(QWidget* parent, bool& quiet) : QTreeView(parent), quiet_(quiet) {}

@@ -82,6 +82,8 @@ class TextView : public QAbstractScrollArea {
   size_t TopOffset() const { return top_; }
   // Highlights [from, to) apart from the selection (an empty range removes it).
   void SetMark(size_t from, size_t to);
+  size_t MarkFrom() const { return markFrom_; }
+  size_t MarkTo() const { return markTo_; }
 
   void SetLineNumbersVisible(bool visible);
 

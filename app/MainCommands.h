@@ -24,6 +24,17 @@ class JsonCodec;
 
 namespace qoxa::app {
 
+// What the tree's context menu copies of an item.
+enum class ItemText {
+  ModePath,   // the path as the checked Mode shows it in the path box
+  ModeValue,  // the value as the Mode's engine shows it in the result box
+  Label,
+  JyPath,  // the path in each Mode's dialect
+  ZyPath,
+  HxPath,
+  E2eePath,
+};
+
 class MainCommands {
  public:
   // Start-up: creates the tree document, the empty path table and the codec, in this order.
@@ -56,6 +67,13 @@ class MainCommands {
   // Format and compact (FormatCommands.cpp)
   void OnFormatClicked();
   void OnCompactClicked();
+
+  // The tree and the source text in step (SourceAndTree.cpp): the current item's value is
+  // marked in the source box while the text is the one imported; Ctrl+Enter in the source box
+  // makes the item of the innermost value at the caret current.
+  void OnSelectItemAtCaret();
+  // Copies a text of the item to the clipboard (the tree's context menu, Ctrl+C).
+  void CopyItemText(int item, ItemText what);
 
   // Find in tree (FindInTree.cpp)
   void OnFindClicked();

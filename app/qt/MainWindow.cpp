@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +202,18 @@ void MainWindow::ConnectEvents() {
     connect(line, &QLineEdit::textChanged, this, [this, box = box] { ++revisions_[static_cast<size_t>(box)]; });
   }
   source_->installEventFilter(this);
+  tree_->installEventFilter(this);
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowTreeMenu);
+  connect(source_, &textview::TextView::ContextMenuAboutToShow, this, [this](QMenu* menu) {
+    menu->addSeparator();
+    QAction* select = menu->addAction(QStringLiteral("选中树中的节点(&N)"));
+    select->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    select->setEnabled(treeModel_->ItemCount() > 0);
+    connect(select, &QAction::triggered, this, [this] {
+      if (commands_) commands_->OnSelectItemAtCaret();
+    });
+  });
   // A highlight marks a place in the text as it was; an edit ends it.
   connect(source_, &textview::TextView::TextChanged, this, [this] { source_->SetMark(0, 0); });
   connect(statusLine_, &StatusLine::NoticeClicked, this, [this] {
@@ -238,6 +251,41 @@ void MainWindow::ConnectEvents() {
       if (commands_) commands_->OnFindNext(backwards);
     });
   }
+}
+
+// The tree's context menu, for the item under the mouse (which the press has made current).
+void MainWindow::ShowTreeMenu(const QPoint& position) {
+  const QModelIndex index = tree_->indexAt(position);
+  const int item = treeModel_->PositionOf(index);
+  if (item < 0 || !commands_) return;
+  auto* menu = new QMenu(tree_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const auto copy = [&](QMenu* into, const QString& text, app::ItemText what) {
+    QAction* action = into->addAction(text);
+    connect(action, &QAction::triggered, this, [this, item, what] {
+      if (commands_) commands_->CopyItemText(item, what);
+    });
+    return action;
+  };
+  copy(menu, QStringLiteral("复制路径(&P)"), app::ItemText::ModePath)->setShortcut(QKeySequence::Copy);
+  copy(menu, QStringLiteral("复制值(&V)"), app::ItemText::ModeValue);
+  copy(menu, QStringLiteral("复制标签(&L)"), app::ItemText::Label);
+  QMenu* dialects = menu->addMenu(QStringLiteral("按模式复制路径(&M)"));
+  copy(dialects, QStringLiteral("精易 (jy)"), app::ItemText::JyPath);
+  copy(dialects, QStringLiteral("zyjson (zy)"), app::ItemText::ZyPath);
+  copy(dialects, QStringLiteral("彗星 (hx)"), app::ItemText::HxPath);
+  copy(dialects, QStringLiteral("E2EE"), app::ItemText::E2eePath);
+  menu->addSeparator();
+  const bool container = treeModel_->hasChildren(index);
+  QAction* expand = menu->addAction(QStringLiteral("全部展开(&E)"));
+  expand->setEnabled(container);
+  connect(expand, &QAction::triggered, this,
+          [this, index = QPersistentModelIndex(index)] { tree_->SetExpandedBelow(index, true); });
+  QAction* collapse = menu->addAction(QStringLiteral("全部折叠(&C)"));
+  collapse->setEnabled(container);
+  connect(collapse, &QAction::triggered, this,
+          [this, index = QPersistentModelIndex(index)] { tree_->SetExpandedBelow(index, false); });
+  menu->popup(tree_->viewport()->mapToGlobal(position));
 }
 
 void MainWindow::UseSettings(QSettings* settings) {
@@ -346,6 +394,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == source_ && event->type() == QEvent::KeyPress) {
     return HandleSourceKey(static_cast<QKeyEvent*>(event));
   }
+  // Ctrl+C on an item copies its path (the view itself would copy its label).
+  if (watched == tree_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
+    if (commands_ && CurrentItem() >= 0) commands_->CopyItemText(CurrentItem(), app::ItemText::ModePath);
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -353,6 +406,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // select-all toggle is its only effect, so the editor's own undo does not run on top of it.
 bool MainWindow::HandleSourceKey(QKeyEvent* event) {
   const int modifierState = ModifierState(event->modifiers());
+  // Ctrl+Enter: the item of the value at the caret; the box gets no line break.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifierState == 1) {
+    if (commands_) commands_->OnSelectItemAtCaret();
+    return true;
+  }
   if (commands_) commands_->OnSourceKeyDown(event->key(), modifierState);
   return event->key() == Qt::Key_Z && modifierState == 1;
 }

@@ -107,6 +107,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   QPushButton* Button(app::PushButton button) const { return buttons_[static_cast<size_t>(button)]; }
   QRadioButton* Radio(app::RadioButton radio) const { return radios_[static_cast<size_t>(radio)]; }
   bool HandleSourceKey(QKeyEvent* event);
+  void ShowTreeMenu(const QPoint& position);
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;

@@ -8,6 +8,10 @@ namespace qoxa::qt {
 void ItemTreeView::SetExpandedBelow(const QModelIndex& index, bool expanded) {
   if (!index.isValid() || model() == nullptr) return;
   QAbstractItemModel* items = model();
+  if (expanded && !index.parent().isValid() && items->rowCount() == 1) {
+    expandAll();  // the one top-level item: everything
+    return;
+  }
   // The layout waits: expand and collapse then only mark the items.
   scheduleDelayedItemsLayout();
   std::vector<QModelIndex> pending{index};

@@ -277,15 +277,16 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
   copy(dialects, QStringLiteral("E2EE"), app::ItemText::E2eePath);
   menu->addSeparator();
   const bool container = treeModel_->hasChildren(index);
-  QAction* expand = menu->addAction(QStringLiteral("全部展开(&E)"));
-  expand->setEnabled(container);
-  connect(expand, &QAction::triggered, this,
-          [this, index = QPersistentModelIndex(index)] { tree_->SetExpandedBelow(index, true); });
-  QAction* collapse = menu->addAction(QStringLiteral("全部折叠(&C)"));
-  collapse->setEnabled(container);
-  connect(collapse, &QAction::triggered, this,
-          [this, index = QPersistentModelIndex(index)] { tree_->SetExpandedBelow(index, false); });
+  for (const auto& [text, expanded] : {std::pair{"全部展开(&E)", true}, std::pair{"全部折叠(&C)", false}}) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setEnabled(container);
+    connect(action, &QAction::triggered, this, [this, item, expanded = expanded] { SetExpandedBelow(item, expanded); });
+  }
   menu->popup(tree_->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::SetExpandedBelow(int position, bool expanded) {
+  tree_->SetExpandedBelow(treeModel_->IndexOf(position), expanded);
 }
 
 void MainWindow::UseSettings(QSettings* settings) {

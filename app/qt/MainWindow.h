@@ -52,6 +52,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   void OpenFile(const QString& fileName);
   // Ctrl+O: a file dialog in the last folder; the chosen file is opened as above.
   void ShowOpenFileDialog();
+  // The tree's "全部展开" and "全部折叠": the item and every item below it opened or closed.
+  void SetExpandedBelow(int position, bool expanded);
 
   // Window services
   std::string Text(app::EditBox box) const override;

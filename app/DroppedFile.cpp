@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -55,6 +56,28 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
 
 std::string_view UpToFirstZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+enum class Utf16Form { None, LittleEndian, BigEndian };
+
+// The UTF-16 form that bytes without a byte-order mark look like, if any. A text of 8-bit
+// characters holds no zero byte (the text would end there), while UTF-16 holds one in every
+// character below U+0100. So: an even length, a first character below U+0100 (a zero byte and a
+// non-zero byte, which tells the byte order), and over the first 4 KB more zero bytes on that side
+// than on the other (where only characters such as U+4E00, 00 4E in little-endian order, put one).
+Utf16Form LooksLikeUtf16(std::string_view bytes) {
+  if (bytes.size() < 2 || bytes.size() % 2 != 0) return Utf16Form::None;
+  int high;  // 0 or 1: where each unit's high byte lies
+  if (bytes[0] != '\0' && bytes[1] == '\0') high = 1;
+  else if (bytes[0] == '\0' && bytes[1] != '\0') high = 0;
+  else return Utf16Form::None;
+  const std::string_view sample = bytes.substr(0, std::min<size_t>(bytes.size(), 4096));
+  size_t zeros[2] = {0, 0};
+  for (size_t i = 0; i < sample.size(); ++i) {
+    if (sample[i] == '\0') ++zeros[i % 2];
+  }
+  if (zeros[1 - high] >= zeros[high]) return Utf16Form::None;
+  return high == 1 ? Utf16Form::LittleEndian : Utf16Form::BigEndian;
+}
+
 }  // namespace
 
 bool ReadDroppedFile(const std::string& fileName, std::string& bytes) {
@@ -99,6 +122,9 @@ std::string DecodeDroppedBytes(std::string_view bytes) {
   if (startsWith("\xEF\xBB\xBF")) return platform::Utf8ToGb18030(UpToFirstZero(bytes.substr(3)));
   if (startsWith("\xFF\xFE")) return platform::Utf16ToGb18030(Utf16Units(bytes.substr(2), false));
   if (startsWith("\xFE\xFF")) return platform::Utf16ToGb18030(Utf16Units(bytes.substr(2), true));
+  if (const Utf16Form form = LooksLikeUtf16(bytes); form != Utf16Form::None) {
+    return platform::Utf16ToGb18030(Utf16Units(bytes, form == Utf16Form::BigEndian));
+  }
   const std::string_view text = UpToFirstZero(bytes);
   if (platform::HasNonAscii(text) && platform::IsValidUtf8(text)) return platform::Utf8ToGb18030(text);
   return std::string(text);

@@ -10,9 +10,11 @@ namespace qoxa::app {
 bool ReadDroppedFile(const std::string& fileName, std::string& bytes);
 
 // The source-box text (GB18030) of a dropped file's bytes. A UTF-8 or UTF-16 (LE or BE) byte-order
-// mark, or bytes that are valid UTF-8 holding at least one non-ASCII byte, decode as that Unicode
-// form; any other bytes are already code-page-936 text and are taken as they are. Either way the
-// text ends at its first zero character, as the edit box's text does. May throw std::bad_alloc.
+// mark, bytes that look like UTF-16 without a mark (an even length, a first character below
+// U+0100, and the zero bytes of such characters on one side over the first 4 KB), or bytes that
+// are valid UTF-8 holding at least one non-ASCII byte, decode as that Unicode form; any other
+// bytes are already code-page-936 text and are taken as they are. Either way the text ends at its
+// first zero character, as the edit box's text does. May throw std::bad_alloc.
 std::string DecodeDroppedBytes(std::string_view bytes);
 
 }  // namespace qoxa::app

@@ -6,12 +6,13 @@
 // which parses again whenever the text or the engine differs from the last selection.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/MainCommands.h"
 #include "app/text/LabelSearch.h"
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "scripthost/Regex.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
@@ -74,18 +75,21 @@ void SelectInE2ee(WindowServices& window, SelectionCache& engines) {
 }
 
 // jy reads the path as written; when that finds nothing, the path is tried again with its names
-// in brackets: a.b as a['b'], then a bare name a as ['a'].
+// in brackets: a.b as a['b'], then a bare name a as ['a']. A parse or lookup stopped by a limit
+// shows the limit's message, so no fallback runs after it.
 void SelectInJy(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
-  script::JyJson* document = engines.Jy();
-  if (document == nullptr) {
-    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Jy));
+  const SelectionCache::JyDocument document = engines.Jy();
+  if (document.client == nullptr) {
+    window.SetText(EditBox::Result, JyFailureMessage(document.status));
     return;
   }
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
     engines.JyEvaluated(path);
-    window.AdoptText(EditBox::Result, document->GetValue(path, true));
+    script::JyReply reply = document.client->GetValue(path, true);
+    window.AdoptText(EditBox::Result, reply.status == script::JyStatus::Answered ? std::move(reply.text)
+                                                                                 : JyFailureMessage(reply.status));
   };
   lookUp();
   if (window.TextLength(EditBox::Result) == 0) {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/text/PathDialects.h"
-#include "scripthost/JyJson.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
@@ -17,7 +16,7 @@ struct SelectionCache::Parsed {
   std::unique_ptr<zy::ZyJson> zy;
   std::unique_ptr<standins::CometJson> hx;
   std::unique_ptr<standins::E2eeStore> e2ee;
-  std::unique_ptr<script::JyJson> jy;
+  script::JyStatus jyStatus = script::JyStatus::Answered;
 };
 
 SelectionCache::SelectionCache() = default;
@@ -41,8 +40,13 @@ void SelectionCache::UseSourceBox(const WindowServices& window) {
   UseSource(window.Text(EditBox::Source), revision);
 }
 
-void SelectionCache::Clear() {
+void SelectionCache::DropParsed() {
+  if (parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
   parsed_.reset();
+}
+
+void SelectionCache::Clear() {
+  DropParsed();
   std::string().swap(source_);
   haveSource_ = false;
   revision_ = 0;
@@ -50,8 +54,9 @@ void SelectionCache::Clear() {
 }
 
 SelectionCache::Parsed& SelectionCache::For(Engine engine) {
-  if (!parsed_ || parsed_->engine != engine || !parsed_->reusable) {
-    parsed_.reset();  // one parse kept at a time: release the old one before making the next
+  const bool jyLost = engine == Engine::Jy && (!jyClient_ || !jyClient_->HoldsDocument());
+  if (!parsed_ || parsed_->engine != engine || !parsed_->reusable || jyLost) {
+    DropParsed();  // one parse kept at a time: release the old one before making the next
     parsed_ = std::make_unique<Parsed>();
     parsed_->engine = engine;
     ++parseCount_;
@@ -72,11 +77,14 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
         }
         parsed_->ok = parsed_->e2ee->LoadJson(source_, true, true);
         break;
-      case Engine::Jy:
-        parsed_->jy = std::make_unique<script::JyJson>("da");
-        parsed_->ok = parsed_->jy->Parse(source_);
+      case Engine::Jy: {
+        if (!jyClient_) jyClient_ = std::make_unique<script::JyClient>("da");
+        const script::JyReply reply = jyClient_->Parse(source_);
+        parsed_->jyStatus = reply.status;
+        parsed_->ok = reply.status == script::JyStatus::Answered && reply.hasValue;
         parsed_->reusable = IsStrictJson();
         break;
+      }
       case Engine::None: break;
     }
   }
@@ -103,9 +111,10 @@ const standins::E2eeStore* SelectionCache::E2ee() {
   return parsed.ok ? parsed.e2ee.get() : nullptr;
 }
 
-script::JyJson* SelectionCache::Jy() {
-  Parsed& parsed = For(Engine::Jy);
-  return parsed.ok ? parsed.jy.get() : nullptr;
+SelectionCache::JyDocument SelectionCache::Jy() {
+  const Parsed& parsed = For(Engine::Jy);
+  if (parsed.ok) return {jyClient_.get(), script::JyStatus::Answered};
+  return {nullptr, parsed.jyStatus};
 }
 
 void SelectionCache::JyEvaluated(std::string_view path) {

@@ -10,7 +10,9 @@
 // jy is kept only where a fresh parse would give the very same script value: the text must be
 // strict JSON (anything else is evaluated as a program, which may differ from run to run or run
 // code when read), and every path evaluated on it must be one that only reads (a path is
-// appended to the script variable as written and could assign to it).
+// appended to the script variable as written and could assign to it). The jy engine's worker
+// process stays between parses; a request stopped by a limit loses its document, and the next
+// selection parses again in a fresh worker.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,12 +20,10 @@
 #include <string_view>
 
 #include "app/WindowServices.h"
+#include "scripthost/JyClient.h"
 
 namespace qoxa::zy {
 class ZyJson;
-}
-namespace qoxa::script {
-class JyJson;
 }
 namespace qoxa::standins {
 class CometJson;
@@ -54,7 +54,13 @@ class SelectionCache {
   const standins::CometJson* Hx();
   // The list when the text's first byte is "[", the key-value table otherwise.
   const standins::E2eeStore* E2ee();
-  script::JyJson* Jy();
+  // jy: the worker holding the parse, or no client and the reason: the parse was answered (the
+  // text has no value) or stopped (a limit, the worker lost).
+  struct JyDocument {
+    script::JyClient* client = nullptr;
+    script::JyStatus status = script::JyStatus::Answered;
+  };
+  JyDocument Jy();
   // Called with every path evaluated on the engine Jy() gave; a path that might write makes the
   // next Jy() parse afresh.
   void JyEvaluated(std::string_view path);
@@ -69,12 +75,15 @@ class SelectionCache {
   // The kept parse of `engine`, or a fresh one in its place.
   Parsed& For(Engine engine);
   bool IsStrictJson();
+  // Drops the kept parse (a jy document also in its worker).
+  void DropParsed();
 
   std::string source_;
   bool haveSource_ = false;
   uint64_t revision_ = 0;
   std::optional<bool> strictJson_;
   std::unique_ptr<Parsed> parsed_;
+  std::unique_ptr<script::JyClient> jyClient_;  // made at the first jy parse, kept with its worker
   int64_t parseCount_ = 0;
 };
 

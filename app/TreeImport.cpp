@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/MainCommands.h"
+#include "app/text/PathDialects.h"
 #include "platform/CodePage.h"
 #include "treeengine/JsonDoc.h"
 
@@ -170,8 +171,9 @@ void MainCommands::BuildTree(int node, int depth, bool addSelf, std::string_view
         if (frame.pathLength > 0) pathBuffer += '.';
         pathBuffer += name;
       } else {
+        // A jy path is script code: there the name goes in as a string literal naming exactly it.
         pathBuffer += "['";
-        pathBuffer += name;
+        pathBuffer += lettersOnly ? JyQuotedName(name) : name;
         pathBuffer += "']";
       }
       label += name;

@@ -2,12 +2,13 @@
 // P taken in the engine's own dialect as it stands.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/text/SelectionMessages.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
 #include "platform/CodePage.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
@@ -43,16 +44,24 @@ int RunGetCommand(CliRun& run) {
   app::SelectionCache& engines = run.commands().SelectionEngines();
   engines.UseSourceBox(run.window());
   std::optional<std::string> text;
+  // Without a text: the engine cannot read the source, or (jy) was stopped by a limit.
+  std::string failure = app::UnreadableSourceMessage(*mode);
   switch (*mode) {
     case app::Mode::Zy:
       if (const zy::ZyJson* document = engines.Zy()) text = document->ToText(path, !run.options().Flag("compact"));
       break;
-    case app::Mode::Jy:
-      if (script::JyJson* document = engines.Jy()) {
+    case app::Mode::Jy: {
+      const app::SelectionCache::JyDocument document = engines.Jy();
+      script::JyStatus status = document.status;
+      if (document.client != nullptr) {
         engines.JyEvaluated(path);
-        text = document->GetValue(path, true);
+        script::JyReply reply = document.client->GetValue(path, true);
+        status = reply.status;
+        if (status == script::JyStatus::Answered) text = std::move(reply.text);
       }
+      if (!text) failure = app::JyFailureMessage(status);
       break;
+    }
     case app::Mode::Hx:
       if (const standins::CometJson* document = engines.Hx()) text = document->Query(path).TextValue();
       break;
@@ -61,8 +70,7 @@ int RunGetCommand(CliRun& run) {
       break;
   }
   if (!text) {
-    const std::string message = app::UnreadableSourceMessage(*mode);
-    WriteErr(run.options().encoding == "gb18030" ? message : platform::Gb18030ToUtf8(message));
+    WriteErr(run.options().encoding == "gb18030" ? failure : platform::Gb18030ToUtf8(failure));
     WriteErr("\n");
     return 1;
   }

@@ -5,7 +5,7 @@
 #include "cli/JsonText.h"
 #include "formatengine/JsonCodec.h"
 #include "platform/CodePage.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "treeengine/JsonDoc.h"
@@ -51,7 +51,8 @@ ParseOutcome ParseWithZy(CliRun& run) {
 ParseOutcome Failed(bool ok) { return ok ? ParseOutcome{true, {}} : ParseOutcome{false, "failed"}; }
 
 ParseOutcome ParseWithJy(CliRun& run) {
-  return Failed(script::JyJson("da").Parse(run.window().Text(app::EditBox::Source)));
+  const script::JyReply reply = script::JyClient("da").Parse(run.window().Text(app::EditBox::Source));
+  return Failed(reply.status == script::JyStatus::Answered && reply.hasValue);
 }
 
 ParseOutcome ParseWithHx(CliRun& run) {

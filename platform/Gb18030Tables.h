@@ -1,6 +1,7 @@
 #pragma once
-// Lookup tables for GB18030, built once per process from the system's iconv tables, so that the
-// hot conversions run as table lookups instead of one iconv call stream per text.
+// Lookup tables for GB18030, built once per process from the system's iconv tables (completed
+// where those leave a character without a code, so that every Unicode scalar value has one), so
+// that the hot conversions run as table lookups instead of one iconv call stream per text.
 #include <cstdint>
 
 namespace qoxa::platform {

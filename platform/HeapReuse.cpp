@@ -19,6 +19,12 @@ void KeepFreedMemoryForReuse() {
 #endif
 }
 
+void UseOneHeapForAllThreads() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);

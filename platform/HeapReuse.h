@@ -11,4 +11,8 @@ void KeepFreedMemoryForReuse();
 // everything, say).
 void ReturnFreedMemory();
 
+// Makes every thread allocate from one heap. A process whose address space is capped would
+// otherwise give up a reservation of tens of megabytes to each thread that allocates.
+void UseOneHeapForAllThreads();
+
 }  // namespace qoxa::platform

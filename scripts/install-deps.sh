@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  libmozjs-102-dev libpcre2-dev libsimdjson-dev
+  libmozjs-102-dev libseccomp-dev libpcre2-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
 )

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/text/LabelSearch.h"
+#include "platform/CodePage.h"
 #include "scripthost/Regex.h"
 
 namespace qoxa::app {
@@ -107,6 +108,27 @@ std::string RaiseElementIndexes(std::string_view path, script::Regex& regex) {
   return out;
 }
 
+std::string JyQuotedName(std::string_view name) {
+  static const std::string lineSeparator = platform::Utf16ToGb18030(u"\u2028");
+  static const std::string paragraphSeparator = platform::Utf16ToGb18030(u"\u2029");
+  std::string quoted;
+  quoted.reserve(name.size() + 8);
+  // Character by character: a two-byte character's second byte may be the byte of "\\".
+  for (size_t at = 0; at < name.size();) {
+    const size_t length = platform::Gb18030CharLength(name, at);
+    const std::string_view character = name.substr(at, length);
+    at += length;
+    if (character == "\\") quoted += "\\\\";
+    else if (character == "'") quoted += "\\'";
+    else if (character == "\n") quoted += "\\n";
+    else if (character == "\r") quoted += "\\r";
+    else if (character == lineSeparator) quoted += "\\u2028";
+    else if (character == paragraphSeparator) quoted += "\\u2029";
+    else quoted += character;
+  }
+  return quoted;
+}
+
 bool IsReadOnlyJyPath(std::string_view path) {
   size_t at = 0;
   const size_t n = path.size();
@@ -114,12 +136,17 @@ bool IsReadOnlyJyPath(std::string_view path) {
   while (at < n) {
     if (path[at] == '[') {
       if (at + 1 < n && path[at + 1] == '\'') {
-        const size_t close = path.find("']", at + 2);
-        if (close == std::string_view::npos) return false;
-        for (char c : path.substr(at + 2, close - at - 2)) {
-          if (c == '\'' || c == '\\' || c == '\n' || c == '\r') return false;
+        // A string literal: up to the first quote that no backslash escapes, then "]".
+        size_t i = at + 2;
+        while (i < n && path[i] != '\'') {
+          if (path[i] == '\n' || path[i] == '\r') return false;
+          if (path[i] == '\\') {
+            if (++i == n) return false;
+          }
+          i += platform::Gb18030CharLength(path, i);
         }
-        at = close + 2;
+        if (i + 1 >= n || path[i + 1] != ']') return false;
+        at = i + 2;
       } else {
         size_t end = at + 1;
         while (end < n && path[end] >= '0' && path[end] <= '9') ++end;

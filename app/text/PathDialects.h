@@ -36,9 +36,16 @@ std::string RaiseElementIndexes(std::string_view path, script::Regex& regex);
 // deeper than one name gets "//" in front.
 std::string E2eePath(std::string_view dottedPath, bool list, script::Regex& regex);
 
+// A member name written for a jy path between [' and ']: the path is script code, so the name
+// must be a string literal naming exactly that member. A backslash, a single quote and the line
+// terminators CR, LF, U+2028 and U+2029 are escaped (\\ \' \r \n \u2028 \u2029); every other
+// character stays as it is (GB18030 bytes in and out).
+std::string JyQuotedName(std::string_view name);
+
 // Whether a jy path only reads: it is appended to the script variable as written, so a path of
 // any other shape might assign to it. Read-only paths are dotted names of ASCII letters, digits,
-// "_" and "$", [digits], and ['name'] with no quote, backslash or line break inside the name.
+// "_" and "$", [digits], and ['name'] where the name is a string literal (escapes allowed, no
+// unescaped quote or line break).
 bool IsReadOnlyJyPath(std::string_view path);
 
 }  // namespace qoxa::app

@@ -1,6 +1,7 @@
 #include "app/text/SelectionMessages.h"
 
 #include "platform/CodePage.h"
+#include "scripthost/JyClient.h"
 
 namespace qoxa::app {
 
@@ -12,6 +13,16 @@ std::string UnreadableSourceMessage(Mode mode) {
     case Mode::Jy: break;
   }
   return platform::Utf8ToGb18030("精易提示：非严谨的json格式，解析失败");
+}
+
+std::string JyFailureMessage(script::JyStatus status) {
+  switch (status) {
+    case script::JyStatus::TimeLimit: return platform::Utf8ToGb18030("精易提示：取值超时，已停止");
+    case script::JyStatus::MemoryLimit: return platform::Utf8ToGb18030("精易提示：内存超限，已停止");
+    case script::JyStatus::Answered:
+    case script::JyStatus::WorkerLost: break;
+  }
+  return UnreadableSourceMessage(Mode::Jy);
 }
 
 }  // namespace qoxa::app

@@ -15,7 +15,7 @@
 #include "app/MainCommands.h"
 #include "bench/common/GeneratedDocument.h"
 #include "bench/common/Targets.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/JyClient.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
@@ -38,7 +38,7 @@ double ParseAloneMs(app::Mode mode, const std::string& text, bool& ok) {
       ok = text.starts_with('[') ? standins::E2eeList().LoadJson(text, true, true)
                                  : standins::E2eeKeyValueTable().LoadJson(text, true, true);
       break;
-    case app::Mode::Jy: ok = script::JyJson("da").Parse(text); break;
+    case app::Mode::Jy: ok = script::JyClient("da").Parse(text).hasValue; break;
   }
   return Ms(start);
 }

@@ -1,6 +1,11 @@
-// JyJson on the generated 50 MB document: what one click of node selection costs (Parse plus
-// the JSON text of the root), next to the engine's own JSON reader on the same text. These figures
-// are for comparison; the targets of jy selections are in bench/app.
+// The jy engine on the generated 50 MB document, in its worker process (what the program uses)
+// next to the same engine run in this process and the engine's bare JSON reader.
+//
+// Targets: the worker starts within 100 ms; the first selection through the worker (start,
+// parse, one lookup) is at most 20 % slower than the same in this process (compare the two rows;
+// the row's own target is 20 % over the 3.3 s the in-process selection took at most); a later
+// selection on the kept document takes at most 20 ms. Times are wall-clock times (most of the
+// work is the worker's, not this process's).
 #include <benchmark/benchmark.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/GlobalObject.h>
@@ -9,53 +14,100 @@
 #include <js/RealmOptions.h>
 #include <jsapi.h>
 
+#include <memory>
 #include <string>
 
 #include "bench/common/GeneratedDocument.h"
 #include "bench/common/Targets.h"
 #include "platform/CodePage.h"
-#include "scripthost/JyJson.h"
-#include "scripthost/ScriptContext.h"
+#include "scripthost/JyClient.h"
+#include "scripthost/worker/JyJson.h"
+#include "scripthost/worker/ScriptContext.h"
 
 namespace {
 
+using qoxa::bench::SetTargets;
+using qoxa::bench::Want;
+using qoxa::script::JyClient;
 using qoxa::script::JyJson;
+using qoxa::script::JyStatus;
+
+// A small value deep in the document, as a click on a leaf asks for it.
+constexpr const char* kLeafPath = "[1000].tags[0]";
 
 void SetBytes(benchmark::State& state, const std::string& text) {
   qoxa::bench::SetBytesPerIteration(state, text.size());
 }
 
-void BM_JyParseAndRootValue(benchmark::State& state) {
-  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
+void BM_WorkerStart(benchmark::State& state) {
   for (auto _ : state) {
-    JyJson jy;
-    if (!jy.Parse(text)) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(jy.GetValue("", true));
+    auto client = std::make_unique<JyClient>();
+    if (!client->StartWorker()) state.SkipWithError("the worker did not start");
+    state.PauseTiming();  // ending the worker is not part of the start
+    client.reset();
+    state.ResumeTiming();
   }
-  SetBytes(state, text);
 }
-BENCHMARK(BM_JyParseAndRootValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_JyParseOnly(benchmark::State& state) {
+// One click on a leaf with nothing kept: a worker starts, parses the text and looks the value up.
+void BM_WorkerFirstSelection(benchmark::State& state) {
+  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
+  for (auto _ : state) {
+    auto client = std::make_unique<JyClient>();
+    if (!client->Parse(text).hasValue) state.SkipWithError("parse failed");
+    if (client->GetValue(kLeafPath, true).text.empty()) state.SkipWithError("lookup failed");
+    state.PauseTiming();
+    client.reset();
+    state.ResumeTiming();
+  }
+  SetBytes(state, text);
+}
+
+// The same click with the engine in this process: the figure the worker is held to (+20 %).
+void BM_InProcessFirstSelection(benchmark::State& state) {
   const std::string& text = qoxa::bench::FiftyMegabyteDocument();
   for (auto _ : state) {
     JyJson jy;
     if (!jy.Parse(text)) state.SkipWithError("parse failed");
+    if (jy.GetValue(kLeafPath, true).empty()) state.SkipWithError("lookup failed");
   }
   SetBytes(state, text);
 }
-BENCHMARK(BM_JyParseOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Later clicks: lookups on the document the worker keeps.
+void BM_WorkerLaterSelection(benchmark::State& state) {
+  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
+  JyClient client;
+  if (!client.Parse(text).hasValue) state.SkipWithError("parse failed");
+  int record = 0;
+  for (auto _ : state) {
+    std::string path = "[";
+    path += std::to_string(record);
+    path += "].name";
+    record = (record + 7919) % 100000;
+    const qoxa::script::JyReply reply = client.GetValue(path, true);
+    if (reply.status != JyStatus::Answered || reply.text.empty()) state.SkipWithError("lookup failed");
+  }
+}
+
+// The root's JSON text: the largest answer a click can ask for.
+void BM_WorkerRootValue(benchmark::State& state) {
+  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
+  JyClient client;
+  if (!client.Parse(text).hasValue) state.SkipWithError("parse failed");
+  for (auto _ : state) benchmark::DoNotOptimize(client.GetValue("", true));
+  SetBytes(state, text);
+}
 
 // The same document as a lenient text (in parentheses), which only evaluation reads.
-void BM_JyParseEvaluated(benchmark::State& state) {
+void BM_WorkerParseEvaluated(benchmark::State& state) {
   const std::string text = "(" + qoxa::bench::FiftyMegabyteDocument() + ")";
+  JyClient client;
   for (auto _ : state) {
-    JyJson jy;
-    if (!jy.Parse(text)) state.SkipWithError("parse failed");
+    if (!client.Parse(text).hasValue) state.SkipWithError("parse failed");
   }
   SetBytes(state, text);
 }
-BENCHMARK(BM_JyParseEvaluated)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reference: the engine's JSON.parse on the same text (conversion to UTF-16 included).
 void BM_EngineJsonParse(benchmark::State& state) {
@@ -75,7 +127,18 @@ void BM_EngineJsonParse(benchmark::State& state) {
   }
   SetBytes(state, text);
 }
-BENCHMARK(BM_EngineJsonParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_WorkerStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_WorkerFirstSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InProcessFirstSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WorkerLaterSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_WorkerRootValue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WorkerParseEvaluated)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_EngineJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+const bool kStartTargets = SetTargets("BM_WorkerStart", {{"seconds", Want::AtMost, 0.1}});
+const bool kFirstTargets = SetTargets("BM_WorkerFirstSelection", {{"seconds", Want::AtMost, 3.3 * 1.2}});
+const bool kLaterTargets = SetTargets("BM_WorkerLaterSelection", {{"seconds", Want::AtMost, 0.02}});
 
 }  // namespace
 

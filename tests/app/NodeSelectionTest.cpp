@@ -5,35 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
+#include "SelectionWindow.h"
 
 namespace qoxa::app::testing {
 namespace {
-
-struct SelectionWindow : TestWindow {
-  // Imports `source` with `mode` checked.
-  void Import(Mode mode, std::string_view source) {
-    window.SetChecked(RadioOf(mode), true);
-    SetSource(source);
-    commands.OnImportClicked();
-  }
-  // The position of the item whose path table entry is `path` (UTF-8), or -1.
-  int ItemWithPath(std::string_view path) const {
-    const TextTable& paths = commands.PathTable();
-    for (size_t i = 0; i < paths.Size(); ++i) {
-      if (paths.At(i) == Gb(path)) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  // Makes the item current; an item that is current already is left first, so that the change
-  // is raised (leaving it runs node selection with no current item, which does nothing).
-  void Select(int position) {
-    if (window.CurrentItem() == position) window.SetCurrentItem(-1);
-    window.SetCurrentItem(position);
-  }
-  std::string Path() const { return TextOf(EditBox::Path); }
-  std::string Result() const { return TextOf(EditBox::Result); }
-};
 
 struct PathCase {
   Mode mode;
@@ -181,17 +156,18 @@ TEST(NodeSelection, KeptParseFollowsTheSourceText) {
 }
 
 TEST(NodeSelection, JyPathThatAssignsIsNotAnsweredFromAKeptParse) {
-  SelectionWindow w;
-  // The third member's name makes a path that assigns to the script variable when evaluated.
-  w.Import(Mode::Jy, R"({"x":1,"y":2,"x']=5,da['y":3})");
-  const int x = w.ItemWithPath("x");
-  const int writer = w.ItemWithPath("['x']=5,da['y']");
-  ASSERT_GE(writer, 0);
-  w.Select(x);
-  EXPECT_EQ(w.Result(), "1");
-  w.Select(writer);
-  w.Select(x);
-  EXPECT_EQ(w.Result(), "1");  // as a fresh parse of the text gives it
+  // A path typed for `get` is evaluated as written: this one assigns to the script variable.
+  SelectionCache cache;
+  cache.UseSource(Gb(R"({"x":1,"y":2})"));
+  SelectionCache::JyDocument document = cache.Jy();
+  ASSERT_NE(document.client, nullptr);
+  const std::string writer = "x=5,da.y";
+  cache.JyEvaluated(writer);
+  EXPECT_EQ(document.client->GetValue(writer, true).text, "5");
+  const int64_t parses = cache.ParseCount();
+  document = cache.Jy();
+  EXPECT_EQ(cache.ParseCount(), parses + 1);
+  EXPECT_EQ(document.client->GetValue("x", true).text, "1");  // as a fresh parse of the text gives it
 }
 
 TEST(NodeSelection, JyTextThatIsNotJsonIsParsedForEverySelection) {

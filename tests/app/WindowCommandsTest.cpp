@@ -126,6 +126,15 @@ TEST_F(DroppedFileTest, BytesBecomeTheSourceText) {
                    8),
        "1"},
       {"utf-16le outside the BMP", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), Gb("\xF0\x9F\x98\x80")},
+      // Without a byte-order mark: the zero bytes of the characters below U+0100 tell UTF-16
+      // and its byte order (中 is U+4E2D, 一 is U+4E00).
+      {"utf-16le without mark", std::string("{\0\"\0a\0\"\0:\0\"\0b\0\"\0}\0", 18), R"({"a":"b"})"},
+      {"utf-16be without mark", std::string("\0{\0\"\0a\0\"\0:\0\"\0b\0\"\0}", 18), R"({"a":"b"})"},
+      {"utf-16le without mark, Chinese", std::string("[\0\"\0\x2D\x4E\x00\x4E\"\0]\0", 12), "[\"" + Gb("中一") + "\"]"},
+      {"utf-16be without mark, Chinese", std::string("\0[\0\"\x4E\x2D\x4E\x00\0\"\0]", 12), "[\"" + Gb("中一") + "\"]"},
+      // An even length with a zero byte is no UTF-16 unless the first character says so.
+      {"even length, zero byte inside", std::string("[1]\0[22]", 8), "[1]"},
+      {"even length, zero padding", std::string("[1]\0\0\0", 6), "[1]"},
       {"empty file", "", ""},
   };
   for (const Case& c : cases) {

@@ -117,5 +117,61 @@ TEST_F(SelectionCli, DecodePrintsTheTextAfterTheChangeHandling) {
   EXPECT_EQ(Run("decode --json " + doc).out, "{\"text\": \"[\\\"中\\\"]\"}\n");
 }
 
+TEST_F(SelectionCli, LoadingKeepsEveryCharacter) {
+  // UTF-16 without a byte-order mark, in both byte orders.
+  EXPECT_EQ(Run("decode " + File("le.json", std::string("{\0\"\0a\0\"\0:\0\"\0b\0\"\0}\0", 18))).out, R"({"a":"b"})");
+  EXPECT_EQ(Run("decode " + File("be.json", std::string("\0{\0\"\0a\0\"\0:\0\"\0b\0\"\0}", 18))).out, R"({"a":"b"})");
+  // Private-use characters whose GB18030 codes the system's tables leave out, and their neighbours.
+  const std::string privateUse = "[\"\uE78D\uE796\uE816\uE81E\uE855\uE864\uFE10\u9FB4\U00020087\"]";
+  EXPECT_EQ(Run("decode " + File("pua.json", privateUse)).out, privateUse);
+  EXPECT_EQ(Run("get --engine jy --path [0] " + File("pua.json", privateUse)).out,
+            privateUse.substr(1, privateUse.size() - 2));
+}
+
+// The attacks on the jy engine as a script meets them, with the default limits (3 s for these
+// small texts): each ends at its limit with the limit's message and exit status 1, or gives the
+// value; the command-line tool itself always exits normally.
+TEST_F(SelectionCli, JyAttacksEndAtTheirLimitsWithTheirMessages) {
+  const std::string timeLimit = "精易提示：取值超时，已停止\n";
+  const std::string memoryLimit = "精易提示：内存超限，已停止\n";
+  // A text that builds gigabytes of small objects reaches one limit or the other first, as the
+  // machine's speed decides.
+  const std::string eitherLimit = "either limit";
+  struct Case {
+    const char* what;
+    std::string text, arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"the 26-byte promise document", "\"Promise.resolve().then()\"", "get --engine jy --path ''", 0, "{}", ""},
+      {"a promise in a member name", R"({"'+Promise.resolve().then()+'":1})", "select --item 1", 0,
+       R"(['\'+Promise.resolve().then()+\''])"
+       "\n1",
+       ""},
+      {"JSON.parse of a 64 MB text", "JSON.parse('['+'[1],'.repeat(2**24)+'1]')", "get --engine jy --path ''", 1, "",
+       eitherLimit},
+      {"a string of a gigabyte", "'x'.repeat(2**30-2)", "get --engine jy --path ''", 1, "", memoryLimit},
+      {"a loop in a member name", R"({"'+(function(){for(;;){}})()+'":1})", "select --item 1", 0,
+       R"(['\'+(function(){for(;;){}})()+\''])"
+       "\n1",
+       ""},
+      {"a prototype change in a member name",
+       R"({"']||(Object.prototype.toJSON=function(){return 7}),da['":1,"b":{"c":2}})", "select --find 'b: 对象'", 0,
+       "b\n{\"c\":2}", ""},
+      {"a typed path that loops", R"({"a":1})", "get --engine jy --path 'a+(function(){for(;;){}})()'", 1, "",
+       timeLimit},
+  };
+  for (const Case& c : cases) {
+    const CliOutcome outcome = Run(c.arguments + " " + File("attack.json", c.text));
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    EXPECT_EQ(outcome.out, c.out) << c.what;
+    if (c.err == eitherLimit) {
+      EXPECT_TRUE(outcome.err == timeLimit || outcome.err == memoryLimit) << c.what << ": " << outcome.err;
+    } else {
+      EXPECT_EQ(outcome.err, c.err) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qoxa::cli::testing

@@ -37,25 +37,63 @@ TEST(CodePage, Utf8Validation) {
   EXPECT_FALSE(HasNonAscii("%E4%B8%AD"));
 }
 
-TEST(CodePage, EveryCharacterRoundTripsThroughGb18030) {
-  // A few private-use characters have no GB18030 code in the system tables; they become U+FFFD.
-  const std::string replacement = Utf16ToGb18030(u"\uFFFD");
+// Every Unicode scalar value (all 1,112,064, U+0000 included) has a GB18030 code and comes back
+// from it, through every conversion.
+TEST(CodePage, EveryScalarValueRoundTripsThroughGb18030) {
   std::u16string all;
-  int unencodable = 0;
-  for (char32_t c = 1; c < 0x10000; ++c) {
+  all.reserve(0x110000 * 2);
+  size_t scalars = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    const std::u16string one(1, static_cast<char16_t>(c));
-    if (c != 0xFFFD && Utf16ToGb18030(one) == replacement) {
-      EXPECT_GE(c, 0xE000u);
-      EXPECT_LE(c, 0xF8FFu);
-      ++unencodable;
-      continue;
+    ++scalars;
+    if (c < 0x10000) {
+      all += static_cast<char16_t>(c);
+    } else {
+      all += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      all += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
-    all += one;
   }
-  EXPECT_LT(unencodable, 100);
-  all += u"\U0001F600\U0010FFFD";
+  ASSERT_EQ(scalars, 1112064u);
   const std::string gb = Utf16ToGb18030(all);
-  EXPECT_EQ(Gb18030ToUtf16(gb), all);
-  EXPECT_EQ(Utf8ToGb18030(Utf16ToUtf8(all)), gb);
+  const std::u16string back = Gb18030ToUtf16(gb);
+  ASSERT_EQ(back.size(), all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    ASSERT_EQ(static_cast<uint32_t>(back[i]), static_cast<uint32_t>(all[i])) << "at UTF-16 unit " << i;
+  }
+  const std::string utf8 = Utf16ToUtf8(all);
+  EXPECT_EQ(Utf8ToGb18030(utf8), gb);
+  EXPECT_TRUE(Gb18030ToUtf8(gb) == utf8);
+}
+
+// The other way round: every two-byte code and every four-byte code of the Basic Multilingual
+// Plane decodes to one character whose code it is (no code is lost or shared).
+TEST(CodePage, EveryGb18030CodeOfTheBasicPlaneDecodesToItsOwnCharacter) {
+  int twoByte = 0, fourByte = 0;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string decoded = Gb18030ToUtf16(code);
+      if (decoded.size() != 1 || decoded[0] == 0xFFFD) continue;  // codes without a character
+      ++twoByte;
+      EXPECT_EQ(Utf16ToGb18030(decoded), code) << std::hex << lead << trail;
+    }
+  }
+  for (unsigned b1 = 0x81; b1 <= 0x84; ++b1) {
+    for (unsigned b2 = 0x30; b2 <= 0x39; ++b2) {
+      for (unsigned b3 = 0x81; b3 <= 0xFE; ++b3) {
+        for (unsigned b4 = 0x30; b4 <= 0x39; ++b4) {
+          const std::string code{static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3),
+                                 static_cast<char>(b4)};
+          const std::u16string decoded = Gb18030ToUtf16(code);
+          if (decoded.size() != 1 || decoded[0] == 0xFFFD) continue;
+          ++fourByte;
+          EXPECT_EQ(Utf16ToGb18030(decoded), code) << std::hex << b1 << b2 << b3 << b4;
+        }
+      }
+    }
+  }
+  // One code for each character of the plane outside ASCII and the surrogates; U+FFFD is counted
+  // apart (it was skipped above, as it also stands for the codes without a character).
+  EXPECT_EQ(twoByte + fourByte + 1, 65536 - 128 - 2048);
 }

@@ -68,11 +68,31 @@ TEST(PathDialects, ElementIndexesRaisedOneByOne) {
   }
 }
 
+TEST(PathDialects, JyQuotedNamesEscapeWhatEndsOrBreaksAScriptString) {
+  struct Case {
+    std::string name, quoted;  // UTF-8
+  } cases[] = {
+      {"b c", "b c"},
+      {"it's", "it\\'s"},
+      {"a\\b", "a\\\\b"},
+      {"two\nlines\r", "two\\nlines\\r"},
+      {"x\u2028y\u2029", "x\\u2028y\\u2029"},
+      {"'+(function(){for(;;){}})()+'", "\\'+(function(){for(;;){}})()+\\'"},
+      // 乗 is 81 5C in GB18030: its second byte is the backslash byte but no backslash.
+      {"乗'", "乗\\'"},
+      {"名称\"\t", "名称\"\t"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JyQuotedName(Gb(c.name)), Gb(c.quoted)) << c.name;
+}
+
 TEST(PathDialects, ReadOnlyJyPaths) {
-  for (const char* path : {"", "a", "a.b", "[0]", "[0].a[12].b", "['数据']", "a['b c']", "['x']['y'][3]", "$a._b"}) {
+  for (const char* path :
+       {"", "a", "a.b", "[0]", "[0].a[12].b", "['数据']", "a['b c']", "['x']['y'][3]", "$a._b", "['a\\'']",
+        "['\\'+(function(){for(;;){}})()+\\'']", "['a\\\\']", "['乗\\'']", "['x\\u2028']"}) {
     EXPECT_TRUE(IsReadOnlyJyPath(Gb(path))) << path;
   }
-  for (const char* path : {"a=1", "['x']=5,da['y']", "a.b()", "[0]++", "['a\\'']", "a..b", "[x]", "a b", "['a'"}) {
+  for (const char* path : {"a=1", "['x']=5,da['y']", "a.b()", "[0]++", "a..b", "[x]", "a b", "['a'", "['a\\']",
+                           "['a'+f()+'b']", "['x\n']", "['乗']+f()+['']"}) {
     EXPECT_FALSE(IsReadOnlyJyPath(Gb(path))) << path;
   }
 }

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "scripthost/JyJson.h"
+#include "scripthost/worker/JyJson.h"
 #include "tests/support/CaseText.h"
 
 namespace qoxa::script {
@@ -75,6 +76,18 @@ TEST(JyJson, TextIsAnExpressionInsideEval) {
   EXPECT_EQ(jy.GetValue("", true), "0");
   ASSERT_TRUE(jy.Parse("  [1, 2]\r\n"));
   EXPECT_EQ(jy.ToJson(), "[1,2]");
+}
+
+TEST(JyJson, PromiseJobsRunRightAfterTheEvaluationThatQueuedThem) {
+  JyJson jy;
+  ASSERT_TRUE(jy.Parse("\"Promise.resolve().then()\""));
+  EXPECT_EQ(jy.ToJson(), "{}");
+  ASSERT_TRUE(jy.Parse("(Promise.resolve().then(function(){ da.late = 1 }), {a:1})"));
+  EXPECT_EQ(jy.ToJson(), R"({"a":1,"late":1})");
+  // A job's error is dropped like any script error.
+  ASSERT_TRUE(jy.Parse("(Promise.reject(1), Promise.resolve().then(function(){ throw 2 }), [3])"));
+  EXPECT_EQ(jy.GetValue("length+Promise.resolve().then(function(){ undefinedName })", true), "\"1[object Promise]\"");
+  EXPECT_EQ(jy.ToJson(), "[3]");
 }
 
 TEST(JyJson, EveryParseStartsWithAFreshGlobal) {
@@ -183,6 +196,18 @@ TEST(JyJson, ChangingTheDocument) {
   EXPECT_EQ(jy.ToJson(), R"("x'y")");
   jy.Clear();
   EXPECT_EQ(jy.ToJson(), "{}");
+}
+
+TEST(JyJson, EachThreadHasItsOwnContext) {
+  std::string fromThread;
+  std::thread([&] {
+    JyJson jy;
+    if (jy.Parse("[1,{\"k\":\"v\"}]")) fromThread = jy.GetValue("[1].k", true);
+  }).join();
+  EXPECT_EQ(fromThread, "\"v\"");
+  JyJson jy;
+  ASSERT_TRUE(jy.Parse("[2]"));
+  EXPECT_EQ(jy.GetValue("[0]", true), "2");
 }
 
 TEST(JyJson, CopiesShareTheDocumentUntilOneParsesAgain) {

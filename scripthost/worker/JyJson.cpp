@@ -1,4 +1,4 @@
-#include "scripthost/JyJson.h"
+#include "scripthost/worker/JyJson.h"
 
 #include <js/Array.h>
 #include <js/CompilationAndEvaluation.h>
@@ -12,37 +12,22 @@
 #include <js/SourceText.h>
 #include <js/String.h>
 #include <jsapi.h>
+#include <jsfriendapi.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/CodePage.h"
-#include "scripthost/JsonTextEscapes.h"
-#include "scripthost/ScriptContext.h"
+#include "scripthost/worker/JsonTextEscapes.h"
+#include "scripthost/worker/ScriptContext.h"
 
 namespace qoxa::script {
 namespace {
 
 using detail::ScriptContext;
-
-std::mutex& LimitsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-SandboxLimits& Limits() {
-  static SandboxLimits limits;
-  return limits;
-}
-
-std::chrono::milliseconds TimeLimitFor(size_t textBytes) {
-  const SandboxLimits limits = GetSandboxLimits();
-  const double megabytes = static_cast<double>(textBytes) / (1024.0 * 1024.0);
-  return limits.baseTime + std::chrono::milliseconds(
-                               static_cast<int64_t>(megabytes * static_cast<double>(limits.timePerMegabyte.count())));
-}
 
 // Our helper script, run in every fresh global: the counting function, and the two
 // convenience methods on Object.prototype. Being plain assignments, they are enumerable, so
@@ -118,56 +103,39 @@ bool MayNameProto(std::u16string_view text) {
 
 }  // namespace
 
-SandboxLimits GetSandboxLimits() {
-  std::lock_guard<std::mutex> lock(LimitsMutex());
-  return Limits();
-}
-
-void SetSandboxLimits(const SandboxLimits& limits) {
-  std::lock_guard<std::mutex> lock(LimitsMutex());
-  Limits() = limits;
-}
-
 // One script state: a global of its own on this thread's context. Copies of a JyJson share it.
 struct JyJson::State {
   std::shared_ptr<ScriptContext> context;
   JS::PersistentRootedObject global;
-  size_t textBytes = 0;  // size of the parsed text: it scales the time limit and the heap cap
 
   State(std::shared_ptr<ScriptContext> ctx, JSObject* g) : context(std::move(ctx)), global(context->cx(), g) {}
-  ~State() {
-    global.reset();
-    context->RemoveTextBytes(textBytes);
-  }
-  void HoldText(size_t bytes) {
-    textBytes = bytes;
-    context->AddTextBytes(bytes);
-  }
 };
 
 namespace {
 
-// The frame of one operation: inside the state's global, under the watchdog.
+// The frame of one operation: inside the state's global.
 class Session {
  public:
-  Session(JSContext* cx, JSObject* global, ScriptContext& context, size_t textBytes)
-      : cx_(cx), realm_(cx, global), watch_(context, TimeLimitFor(textBytes)) {}
+  Session(JSContext* cx, JSObject* global) : cx_(cx), realm_(cx, global) {}
 
   JSContext* cx() const { return cx_; }
-  bool TimedOut() const { return watch_.TimedOut(); }
 
-  // Evaluates a program; a script error (or a stop by the watchdog) gives false.
+  // Evaluates a program, then runs the promise jobs it queued; a script error gives false.
   bool Eval(std::u16string_view code, JS::MutableHandleValue result) {
     JS::CompileOptions options(cx_);
     options.setFileAndLine("jy", 1);
     JS::SourceText<char16_t> source;
-    if (!source.init(cx_, code.data(), code.size(), JS::SourceOwnership::Borrowed) ||
-        !JS::Evaluate(cx_, options, source, result)) {
+    const bool ok = source.init(cx_, code.data(), code.size(), JS::SourceOwnership::Borrowed) &&
+                    JS::Evaluate(cx_, options, source, result);
+    if (!ok) {
       JS_ClearPendingException(cx_);
       result.setUndefined();
-      return false;
     }
-    return true;
+    // The queue is left empty, so no job of one operation (or one parse) runs in another. A
+    // job's errors are dropped like every script error.
+    js::RunJobs(cx_);
+    JS_ClearPendingException(cx_);
+    return ok;
   }
   bool Run(std::u16string_view code) {
     JS::RootedValue ignored(cx_);
@@ -210,8 +178,17 @@ class Session {
  private:
   JSContext* cx_;
   JSAutoRealm realm_;
-  ScriptContext::Watch watch_;
 };
+
+// Runs `body(session, state)` in the instance's state, or gives `fallback` when it has none.
+// The state is held for the call, so a Parse of a copy inside the body cannot release it.
+template <typename Result, typename StatePointer, typename Body>
+Result WithSession(const StatePointer& state, Result fallback, Body&& body) {
+  if (!state) return fallback;
+  const StatePointer keep = state;
+  Session session(keep->context->cx(), keep->global);
+  return body(session, *keep);
+}
 
 }  // namespace
 
@@ -242,7 +219,7 @@ void JyJson::Init() {
     }
   }
   auto state = std::make_shared<State>(context, global);
-  Session session(cx, global, *context, 0);
+  Session session(cx, global);
   session.Run(kHelperScript);
   session.Run(u"var " + ToUtf16(name_) + u"={}");
   state_ = std::move(state);
@@ -253,8 +230,7 @@ bool JyJson::Parse(std::string_view text) {
   Init();
   if (!state_) return false;
   State& state = *state_;
-  state.HoldText(text.size());
-  Session session(state.context->cx(), state.global, *state.context, text.size());
+  Session session(state.context->cx(), state.global);
   JSContext* cx = session.cx();
   const std::u16string name = ToUtf16(name_);
   session.Run(u"var " + name + u"=null");
@@ -275,7 +251,6 @@ bool JyJson::Parse(std::string_view text) {
       }
     } else {
       JS_ClearPendingException(cx);
-      if (session.TimedOut()) return false;
     }
   }
 
@@ -284,9 +259,8 @@ bool JyJson::Parse(std::string_view text) {
   program.reserve(source.size() + name.size() + 16);
   program.append(u"var ").append(name).append(u"=eval(").append(source).append(u")");
   source = std::u16string();
-  const bool evaluated = session.Run(program);
+  session.Run(program);
   program = std::u16string();
-  if (!evaluated && session.TimedOut()) return false;
   return session.EvalBool(u"null !=" + name);
 }
 
@@ -298,49 +272,50 @@ static std::u16string PathExpression(const std::string& name, std::string_view p
   return x + ToUtf16(path);
 }
 
-#define JY_SESSION(fallback)            \
-  if (!state_) return fallback;         \
-  std::shared_ptr<State> keep = state_; \
-  Session session(keep->context->cx(), keep->global, *keep->context, keep->textBytes)
-
 std::string JyJson::ToJson() { return GetJson({}); }
 
 bool JyJson::SetText(std::string_view path, std::string_view value, bool asJson) {
-  JY_SESSION(false);
-  std::u16string code = PathExpression(name_, path);
-  if (asJson) {
-    code.append(u"= eval(").append(value.empty() ? std::u16string(u"{}") : ToUtf16(value)).append(u")");
-  } else {
-    code.append(u"=").append(QuotedLiteral(ToUtf16(value)));
-  }
-  return session.Run(code);
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    std::u16string code = PathExpression(name_, path);
+    if (asJson) {
+      code.append(u"= eval(").append(value.empty() ? std::u16string(u"{}") : ToUtf16(value)).append(u")");
+    } else {
+      code.append(u"=").append(QuotedLiteral(ToUtf16(value)));
+    }
+    return session.Run(code);
+  });
 }
 
 bool JyJson::SetJson(std::string_view path, std::string_view json) {
-  JY_SESSION(false);
-  return session.Run(PathExpression(name_, path) + u"= eval(" + ToUtf16(json) + u")");
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    return session.Run(PathExpression(name_, path) + u"= eval(" + ToUtf16(json) + u")");
+  });
 }
 
 bool JyJson::SetNumber(std::string_view path, double number) {
-  JY_SESSION(false);
-  return session.Run(PathExpression(name_, path) + u"=" + NumberLiteral(number));
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    return session.Run(PathExpression(name_, path) + u"=" + NumberLiteral(number));
+  });
 }
 
 double JyJson::GetNumber(std::string_view path) {
-  JY_SESSION(0);
-  return session.EvalNumber(PathExpression(name_, path)).value_or(0);
+  return WithSession(state_, 0.0, [&](Session& session, const State&) {
+    return session.EvalNumber(PathExpression(name_, path)).value_or(0);
+  });
 }
 
 std::string JyJson::GetJson(std::string_view path) {
-  JY_SESSION(std::string());
-  return JsonTextFromEngine(session.EvalText(u"JSON.stringify(" + PathExpression(name_, path) + u")"));
+  return WithSession(state_, std::string(), [&](Session& session, const State&) {
+    return JsonTextFromEngine(session.EvalText(u"JSON.stringify(" + PathExpression(name_, path) + u")"));
+  });
 }
 
 std::string JyJson::GetValue(std::string_view path, bool asJson) {
   if (asJson) return GetJson(path);
-  JY_SESSION(std::string());
-  // Numbers are written as the script writes them, like every other value.
-  return platform::Utf16ToGb18030(session.EvalText(PathExpression(name_, path)));
+  return WithSession(state_, std::string(), [&](Session& session, const State&) {
+    // Numbers are written as the script writes them, like every other value.
+    return platform::Utf16ToGb18030(session.EvalText(PathExpression(name_, path)));
+  });
 }
 
 JyJson JyJson::GetObject(std::string_view path) {
@@ -350,17 +325,19 @@ JyJson JyJson::GetObject(std::string_view path) {
 }
 
 int JyJson::Count(std::string_view path) {
-  JY_SESSION(0);
-  const std::optional<double> count = session.EvalNumber(u"get__count(" + PathExpression(name_, path) + u")");
-  return count && std::isfinite(*count) ? static_cast<int>(*count) : 0;
+  return WithSession(state_, 0, [&](Session& session, const State&) {
+    const std::optional<double> count = session.EvalNumber(u"get__count(" + PathExpression(name_, path) + u")");
+    return count && std::isfinite(*count) ? static_cast<int>(*count) : 0;
+  });
 }
 
 bool JyJson::Push(std::string_view value, std::string_view path, bool asJson) {
-  JY_SESSION(false);
-  const std::u16string x = PathExpression(name_, path);
-  const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
-  return session.Run(u"if (Object.prototype.toString.call(" + x + u") != '[object Array]') { " + x +
-                     u"=new Array();} " + x + u".push(" + item + u")");
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    const std::u16string x = PathExpression(name_, path);
+    const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
+    return session.Run(u"if (Object.prototype.toString.call(" + x + u") != '[object Array]') { " + x +
+                       u"=new Array();} " + x + u".push(" + item + u")");
+  });
 }
 
 JyJson JyJson::GetElementObject(int index, std::string_view path) {
@@ -370,21 +347,24 @@ JyJson JyJson::GetElementObject(int index, std::string_view path) {
 }
 
 std::string JyJson::GetElement(int index, std::string_view path, bool asJson) {
-  JY_SESSION(std::string());
-  const std::u16string element = PathExpression(name_, path) + u"[" + IndexLiteral(index) + u"]";
-  if (asJson) return JsonTextFromEngine(session.EvalText(u"JSON.stringify(" + element + u")"));
-  return platform::Utf16ToGb18030(session.EvalText(element));
+  return WithSession(state_, std::string(), [&](Session& session, const State&) {
+    const std::u16string element = PathExpression(name_, path) + u"[" + IndexLiteral(index) + u"]";
+    if (asJson) return JsonTextFromEngine(session.EvalText(u"JSON.stringify(" + element + u")"));
+    return platform::Utf16ToGb18030(session.EvalText(element));
+  });
 }
 
 bool JyJson::SetElement(int index, std::string_view value, bool asJson) {
-  JY_SESSION(false);
-  const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
-  return session.Run(ToUtf16(name_) + u"[" + IndexLiteral(index) + u"]=" + item);
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
+    return session.Run(ToUtf16(name_) + u"[" + IndexLiteral(index) + u"]=" + item);
+  });
 }
 
 bool JyJson::RemoveElement(int index) {
-  JY_SESSION(false);
-  return session.Run(ToUtf16(name_) + u".splice(" + IndexLiteral(index) + u",1)");
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    return session.Run(ToUtf16(name_) + u".splice(" + IndexLiteral(index) + u",1)");
+  });
 }
 
 bool JyJson::RemoveAt(std::string_view path) {
@@ -405,67 +385,74 @@ bool JyJson::RemoveAt(std::string_view path) {
 }
 
 void JyJson::Reset(int typeCode) {
-  JY_SESSION();
-  const std::u16string name = ToUtf16(name_);
-  if (typeCode == 0 || typeCode == 4) session.Run(u"var " + name + u"={}");
-  else if (typeCode == 5) session.Run(u"var " + name + u"=new Array()");
+  WithSession(state_, false, [&](Session& session, const State&) {
+    const std::u16string name = ToUtf16(name_);
+    if (typeCode == 0 || typeCode == 4) session.Run(u"var " + name + u"={}");
+    else if (typeCode == 5) session.Run(u"var " + name + u"=new Array()");
+    return true;
+  });
 }
 
 bool JyJson::SetRoot(std::string_view value, bool asJson) {
-  JY_SESSION(false);
-  const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
-  return session.Run(ToUtf16(name_) + u"=" + item);
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
+    return session.Run(ToUtf16(name_) + u"=" + item);
+  });
 }
 
 bool JyJson::Exists(std::string_view path) {
-  JY_SESSION(false);
-  return session.EvalBool(PathExpression(name_, path) + u" !=null");
+  return WithSession(state_, false, [&](Session& session, const State&) {
+    return session.EvalBool(PathExpression(name_, path) + u" !=null");
+  });
 }
 
 int JyJson::Keys(std::vector<std::string>& names, std::string_view path) {
   names.clear();
-  JY_SESSION(0);
-  JSContext* cx = session.cx();
-  // The names are collected into an array rather than a comma-joined text, so that a name
-  // holding a comma, or one that merely contains "parseJSON", stays whole.
-  if (!session.Run(u"var ary=[]; for (var key in " + PathExpression(name_, path) + u") {ary.push(key); }")) return 0;
-  JS::RootedValue list(cx);
-  JS::RootedObject global(cx, keep->global);
-  if (JS_GetProperty(cx, global, "ary", &list) && list.isObject()) {
-    JS::RootedObject array(cx, &list.toObject());
-    uint32_t length = 0;
-    if (JS::GetArrayLength(cx, array, &length)) {
-      JS::RootedValue item(cx);
-      for (uint32_t i = 0; i < length; ++i) {
-        if (!JS_GetElement(cx, array, i, &item)) break;
-        std::u16string key = session.Text(item).value_or(std::u16string());
-        if (key == u"toJSONString" || key == u"parseJSON") continue;
-        names.push_back(platform::Utf16ToGb18030(key));
+  return WithSession(state_, 0, [&](Session& session, const State& state) {
+    JSContext* cx = session.cx();
+    // The names are collected into an array rather than a comma-joined text, so that a name
+    // holding a comma, or one that merely contains "parseJSON", stays whole.
+    if (!session.Run(u"var ary=[]; for (var key in " + PathExpression(name_, path) + u") {ary.push(key); }")) return 0;
+    JS::RootedValue list(cx);
+    JS::RootedObject global(cx, state.global);
+    if (JS_GetProperty(cx, global, "ary", &list) && list.isObject()) {
+      JS::RootedObject array(cx, &list.toObject());
+      uint32_t length = 0;
+      if (JS::GetArrayLength(cx, array, &length)) {
+        JS::RootedValue item(cx);
+        for (uint32_t i = 0; i < length; ++i) {
+          if (!JS_GetElement(cx, array, i, &item)) break;
+          std::u16string key = session.Text(item).value_or(std::u16string());
+          if (key == u"toJSONString" || key == u"parseJSON") continue;
+          names.push_back(platform::Utf16ToGb18030(key));
+        }
       }
     }
-  }
-  JS_ClearPendingException(cx);
-  session.Run(u"ary=null");
-  return static_cast<int>(names.size());
+    JS_ClearPendingException(cx);
+    session.Run(u"ary=null");
+    return static_cast<int>(names.size());
+  });
 }
 
 int JyJson::TypeOf(std::string_view path) {
-  {
-    JY_SESSION(-1);
-    const std::u16string x = PathExpression(name_, path);
-    if (session.EvalBool(x + u"==null")) return 0;
-    const std::u16string type = session.EvalText(u"typeof (" + x + u")");
-    if (type == u"string") return 6;
-    if (type == u"number") return 2;
-    if (type == u"boolean") return 1;
-    if (type != u"object") return -1;
-  }
+  // Every type but object and array is told by the script's typeof; those two by the JSON text.
+  const std::optional<int> type =
+      WithSession(state_, std::optional<int>(-1), [&](Session& session, const State&) -> std::optional<int> {
+        const std::u16string x = PathExpression(name_, path);
+        if (session.EvalBool(x + u"==null")) return 0;
+        const std::u16string name = session.EvalText(u"typeof (" + x + u")");
+        if (name == u"string") return 6;
+        if (name == u"number") return 2;
+        if (name == u"boolean") return 1;
+        if (name != u"object") return -1;
+        return std::nullopt;
+      });
+  if (type) return *type;
   return GetValue(path, true).starts_with('[') ? 5 : 4;
 }
 
 void JyJson::Clear() {
-  JY_SESSION();
-  session.Run(ToUtf16(name_) + u"={}");
+  WithSession(state_, false, [&](Session& session, const State&) { return session.Run(ToUtf16(name_) + u"={}"); });
 }
 
 }  // namespace qoxa::script

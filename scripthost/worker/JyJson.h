@@ -6,15 +6,16 @@
 // Texts in and out are GB18030 bytes. Script errors are never reported: an operation that
 // fails gives an empty text, 0 or false.
 //
-// Sandbox: each parse gets a fresh global holding only the ECMAScript built-ins (no host
-// functions at all); every evaluation runs under a time limit (3 s plus 0.5 s per megabyte of
-// the parsed text), a heap cap (1 GiB plus 16 times the text's size) and a native stack quota,
-// so a hostile text fails like an invalid one instead of hanging or ending the program.
+// Each parse gets a fresh global holding only the ECMAScript built-ins (no host functions at
+// all), so nothing of an earlier parse survives. Promise jobs queued by an evaluation run right
+// after it, inside the same operation. The engine sets no time limit of its own: it runs in the
+// jy worker process (JyWorker.h), which the program's side stops from outside, and the system
+// caps that process's memory. Run hostile texts only there.
 //
 // An instance belongs to the thread that created it. Instances on one thread share that
 // thread's engine context; the engine itself is initialised once per process.
-#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,23 +23,13 @@
 
 namespace qoxa::script {
 
-// Limits applied to every evaluation. Process-wide; tests shorten the time limit.
-struct SandboxLimits {
-  std::chrono::milliseconds baseTime{3000};
-  std::chrono::milliseconds timePerMegabyte{500};
-  size_t baseHeapBytes = size_t{1} << 30;
-  size_t heapBytesPerTextByte = 16;
-};
-SandboxLimits GetSandboxLimits();
-void SetSandboxLimits(const SandboxLimits& limits);
-
 class JyJson {
  public:
   // `name` is the script variable that holds the document; node selection uses "da".
   explicit JyJson(std::string name = "da");
   ~JyJson();
-  // A copy shares the same script state (the same parsed document), as the original's
-  // reference to one script object; `Parse` on either gives that one a fresh state.
+  // A copy shares the same script state (the same parsed document); `Parse` on either gives
+  // that one a fresh state.
   JyJson(const JyJson& other);
   JyJson& operator=(const JyJson& other);
   JyJson(JyJson&& other) noexcept;

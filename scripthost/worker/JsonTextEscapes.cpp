@@ -1,4 +1,4 @@
-#include "scripthost/JsonTextEscapes.h"
+#include "scripthost/worker/JsonTextEscapes.h"
 
 #include <algorithm>
 

@@ -1,0 +1,92 @@
+#pragma once
+// The program's side of the jy engine. The engine (scripthost/worker/JyJson.h) runs in a worker
+// process of its own (scripthost/worker/JyWorker.h); a JyClient starts one, sends it the text to
+// parse and the paths to look up, and keeps it and its parsed document alive between requests.
+//
+// Every request is held by limits that do not depend on the engine: a time limit (the client
+// kills the worker when it passes) and an address-space limit on the worker (the system refuses
+// it more memory). A worker that passes a limit, crashes or is killed is replaced by a fresh
+// one at the next Parse; until then the client holds no document.
+//
+// A client may be used from any thread, by one thread at a time. Texts are GB18030 bytes.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qoxa::platform {
+class ChildProcess;
+}
+
+namespace qoxa::script {
+
+// The limits of every request, for the size of the document's text. Process-wide; tests
+// shorten them.
+struct JyLimits {
+  std::chrono::milliseconds baseTime{3000};
+  std::chrono::milliseconds timePerMegabyte{500};
+  uint64_t baseMemoryBytes = uint64_t{1} << 30;
+  uint64_t memoryBytesPerTextByte = 16;
+};
+JyLimits GetJyLimits();
+void SetJyLimits(const JyLimits& limits);
+
+enum class JyStatus {
+  Answered,     // the engine answered (a script error included)
+  TimeLimit,    // stopped at the time limit
+  MemoryLimit,  // stopped at the memory limit
+  WorkerLost,   // the worker could not be started, or ended for another reason
+};
+
+struct JyReply {
+  JyStatus status = JyStatus::WorkerLost;
+  bool hasValue = false;  // Parse: the text evaluated to a value other than null and undefined
+  std::string text;       // GetValue: the value's text; empty also when the path gives an error
+};
+
+class JyClient {
+ public:
+  // `name` is the script variable that holds the document; node selection uses "da".
+  explicit JyClient(std::string name = "da");
+  // Ends the worker.
+  ~JyClient();
+  JyClient(const JyClient&) = delete;
+  JyClient& operator=(const JyClient&) = delete;
+
+  // Parses the text in a fresh script global of the worker (starting a worker when none runs).
+  JyReply Parse(std::string_view text);
+  // The value at `path` in the document of the last Parse (with `asJson` its JSON text, else its
+  // plain text). Without a document: an empty text.
+  JyReply GetValue(std::string_view path, bool asJson);
+  // True after a Parse that was answered, until a request is stopped or Release is called.
+  bool HoldsDocument() const { return holdsDocument_; }
+  // Lets the worker drop its document and the memory it took; the worker stays for the next
+  // Parse. Does not wait for the worker.
+  void Release();
+
+  // Starts the worker if none runs and waits until it is ready; false when it cannot start.
+  bool StartWorker();
+  // Where the worker program is looked for, in this order: the file named by the environment
+  // variable QOXA_JY_WORKER; qoxa-jy-worker next to the running program; in
+  // ../libexec/qoxa-json/ relative to the program's folder (the installed layout); the build
+  // tree's copy. "" when none exists.
+  static std::string WorkerProgram();
+
+ private:
+  JyReply Exchange(std::string_view message, std::string_view body, std::chrono::steady_clock::time_point deadline);
+  bool DrainPendingAnswers();
+  JyReply Stopped(JyStatus status);
+  JyStatus WhyTheWorkerEnded();
+
+  std::string name_;
+  std::unique_ptr<platform::ChildProcess> worker_;
+  bool holdsDocument_ = false;
+  bool workerHasParsed_ = false;  // the worker has held a document since it started or was released
+  int pendingAnswers_ = 0;        // answers of Release requests not read yet
+  uint64_t documentBytes_ = 0;    // the size of the parsed text: the scale of every limit
+  uint64_t addressSpaceLimit_ = 0;
+  uint64_t memoryRoom_ = 0;
+};
+
+}  // namespace qoxa::script

@@ -1,0 +1,44 @@
+#pragma once
+// The messages between the jy client and its worker process. Both ends are built from the same
+// sources, so the fields travel in the machine's own byte order.
+//
+// Every message is a header followed by `size` bytes of payload:
+//   worker -> client  Ready (once, when the engine has started and the sandbox holds)
+//   client -> worker  Release: drop the parsed document                    -> Answer
+//                     Parse: ParseRequest, the variable name, the text     -> Answer (Done: it has a value)
+//                     GetValue (flags: kAsJson): the path                  -> Answer with the text
+// A script error is no failure of the protocol: Parse answers Failed, GetValue an empty text.
+// A library of its own, so that the worker links no part of the client and the client no part of
+// the engine.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qoxa::script::protocol {
+
+enum class Kind : uint32_t { Ready = 1, Release, Parse, GetValue, Answer };
+
+enum class Status : uint32_t {
+  Done = 0,
+  Failed = 1,       // Parse: the text has no value (or is no valid expression)
+  OutOfMemory = 2,  // the request passed the memory limit; the worker must be replaced
+};
+
+constexpr uint32_t kAsJson = 1;
+
+struct Header {
+  Kind kind;
+  uint32_t flags;  // GetValue: kAsJson; Answer: its Status
+  uint64_t size;   // bytes of payload that follow
+};
+
+struct ParseRequest {
+  uint64_t heapCapBytes;  // the engine's own heap cap for this document
+  uint32_t timeLimitMs;   // the time limit of every request on this document
+  uint32_t nameBytes;     // the variable name follows the request, then the text
+};
+
+// The bytes of a header, to be followed by `size` bytes of payload.
+std::string HeaderBytes(Kind kind, uint32_t flags, uint64_t size);
+
+}  // namespace qoxa::script::protocol

@@ -1,0 +1,122 @@
+#include "scripthost/worker/JyWorker.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/Gb18030Tables.h"
+#include "platform/HeapReuse.h"
+#include "platform/WorkerProcess.h"
+#include "scripthost/protocol/JyProtocol.h"
+#include "scripthost/worker/JyJson.h"
+#include "scripthost/worker/ScriptContext.h"
+
+namespace qoxa::script {
+namespace {
+
+using protocol::Header;
+using protocol::Kind;
+using protocol::Status;
+
+// Sanitizer builds keep standard error for their reports.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepStandardError = true;
+#else
+constexpr bool kKeepStandardError = false;
+#endif
+
+// Seconds the worker grants itself beyond a request's time limit before its alarm ends it (the
+// program normally stops it at the limit itself).
+constexpr unsigned kAlarmMarginSeconds = 2;
+
+bool Answer(Status status, std::string_view text = {}) {
+  const Header header{Kind::Answer, static_cast<uint32_t>(status), text.size()};
+  return platform::WriteToParent(&header, sizeof header) && platform::WriteToParent(text.data(), text.size());
+}
+
+class Worker {
+ public:
+  explicit Worker(detail::ScriptContext& context) : context_(context) {}
+
+  // Answers one request; false when the channel failed.
+  bool Serve(const Header& header, std::string_view payload) {
+    platform::EndProcessAfter(alarmSeconds_);
+    context_.TakeOutOfMemory();
+    Status status = Status::Done;
+    std::string text;
+    try {
+      switch (header.kind) {
+        case Kind::Release:
+          document_.reset();
+          context_.CollectGarbage();
+          break;
+        case Kind::Parse: status = Parse(payload); break;
+        case Kind::GetValue:
+          if (document_) text = document_->GetValue(payload, (header.flags & protocol::kAsJson) != 0);
+          break;
+        default: return false;
+      }
+    } catch (const std::bad_alloc&) {
+      status = Status::OutOfMemory;
+    }
+    if (context_.TakeOutOfMemory()) status = Status::OutOfMemory;
+    if (status == Status::OutOfMemory) text.clear();
+    const bool answered = Answer(status, text);
+    platform::EndProcessAfter(0);
+    return answered;
+  }
+
+ private:
+  Status Parse(std::string_view payload) {
+    protocol::ParseRequest request{};
+    if (payload.size() < sizeof request) return Status::Failed;
+    std::memcpy(&request, payload.data(), sizeof request);
+    payload.remove_prefix(sizeof request);
+    if (payload.size() < request.nameBytes) return Status::Failed;
+    // Later lookups get the same backstop as the parse: both have the document's time limit.
+    alarmSeconds_ = request.timeLimitMs / 1000 + 1 + kAlarmMarginSeconds;
+    platform::EndProcessAfter(alarmSeconds_);
+    document_.reset();
+    context_.SetHeapCap(request.heapCapBytes);
+    document_ = std::make_unique<JyJson>(std::string(payload.substr(0, request.nameBytes)));
+    return document_->Parse(payload.substr(request.nameBytes)) ? Status::Done : Status::Failed;
+  }
+
+  detail::ScriptContext& context_;
+  std::unique_ptr<JyJson> document_;
+  unsigned alarmSeconds_ = 60;
+};
+
+}  // namespace
+
+int RunJyWorker() {
+  platform::CloseInheritedFiles(kKeepStandardError);
+  // The engine's helper threads allocate too; the address-space limit counts every reservation.
+  platform::UseOneHeapForAllThreads();
+  // Everything that reads files is done before the sandbox closes them off: the code-page tables
+  // come from the system's converter, the engine reads its thread's stack bounds.
+  platform::Gb18030();
+  const std::shared_ptr<detail::ScriptContext> context = detail::ScriptContext::ForThisThread();
+  if (!context) return 3;
+  if (!platform::EnterSandbox()) return 4;
+  const Header ready{Kind::Ready, 0, 0};
+  if (!platform::WriteToParent(&ready, sizeof ready)) return 0;
+
+  Worker worker(*context);
+  for (;;) {
+    Header header{};
+    if (!platform::ReadFromParent(&header, sizeof header)) return 0;  // the program closed the channel
+    std::string payload;
+    try {
+      payload.resize(header.size);
+    } catch (const std::exception&) {
+      Answer(Status::OutOfMemory);
+      return 5;
+    }
+    if (!platform::ReadFromParent(payload.data(), payload.size())) return 0;
+    if (!worker.Serve(header, payload)) return 0;
+  }
+}
+
+}  // namespace qoxa::script

@@ -32,6 +32,17 @@ foreach(program qoxa-json-cli qoxa-json)
   endif()
 endforeach()
 
+# The installed programs find their helper programs where they were installed: the jy engine
+# runs in its worker program.
+if(PROGRAMS MATCHES "qoxa-jy-worker")
+  file(WRITE ${PREFIX}/check.json "{\"a\":[1,2]}")
+  execute_process(COMMAND ${PREFIX}/bin/qoxa-json-cli get --engine jy --path a ${PREFIX}/check.json
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0 OR NOT output STREQUAL "[1,2]")
+    fail("installed qoxa-json-cli get --engine jy: status ${status}, output '${output}' ${errors}")
+  endif()
+endif()
+
 set(entry ${PREFIX}/share/applications/qoxa-json.desktop)
 set(icon ${PREFIX}/share/icons/hicolor/scalable/apps/qoxa-json.svg)
 foreach(file ${entry} ${icon})

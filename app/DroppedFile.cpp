@@ -1,42 +1,14 @@
 #include "app/DroppedFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
 #include "platform/CodePage.h"
+#include "platform/MappedFile.h"
 
 namespace qoxa::app {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The most memory a file may take: what the system reports as available (its physical memory
-// when it reports nothing). A larger file cannot be held, whatever the allocator would promise:
-// an over-committing allocator would only fail later, fatally.
-unsigned long long MemoryLimitBytes() {
-  if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kilobytes = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, meminfo) != nullptr) {
-      found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-    }
-    std::fclose(meminfo);
-    if (found) return kilobytes * 1024;
-  }
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return ~0ULL;
-  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
-}
 
 std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
   std::u16string units;
@@ -81,39 +53,30 @@ Utf16Form LooksLikeUtf16(std::string_view bytes) {
 }  // namespace
 
 bool ReadDroppedFile(const std::string& fileName, std::string& bytes) {
-  bytes.clear();
+  std::string().swap(bytes);
+  platform::MappedFile file;
+  if (!file.Open(fileName, platform::AvailableMemoryBytes())) return false;
   try {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) return false;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) return false;
-    if (S_ISDIR(info.st_mode)) return false;
-    const unsigned long long limit = MemoryLimitBytes();
-    if (info.st_size > 0) {
-      if (static_cast<unsigned long long>(info.st_size) >= limit) return false;
-      bytes.reserve(static_cast<size_t>(info.st_size));
-    }
-    char buffer[1 << 16];
-    for (;;) {
-      const size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-      if (got > 0) {
-        if (bytes.size() + got >= limit) {
-          bytes.clear();
-          return false;
-        }
-        bytes.append(buffer, got);
-      }
-      if (got < sizeof buffer) break;
-    }
-    if (std::ferror(file.get())) {
-      bytes.clear();
-      return false;
-    }
+    bytes.assign(file.Bytes());
     return true;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   std::string().swap(bytes);
+  return false;
+}
+
+bool ReadDroppedText(const std::string& fileName, std::string& text) {
+  std::string().swap(text);
+  platform::MappedFile file;
+  if (!file.Open(fileName, platform::AvailableMemoryBytes())) return false;
+  try {
+    text = DecodeDroppedBytes(file.Bytes());
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::string().swap(text);
   return false;
 }
 
@@ -125,8 +88,10 @@ std::string DecodeDroppedBytes(std::string_view bytes) {
   if (const Utf16Form form = LooksLikeUtf16(bytes); form != Utf16Form::None) {
     return platform::Utf16ToGb18030(Utf16Units(bytes, form == Utf16Form::BigEndian));
   }
+  // Valid UTF-8 converts to the same bytes when it is all ASCII, so one pass both tells and converts.
   const std::string_view text = UpToFirstZero(bytes);
-  if (platform::HasNonAscii(text) && platform::IsValidUtf8(text)) return platform::Utf8ToGb18030(text);
+  std::string converted;
+  if (platform::ValidUtf8ToGb18030(text, converted)) return converted;
   return std::string(text);
 }
 

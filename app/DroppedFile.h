@@ -9,6 +9,11 @@ namespace qoxa::app {
 // readable, is a folder, or is larger than the memory can hold (never throws).
 bool ReadDroppedFile(const std::string& fileName, std::string& bytes);
 
+// The source-box text of a dropped file (DecodeDroppedBytes of its bytes), read once: the file
+// is mapped, decoded and let go before the text comes back. False, with `text` empty, when the
+// file cannot be read (as ReadDroppedFile) or its text does not fit in memory (never throws).
+bool ReadDroppedText(const std::string& fileName, std::string& text);
+
 // The source-box text (GB18030) of a dropped file's bytes. A UTF-8 or UTF-16 (LE or BE) byte-order
 // mark, bytes that look like UTF-16 without a mark (an even length, a first character below
 // U+0100, and the zero bytes of such characters on one side over the first 4 KB), or bytes that

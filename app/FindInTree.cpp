@@ -1,8 +1,10 @@
 // Find in tree: the first item whose label contains the find box's text becomes current.
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "app/MainCommands.h"
+#include "app/TreeWalk.h"
 #include "app/text/LabelSearch.h"
 #include "platform/CodePage.h"
 
@@ -23,12 +25,24 @@ void MainCommands::OnFindClicked() {
   // The count taken here holds for the whole search; an item removed meanwhile (events dispatched
   // below may run an import) has an empty label, which an empty find text does not match either.
   const int count = window_.TreeItemCount();
+  // The labels are made in list order by a walk over the items the view shows, as long as it
+  // shows them; once events have replaced them, each label is asked of the view.
+  const std::shared_ptr<const TreeItems> walked = window_.ShownItems();
+  std::optional<TreeWalk> walk;
+  if (walked) walk.emplace(walked->Document(), walked->PathMode(), false);
+  std::string label;
   // The find box can change only while events are dispatched, so it is read again after each
   // dispatch rather than for every item.
   std::string findText = window_.Text(EditBox::Find);
   auto lastDispatch = std::chrono::steady_clock::now();
   for (int i = 0; i < count; ++i) {
-    if (LabelContains(window_.TreeLabel(i), findText)) {
+    if (walk && walk->Next()) {
+      walk->Label(label);
+    } else {
+      walk.reset();
+      label = window_.TreeLabel(i);
+    }
+    if (LabelContains(label, findText)) {
       window_.SetCurrentItem(i);  // runs node selection
       window_.FocusTree();
       break;
@@ -38,6 +52,7 @@ void MainCommands::OnFindClicked() {
       if (now - lastDispatch >= kDispatchInterval) {
         window_.DispatchPendingEvents();
         findText = window_.Text(EditBox::Find);
+        if (walk && window_.ShownItems() != walked) walk.reset();
         lastDispatch = std::chrono::steady_clock::now();
       }
     }

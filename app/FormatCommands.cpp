@@ -2,6 +2,7 @@
 // white space after "{" and "," and before "}".
 #include <algorithm>
 
+#include "app/FormatWork.h"
 #include "app/MainCommands.h"
 #include "formatengine/JsonCodec.h"
 #include "formatengine/JsonNode.h"
@@ -10,30 +11,59 @@
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
+namespace {
 
-void MainCommands::OnFormatClicked() {
+// Reading the text takes about as long as writing the new one.
+constexpr double kReadShare = 0.5;
+
+}  // namespace
+
+std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string_view source,
+                                              const platform::ProgressStep& progress) {
   format::ParseResult result;
-  const format::JsonNode node = codec_->ParseToNode(window_.Text(EditBox::Source), result);
-  if (result.ok == 0) {
-    // Besides the box, the status line says why and where; the codec reads with the tree
-    // document's reader, so a document of that reader finds the place.
-    tree::JsonDoc reader;
-    reader.ParseText(window_.Text(EditBox::Source));
-    ShowNotice(platform::Utf8ToGb18030("格式化失败：") + result.message, StatusTone::Error,
-               static_cast<size_t>(std::max(reader.Error().position, 1) - 1));
-    window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
-    return;
-  }
-  ShowNotice({});
-  window_.SetText(EditBox::Source, codec_->Format(node, true, false, 0));
-  ShowSourceFacts();
+  const format::JsonNode node = codec.ParseToNode(source, result);
+  if (!progress.Part(0, kReadShare).Report(1, 1)) return std::nullopt;
+  if (!result.ok) return FormattedText{};
+  FormattedText formatted{true, codec.Format(node, true, false, 0)};
+  if (!progress.Report(1, 1)) return std::nullopt;
+  return formatted;
 }
 
 // The three regular-expression replacements that remove the white space after "{" and "," and
 // before "}" are done in one pass over the characters (same result, no code-page round trips; a
 // byte that forms no character stays as it is instead of becoming U+FFFD).
+std::optional<std::string> CompactSourceText(std::string_view source, const platform::ProgressStep& progress) {
+  std::string compact = format::CompactWhiteSpace(source);
+  if (!progress.Report(1, 1)) return std::nullopt;
+  return compact;
+}
+
+void MainCommands::OnFormatClicked() {
+  std::string buffer;
+  std::optional<FormattedText> formatted = FormatSourceText(*codec_, window_.TextView(EditBox::Source, buffer));
+  std::string().swap(buffer);
+  if (!formatted->ok) {
+    // Besides the box, the status line says why and where: the codec reads with the tree
+    // document's reader, so a document of that reader tells.
+    tree::JsonDoc reader;
+    reader.ParseText(window_.TextView(EditBox::Source, buffer));
+    std::string().swap(buffer);
+    const tree::DocError& error = reader.Error();
+    ShowNotice(platform::Utf8ToGb18030("格式化失败：") + tree::ErrorText(error), StatusTone::Error,
+               static_cast<size_t>(std::max(error.position, 1) - 1));
+    window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
+    return;
+  }
+  ShowNotice({});
+  window_.AdoptText(EditBox::Source, std::move(formatted->text));
+  ShowSourceFacts();
+}
+
 void MainCommands::OnCompactClicked() {
-  window_.SetText(EditBox::Source, format::CompactWhiteSpace(window_.Text(EditBox::Source)));
+  std::string buffer;
+  std::optional<std::string> compact = CompactSourceText(window_.TextView(EditBox::Source, buffer));
+  std::string().swap(buffer);
+  window_.AdoptText(EditBox::Source, std::move(*compact));
   ShowSourceFacts();
 }
 

@@ -29,6 +29,23 @@ void HeadlessServices::SetText(EditBox box, std::string_view text) {
   if (allSelected_ == static_cast<int>(box)) allSelected_ = -1;  // a new text drops the selection
 }
 
+void HeadlessServices::AdoptText(EditBox box, std::string&& text) {
+  texts_[Index(box)] = std::move(text);
+  ++revisions_[Index(box)];
+  if (allSelected_ == static_cast<int>(box)) allSelected_ = -1;
+}
+
+std::string_view HeadlessServices::TextView(EditBox box, std::string& /*buffer*/) const { return texts_[Index(box)]; }
+
+std::string HeadlessServices::TextForKeeps(EditBox box) {
+  if (box != EditBox::Source || !handOverSource_) return WindowServices::TextForKeeps(box);
+  handOverSource_ = false;
+  std::string text = std::move(texts_[Index(box)]);
+  texts_[Index(box)].clear();
+  ++revisions_[Index(box)];
+  return text;
+}
+
 uint64_t HeadlessServices::TextRevision(EditBox box) const { return revisions_[Index(box)]; }
 
 void HeadlessServices::FocusAndSelectAll(EditBox box) {
@@ -70,20 +87,26 @@ void HeadlessServices::SetChecked(RadioButton radio, bool checked) {
   checked_[Index(radio)] = checked;
 }
 
-void HeadlessServices::LoadTree(TreeItemTable items) {
+void HeadlessServices::LoadTree(std::shared_ptr<const TreeItems> items) {
+  if (items && items->Size() == 0) items.reset();
   tree_ = std::move(items);
-  parents_ = ParentsFromDepths(tree_.depths);
-  expanded_.assign(tree_.Size(), false);
+  expanded_.assign(tree_ ? tree_->Size() : 0, false);
   current_ = -1;
 }
 
-void HeadlessServices::ClearTree() { LoadTree(TreeItemTable{}); }
+void HeadlessServices::ClearTree() { LoadTree(nullptr); }
 
-int HeadlessServices::TreeItemCount() const { return static_cast<int>(tree_.Size()); }
+const TreeItems& HeadlessServices::Tree() const {
+  static const TreeItems kNone;
+  return tree_ ? *tree_ : kNone;
+}
+
+int HeadlessServices::TreeItemCount() const { return tree_ ? static_cast<int>(tree_->Size()) : 0; }
 
 std::string HeadlessServices::TreeLabel(int position) const {
-  if (position < 0 || position >= TreeItemCount()) return {};
-  return std::string(tree_.labels.At(static_cast<size_t>(position)));
+  std::string label;
+  if (position >= 0 && position < TreeItemCount()) tree_->Label(static_cast<size_t>(position), label);
+  return label;
 }
 
 int HeadlessServices::CurrentItem() const { return current_; }
@@ -120,10 +143,8 @@ void HeadlessServices::DispatchPendingEvents() {
 }
 
 int HeadlessServices::TreeLevel(int position) const {
-  int level = 0;
-  if (position < 0 || position >= TreeItemCount()) return level;
-  for (int32_t p = parents_[static_cast<size_t>(position)]; p >= 0; p = parents_[static_cast<size_t>(p)]) ++level;
-  return level;
+  if (position < 0 || position >= TreeItemCount()) return 0;
+  return tree_->Level(static_cast<size_t>(position));
 }
 
 }  // namespace qoxa::app

@@ -3,11 +3,12 @@
 // Every control's state is a plain field that the owner can read back after a command ran.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/TreeItemTable.h"
+#include "app/TreeItems.h"
 #include "app/WindowServices.h"
 
 namespace qoxa::app {
@@ -24,6 +25,13 @@ class HeadlessServices : public WindowServices {
 
   std::string Text(EditBox box) const override;
   void SetText(EditBox box, std::string_view text) override;
+  void AdoptText(EditBox box, std::string&& text) override;
+  std::string_view TextView(EditBox box, std::string& buffer) const override;
+  std::string TextForKeeps(EditBox box) override;
+  // With `handOver`, the next TextForKeeps of the source box gives away the box's own string
+  // and leaves the box empty: for a command-line run whose command reads the box only once
+  // (tree, parse), so that a large text is never copied. Off by default.
+  void HandOverSourceText(bool handOver) { handOverSource_ = handOver; }
   uint64_t TextRevision(EditBox box) const override;
   void FocusAndSelectAll(EditBox box) override;
   void DropSelection(EditBox box) override;
@@ -36,8 +44,9 @@ class HeadlessServices : public WindowServices {
   bool IsChecked(RadioButton radio) const override;
   void SetChecked(RadioButton radio, bool checked) override;
 
-  void LoadTree(TreeItemTable items) override;
+  void LoadTree(std::shared_ptr<const TreeItems> items) override;
   void ClearTree() override;
+  std::shared_ptr<const TreeItems> ShownItems() const override { return tree_; }
   int TreeItemCount() const override;
   std::string TreeLabel(int position) const override;
   int CurrentItem() const override;
@@ -55,10 +64,8 @@ class HeadlessServices : public WindowServices {
   void SetClipboardText(std::string_view text) override;
   void DispatchPendingEvents() override;
 
-  // What the owner reads back.
-  const TreeItemTable& Tree() const { return tree_; }
-  // The parent of every item (-1 for the top level), worked out when the tree was loaded.
-  const std::vector<int32_t>& TreeParents() const { return parents_; }
+  // What the owner reads back: the items shown (none after a clear).
+  const TreeItems& Tree() const;
   // How many ancestors the item has: 0 for a top-level item.
   int TreeLevel(int position) const;
   const std::vector<Message>& Messages() const { return messages_; }
@@ -91,8 +98,7 @@ class HeadlessServices : public WindowServices {
   std::array<std::string, 6> captions_;
   std::array<bool, 6> enabled_{};
   std::array<bool, 4> checked_{};
-  TreeItemTable tree_;
-  std::vector<int32_t> parents_;
+  std::shared_ptr<const TreeItems> tree_;
   std::vector<bool> expanded_;
   int current_ = -1;
   int focused_ = -1;
@@ -105,6 +111,7 @@ class HeadlessServices : public WindowServices {
   std::array<StatusTone, 4> tones_{};
   std::array<size_t, 4> carets_{};
   Mark sourceMark_;
+  bool handOverSource_ = false;
 };
 
 }  // namespace qoxa::app

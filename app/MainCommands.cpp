@@ -1,19 +1,13 @@
 #include "app/MainCommands.h"
 
 #include "formatengine/JsonCodec.h"
-#include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
 
-MainCommands::MainCommands(WindowServices& window) : window_(window) {
-  treeDocument_ = std::make_unique<tree::JsonDoc>();
-  pathTable_.Clear();
-  codec_ = std::make_unique<format::JsonCodec>();
-}
+MainCommands::MainCommands(WindowServices& window) : window_(window) { codec_ = std::make_unique<format::JsonCodec>(); }
 
 MainCommands::~MainCommands() {
-  treeDocument_.reset();
-  pathTable_.Clear();
+  pathTable_ = ItemPaths();
   codec_.reset();
 }
 

@@ -8,16 +8,11 @@
 #include <string_view>
 
 #include "app/SelectionCache.h"
-#include "app/TextTable.h"
-#include "app/TreeItemTable.h"
+#include "app/TreeItems.h"
 #include "app/WindowServices.h"
 #include "app/text/EscapeDecoding.h"
 #include "app/text/Mode.h"
 
-namespace qoxa::tree {
-class JsonDoc;
-enum class DocType : int32_t;
-}  // namespace qoxa::tree
 namespace qoxa::format {
 class JsonCodec;
 }
@@ -37,9 +32,10 @@ enum class ItemText {
 
 class MainCommands {
  public:
-  // Start-up: creates the tree document, the empty path table and the codec, in this order.
+  // Start-up: creates the empty path table and the codec. Each import makes a tree document of
+  // its own, which the items of the tree view and the path table share.
   explicit MainCommands(WindowServices& window);
-  // Shutdown: releases them in the same order.
+  // Shutdown: releases them.
   ~MainCommands();
   MainCommands(const MainCommands&) = delete;
   MainCommands& operator=(const MainCommands&) = delete;
@@ -48,15 +44,26 @@ class MainCommands {
   void OnWindowCreated();
   void OnFileDropped(const std::string& fileName);
   // Puts loaded file bytes into the source box as a dropped file is put there (decoding the
-  // bytes, then the text-changed handling). The command-line tool loads its input through this.
+  // bytes, then the text-changed handling).
   void LoadDroppedBytes(std::string_view fileBytes);
+  // The same for bytes decoded already (ReadDroppedText); the command-line tool loads its input
+  // through this.
+  void LoadDroppedText(std::string text);
   void OnSourceKeyDown(int keyCode, int modifierState);
   void OnClearClicked();
   void OnModeClicked();
 
-  // Tree import (TreeImport.cpp)
+  // Tree import (TreeImport.cpp). The work itself is ComputeTreeItems (TreeImport.h), which
+  // touches no window state and may run on another thread; around it, BeginImport (the
+  // empty-source message, or the import button made busy: true when the work is to run) and
+  // FinishImport (the boxes cleared and the result handed to the tree view and the path table,
+  // the button back; a null result, a cancelled import, changes nothing else). OnImportClicked
+  // runs the three in a row; ImportTree is the work with ApplyImportedTree, which hands it over.
   void OnImportClicked();
+  bool BeginImport();
+  void FinishImport(std::shared_ptr<const TreeItems> items);
   void ImportTree();
+  void ApplyImportedTree(std::shared_ptr<const TreeItems> items);
 
   // Node selection (NodeSelection.cpp)
   void OnTreeItemChanged();
@@ -88,24 +95,18 @@ class MainCommands {
 
   // The checked radio button (jy when none is checked).
   Mode CheckedMode() const;
-  const TextTable& PathTable() const { return pathTable_; }
-  tree::JsonDoc& TreeDocument() { return *treeDocument_; }
+  const ItemPaths& PathTable() const { return pathTable_; }
   format::JsonCodec& Codec() { return *codec_; }
   // The parse node selection keeps of the current source text.
   SelectionCache& SelectionEngines() { return selectionCache_; }
 
  private:
-  void BuildTree(int node, int depth, bool addSelf, std::string_view path, TreeItemTable& items);
-  // The label text of a node (a string between “ and ”) and its type.
-  tree::DocType NodeText(int node, std::string& text) const;
-  void AddItem(std::string_view label, int node, int depth, std::string_view path, TreeItemTable& items);
-
   void ShowSourceFacts();
   void ShowNotice(std::string_view text, StatusTone tone = StatusTone::Plain, std::optional<size_t> place = {});
 
   WindowServices& window_;
-  std::unique_ptr<tree::JsonDoc> treeDocument_;
-  TextTable pathTable_;
+  ItemPaths pathTable_;
+  std::string pathBuffer_;  // node selection's path, reused from one selection to the next
   std::unique_ptr<format::JsonCodec> codec_;
   int32_t selectAllToggle_ = 0;
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again

@@ -5,6 +5,7 @@
 
 #include "app/DroppedFile.h"
 #include "app/MainCommands.h"
+#include "app/text/EscapeDecoding.h"
 #include "platform/HeapReuse.h"
 
 namespace qoxa::app {
@@ -21,22 +22,36 @@ void MainCommands::OnWindowCreated() {
 }
 
 void MainCommands::OnFileDropped(const std::string& fileName) {
-  std::string bytes;
-  if (!ReadDroppedFile(fileName, bytes)) std::string().swap(bytes);  // unreadable: an empty source box
-  LoadDroppedBytes(bytes);
+  std::string text;
+  ReadDroppedText(fileName, text);  // unreadable: an empty source box
+  LoadDroppedText(std::move(text));
 }
 
 void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
-  bool loaded = false;
+  std::string text;
   try {
-    window_.AdoptText(EditBox::Source, DecodeDroppedBytes(fileBytes));
-    loaded = true;
+    text = DecodeDroppedBytes(fileBytes);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  if (!loaded) window_.SetText(EditBox::Source, {});
-  // The window raises text-changed for a dropped file; program writes do not, so run it here.
-  OnSourceTextChanged();
+  LoadDroppedText(std::move(text));
+}
+
+void MainCommands::LoadDroppedText(std::string text) {
+  // The window raises text-changed for a dropped file; program writes do not, so its handling
+  // runs here, on the text before it goes into the box: the same decoding, the escapes decoded
+  // over the text's own bytes, so the box gets it once and no second copy is made.
+  selectionCache_.Clear();
+  try {
+    if (ContainsBackslashU(text)) DecodeEscapesInPlace(text);
+    if (ContainsPercentE(text)) text = Utf8ToAnsi(text);
+  } catch (const std::bad_alloc&) {
+    // Too large to decode in the memory left: the text stays as it is.
+  }
+  window_.AdoptText(EditBox::Source, std::move(text));
+  // The change is handled: the next edit's handling starts from this text.
+  window_.TakeTextChange(EditBox::Source);
+  sourceFacts_.Forget();
 }
 
 void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {

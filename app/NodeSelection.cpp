@@ -113,9 +113,8 @@ void MainCommands::OnTreeItemChanged() {
   if (clicked >= 0 && !window_.IsExpanded(clicked)) window_.Expand(clicked);
   const int current = window_.CurrentItem();
   if (current < 0) return;
-  window_.SetText(EditBox::Path, static_cast<size_t>(current) < pathTable_.Size()
-                                     ? pathTable_.At(static_cast<size_t>(current))
-                                     : std::string_view());
+  pathTable_.At(static_cast<size_t>(current), pathBuffer_);
+  window_.SetText(EditBox::Path, pathBuffer_);
 
   const std::optional<Mode> mode = CheckedButton(window_);
   if (!mode) return;

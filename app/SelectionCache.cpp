@@ -117,6 +117,11 @@ SelectionCache::JyDocument SelectionCache::Jy() {
   return {nullptr, parsed.jyStatus};
 }
 
+void SelectionCache::EndWorker() {
+  if (parsed_ && parsed_->engine == Engine::Jy) parsed_.reset();
+  jyClient_.reset();
+}
+
 void SelectionCache::JyEvaluated(std::string_view path) {
   if (parsed_ && parsed_->engine == Engine::Jy && !IsReadOnlyJyPath(path)) parsed_->reusable = false;
 }

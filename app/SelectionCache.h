@@ -65,6 +65,10 @@ class SelectionCache {
   // next Jy() parse afresh.
   void JyEvaluated(std::string_view path);
 
+  // Ends the jy engine's worker process, if one runs, and forgets what it held: for a process
+  // about to end without taking itself apart, whose worker must not outlive it.
+  void EndWorker();
+
   // How many parses the cache has run (for the tests and benchmarks).
   int64_t ParseCount() const { return parseCount_; }
 

@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "app/TreeItemTable.h"
+#include "app/TreeItems.h"
 
 namespace qoxa::app {
 
@@ -85,6 +86,17 @@ class WindowServices {
   virtual uint64_t TextRevision(EditBox /*box*/) const { return 0; }
   // Sets the text from a string whose storage the box may take over (no copy of a big text).
   virtual void AdoptText(EditBox box, std::string&& text) { SetText(box, text); }
+  // The box's text for reading at once: a view of the window's own copy where it keeps the
+  // text as GB18030, else the text converted into `buffer` (which the caller keeps for the
+  // next call). Valid until the box or the buffer changes.
+  virtual std::string_view TextView(EditBox box, std::string& buffer) const {
+    buffer = Text(box);
+    return buffer;
+  }
+  // The box's text as a string the caller keeps (a tree document takes it over as its own
+  // text), with some room to spare at its end so that it can be padded without a copy. A window
+  // may hand over its own string where nothing reads the box again (see HeadlessServices).
+  virtual std::string TextForKeeps(EditBox box);
   // What changed in the box's text since the last call: one change covering every edit since
   // then. A window that does not follow the edits answers a whole change.
   virtual TextChange TakeTextChange(EditBox /*box*/) { return {}; }
@@ -122,9 +134,12 @@ class WindowServices {
   virtual bool IsChecked(RadioButton radio) const = 0;
   virtual void SetChecked(RadioButton radio, bool checked) = 0;
 
-  // The tree view. Positions count items in list order from 0; -1 means no item.
-  virtual void LoadTree(TreeItemTable items) = 0;  // replaces every item in one operation
+  // The tree view. Positions count items in list order from 0; -1 means no item. The view
+  // shares the items (they never change) and asks them for the labels of the rows it shows.
+  virtual void LoadTree(std::shared_ptr<const TreeItems> items) = 0;  // replaces every item in one operation
   virtual void ClearTree() = 0;
+  // The items the view shows; nullptr when it shows none.
+  virtual std::shared_ptr<const TreeItems> ShownItems() const = 0;
   virtual int TreeItemCount() const = 0;
   virtual std::string TreeLabel(int position) const = 0;  // "" for a position that does not exist
   virtual int CurrentItem() const = 0;

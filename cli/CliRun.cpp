@@ -1,8 +1,6 @@
 #include "cli/CliRun.h"
 
 #include <cstdio>
-#include <new>
-#include <stdexcept>
 
 #include "app/DroppedFile.h"
 #include "platform/CodePage.h"
@@ -17,25 +15,20 @@ void Write(std::FILE* stream, std::string_view bytes) { std::fwrite(bytes.data()
 void WriteOut(std::string_view bytes) { Write(stdout, bytes); }
 void WriteErr(std::string_view bytes) { Write(stderr, bytes); }
 
-CliRun::CliRun(CliOptions options) : options_(std::move(options)), commands_(window_) {
+CliRun::CliRun(CliOptions options)
+    : options_(std::move(options)), commands_(window_), out_(stdout, options_.encoding != "gb18030") {
   window_.onCurrentItemChanged = [this] { commands_.OnTreeItemChanged(); };
 }
 
 bool CliRun::LoadInput() {
   if (!options_.file) return true;  // the source box stays empty
   const std::string& name = *options_.file;
-  std::string bytes;
-  if (!app::ReadDroppedFile(name == "-" ? "/dev/stdin" : name, bytes)) return false;
-  if (!options_.raw) {
-    commands_.LoadDroppedBytes(bytes);
-    return true;
-  }
-  try {
-    window_.SetText(app::EditBox::Source, app::DecodeDroppedBytes(bytes));
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
+  std::string text;
+  if (!app::ReadDroppedText(name == "-" ? "/dev/stdin" : name, text)) return false;
+  if (options_.raw) {
+    window_.AdoptText(app::EditBox::Source, std::move(text));
+  } else {
+    commands_.LoadDroppedText(std::move(text));
   }
   return true;
 }
@@ -46,16 +39,6 @@ void CliRun::CheckModeButton() {
   else if (options_.mode == "hx") radio = app::RadioButton::Hx;
   else if (options_.mode == "e2ee") radio = app::RadioButton::E2ee;
   window_.SetChecked(radio, true);
-}
-
-void CliRun::Print(std::string_view text) const {
-  if (options_.encoding == "gb18030") WriteOut(text);
-  else WriteOut(platform::Gb18030ToUtf8(text));
-}
-
-void CliRun::PrintJson(std::string_view utf8Json) const {
-  WriteOut(utf8Json);
-  WriteOut("\n");
 }
 
 void CliRun::PrintMessages() const {

@@ -2,17 +2,17 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include "cli/JsonText.h"
 
 namespace qoxa::cli {
 
 int PrintSourceBox(CliRun& run) {
-  const std::string text = run.window().Text(app::EditBox::Source);
+  // Written from the box's own text, converted piece by piece: no copy of the whole text.
+  std::string buffer;
+  const std::string_view text = run.window().TextView(app::EditBox::Source, buffer);
   if (run.options().json) {
-    std::string out = "{\"text\": ";
-    AppendJsonStringGb(out, text);
-    out += '}';
-    run.PrintJson(out);
+    run.Out().Bytes("{\"text\": ");
+    run.Out().JsonString(text);
+    run.Out().Bytes("}\n");
   } else {
     run.Print(text);
   }

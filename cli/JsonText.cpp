@@ -4,22 +4,29 @@
 
 namespace qoxa::cli {
 
-void AppendJsonString(std::string& out, std::string_view utf8) {
+void AppendJsonStringContent(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
+  size_t plainFrom = 0;  // runs that need no escape are appended whole
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c != '"' && c != '\\' && c >= 0x20) continue;
+    out.append(utf8.data() + plainFrom, i - plainFrom);
+    plainFrom = i + 1;
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
+      out += static_cast<char>(c);
+    } else {
       out += "\\u00";
       out += kHex[c >> 4];
       out += kHex[c & 0xF];
-    } else {
-      out += ch;
     }
   }
+  out.append(utf8.data() + plainFrom, utf8.size() - plainFrom);
+}
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out += '"';
+  AppendJsonStringContent(out, utf8);
   out += '"';
 }
 

@@ -22,8 +22,11 @@ struct ParseOutcome {
 // The tree document's ParseText: its message ends in (line:column).
 ParseOutcome ParseWithDoc(CliRun& run) {
   ParseOutcome outcome;
-  const std::string source = run.window().Text(app::EditBox::Source);
-  outcome.ok = run.commands().TreeDocument().ParseText(source, 0, &outcome.message);
+  // The parse is the only reader of the box: its text is handed over, not copied.
+  run.window().HandOverSourceText(true);
+  auto document = std::make_shared<tree::JsonDoc>();
+  run.KeepUntilExit(document);
+  outcome.ok = document->ParseOwnedText(run.window().TextForKeeps(app::EditBox::Source), false, &outcome.message);
   if (outcome.ok) outcome.message.clear();
   return outcome;
 }
@@ -32,7 +35,9 @@ ParseOutcome ParseWithDoc(CliRun& run) {
 ParseOutcome ParseWithCodec(CliRun& run) {
   ParseOutcome outcome;
   format::ParseResult result;
-  run.commands().Codec().ReadJson(run.window().Text(app::EditBox::Source), result);
+  std::string buffer;
+  run.KeepUntilExit(std::make_shared<format::JsonNode>(
+      run.commands().Codec().ReadJson(run.window().TextView(app::EditBox::Source, buffer), result)));
   outcome.ok = result.ok != 0;
   if (!outcome.ok) outcome.message = result.message;
   return outcome;
@@ -41,9 +46,11 @@ ParseOutcome ParseWithCodec(CliRun& run) {
 // The zy engine: its scanner's result code.
 ParseOutcome ParseWithZy(CliRun& run) {
   ParseOutcome outcome;
-  zy::ZyJson document;
+  auto document = std::make_shared<zy::ZyJson>();
+  run.KeepUntilExit(document);
   int resultCode = 0;
-  outcome.ok = document.Parse(run.window().Text(app::EditBox::Source), false, &resultCode) != 0;
+  std::string buffer;
+  outcome.ok = document->Parse(run.window().TextView(app::EditBox::Source, buffer), false, &resultCode) != 0;
   if (!outcome.ok) outcome.message = std::to_string(resultCode);
   return outcome;
 }
@@ -51,19 +58,30 @@ ParseOutcome ParseWithZy(CliRun& run) {
 ParseOutcome Failed(bool ok) { return ok ? ParseOutcome{true, {}} : ParseOutcome{false, "failed"}; }
 
 ParseOutcome ParseWithJy(CliRun& run) {
-  const script::JyReply reply = script::JyClient("da").Parse(run.window().Text(app::EditBox::Source));
+  std::string buffer;
+  const script::JyReply reply = script::JyClient("da").Parse(run.window().TextView(app::EditBox::Source, buffer));
   return Failed(reply.status == script::JyStatus::Answered && reply.hasValue);
 }
 
 ParseOutcome ParseWithHx(CliRun& run) {
-  return Failed(standins::CometJson().Parse(run.window().Text(app::EditBox::Source)));
+  std::string buffer;
+  auto document = std::make_shared<standins::CometJson>();
+  run.KeepUntilExit(document);
+  return Failed(document->Parse(run.window().TextView(app::EditBox::Source, buffer)));
 }
 
 // The list for a text whose first byte is "[", the key-value table otherwise.
 ParseOutcome ParseWithE2ee(CliRun& run) {
-  const std::string source = run.window().Text(app::EditBox::Source);
-  if (source.starts_with('[')) return Failed(standins::E2eeList().LoadJson(source, true, true));
-  return Failed(standins::E2eeKeyValueTable().LoadJson(source, true, true));
+  std::string buffer;
+  const std::string_view source = run.window().TextView(app::EditBox::Source, buffer);
+  std::shared_ptr<standins::E2eeStore> store;
+  if (source.starts_with('[')) {
+    store = std::make_shared<standins::E2eeList>();
+  } else {
+    store = std::make_shared<standins::E2eeKeyValueTable>();
+  }
+  run.KeepUntilExit(store);
+  return Failed(store->LoadJson(source, true, true));
 }
 
 struct Engine {

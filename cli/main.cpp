@@ -1,4 +1,6 @@
 // qoxa-json-cli: the window's commands without a window.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,15 @@ int Main(int argc, char** argv) {
   }
   const int status = command->run(run);
   run.PrintMessages();
-  return status;
+  // The process ends here without taking the run apart: the system takes back its memory at
+  // once, where freeing a big document's millions of records one by one would cost a good part
+  // of the command's time. What must not outlive it goes first: the output is written out and
+  // the jy engine's worker process is ended.
+  run.Out().Flush();
+  run.commands().SelectionEngines().EndWorker();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -96,22 +98,33 @@ size_t DecodeNonAsciiUtf8(const unsigned char* p, const unsigned char* end, char
   return length;
 }
 
+// Input is decoded in pieces of this many units: before each piece the sink makes room for the
+// most that piece can give (sink.Begin), so characters are written through a plain pointer, and
+// afterwards keeps what was written (sink.End).
+constexpr size_t kPieceUnits = size_t{1} << 14;
+
 // A byte text decoded: sink.Ascii(bytes, n) for every ASCII run, sink.Char(code point) for every
-// other character as nonAscii(p, end, code point) reads it.
+// other character as nonAscii(p, end, code point) reads it. A character that starts in a piece
+// may take up to three bytes of the next one, so a piece of n bytes gives at most n + 3 bytes' worth.
 template <typename Sink, typename NonAscii>
 void DecodeBytes(std::string_view text, Sink& sink, NonAscii nonAscii) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
-    if (*p < 0x80) {
-      const size_t run = AsciiRun(p, end);
-      sink.Ascii(reinterpret_cast<const char*>(p), run);
-      p += run;
-      continue;
+    const auto* pieceEnd = end - p > static_cast<ptrdiff_t>(kPieceUnits) ? p + kPieceUnits : end;
+    sink.Begin(static_cast<size_t>(pieceEnd - p) + 3);
+    while (p < pieceEnd) {
+      if (*p < 0x80) {
+        const size_t run = AsciiRun(p, pieceEnd);
+        sink.Ascii(reinterpret_cast<const char*>(p), run);
+        p += run;
+        continue;
+      }
+      char32_t c;
+      p += nonAscii(p, end, c);
+      sink.Char(c);
     }
-    char32_t c;
-    p += nonAscii(p, end, c);
-    sink.Char(c);
+    sink.End();
   }
 }
 
@@ -132,147 +145,198 @@ void DecodeUtf8(std::string_view text, Sink& sink) {
 
 template <typename Sink>
 void DecodeUtf16(std::u16string_view text, Sink& sink) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u < 0xD800 || u > 0xDFFF) {
-      sink.Char(u);
-    } else if (u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      sink.Char(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      sink.Char(kReplacement);
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t pieceEnd = std::min(text.size(), i + kPieceUnits);
+    sink.Begin(pieceEnd - i + 1);  // a pair may take one unit of the next piece
+    for (; i < pieceEnd; ++i) {
+      const char16_t u = text[i];
+      if (u < 0xD800 || u > 0xDFFF) {
+        sink.Char(u);
+      } else if (u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        sink.Char(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+        ++i;
+      } else {
+        sink.Char(kReplacement);
+      }
     }
+    sink.End();
   }
 }
 
-// An output text grown by appending into capacity reserved up front (never zero-filled first).
+// The text a writer appends to, sized piece by piece: Open makes room for `most` more units and
+// answers where they start; Close cuts the text back to what was written. The room is made
+// within capacity reserved up front (the expected size and the room of one piece), so a text of
+// the expected size is never moved, and only the few units of one piece are ever filled twice.
 template <typename String>
 class Output {
  public:
   using Unit = typename String::value_type;
-  explicit Output(size_t expected) { text_.reserve(expected + 16); }
-  void Append(const Unit* units, size_t n) { text_.append(units, n); }
-  // For the few units of one character: cheaper than an append call.
-  void Put(const Unit* units, size_t n) {
-    for (size_t i = 0; i < n; ++i) text_.push_back(units[i]);
+  Output(String& text, size_t expected, size_t pieceRoom) : text_(text) {
+    text_.reserve(text_.size() + expected + pieceRoom);
   }
-  // Makes n more units and answers where they start.
-  Unit* Extend(size_t n) {
+  Unit* Open(size_t most) {
     const size_t used = text_.size();
-    text_.resize(used + n);
+    if (text_.capacity() < used + most) text_.reserve(std::max(used + most, text_.capacity() + text_.capacity() / 2));
+    text_.resize(used + most);
     return text_.data() + used;
   }
-  String Take() { return std::move(text_); }
+  void Close(const Unit* end) { text_.resize(static_cast<size_t>(end - text_.data())); }
 
  private:
-  String text_;
+  String& text_;
 };
 
-struct Utf8Writer {
-  Output<std::string> out;
-  explicit Utf8Writer(size_t expected) : out(expected) {}
-  void Ascii(const char* p, size_t n) { out.Append(p, n); }
-  void Char(char32_t c) {
-    char bytes[4];
-    size_t n;
-    if (c < 0x80) {
-      bytes[0] = static_cast<char>(c);
-      n = 1;
-    } else if (c < 0x800) {
-      bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-      bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-      n = 2;
-    } else if (c < 0x10000) {
-      bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-      bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-      n = 3;
-    } else {
-      bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-      bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-      n = 4;
-    }
-    out.Put(bytes, n);
-  }
+// Writers for each output form: `kMost` units at most for one unit of input.
+template <typename String, size_t kMost>
+struct PieceWriter {
+  using Unit = typename String::value_type;
+  Output<String> out;
+  Unit* at = nullptr;
+  PieceWriter(String& text, size_t expected) : out(text, expected, kMost * (kPieceUnits + 3)) {}
+  void Begin(size_t inputUnits) { at = out.Open(inputUnits * kMost); }
+  void End() { out.Close(at); }
 };
 
-struct Utf16Writer {
-  Output<std::u16string> out;
-  explicit Utf16Writer(size_t expected) : out(expected) {}
+// UTF-8 out: a GB18030 byte or a UTF-16 unit gives at most three bytes (a byte that starts no
+// character becomes U+FFFD).
+struct Utf8Writer : PieceWriter<std::string, 3> {
+  using PieceWriter::PieceWriter;
   void Ascii(const char* p, size_t n) {
-    char16_t* to = out.Extend(n);
-    for (size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(p[i]);
+    std::memcpy(at, p, n);
+    at += n;
   }
   void Char(char32_t c) {
-    if (c < 0x10000) {
-      const char16_t unit = static_cast<char16_t>(c);
-      out.Put(&unit, 1);
+    if (c < 0x80) {
+      *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      at[0] = static_cast<char>(0xC0 | (c >> 6));
+      at[1] = static_cast<char>(0x80 | (c & 0x3F));
+      at += 2;
+    } else if (c < 0x10000) {
+      at[0] = static_cast<char>(0xE0 | (c >> 12));
+      at[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      at[2] = static_cast<char>(0x80 | (c & 0x3F));
+      at += 3;
     } else {
-      c -= 0x10000;
-      const char16_t units[2] = {static_cast<char16_t>(0xD800 + (c >> 10)),
-                                 static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
-      out.Put(units, 2);
+      at[0] = static_cast<char>(0xF0 | (c >> 18));
+      at[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      at[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      at[3] = static_cast<char>(0x80 | (c & 0x3F));
+      at += 4;
     }
-  }
-};
-
-struct Gb18030Writer {
-  Output<std::string> out;
-  explicit Gb18030Writer(size_t expected) : out(expected) {}
-  void Ascii(const char* p, size_t n) { out.Append(p, n); }
-  void Char(char32_t c) {
-    char bytes[4];
-    out.Put(bytes, static_cast<size_t>(EncodeGb18030(c, bytes)));
   }
 };
 
 // UTF-16 written straight into a buffer the caller sized; ASCII is widened 16 bytes at a time.
 struct RawUtf16Writer {
-  char16_t* out;
+  char16_t* at;
+  void Begin(size_t) {}
+  void End() {}
   void Ascii(const char* p, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; n - i >= 16; i += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i + 8), _mm_unpackhi_epi8(bytes, zero));
     }
 #endif
-    for (; i < n; ++i) out[i] = static_cast<unsigned char>(p[i]);
-    out += n;
+    for (; i < n; ++i) at[i] = static_cast<unsigned char>(p[i]);
+    at += n;
   }
   void Char(char32_t c) {
     if (c < 0x10000) {
-      *out++ = static_cast<char16_t>(c);
+      *at++ = static_cast<char16_t>(c);
     } else {
       c -= 0x10000;
-      *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      *at++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     }
   }
+};
+
+// UTF-16 out of UTF-8: at most one unit a byte (four bytes give two units).
+struct Utf16Writer : PieceWriter<std::u16string, 1> {
+  using PieceWriter::PieceWriter;
+  void Ascii(const char* p, size_t n) {
+    RawUtf16Writer raw{at};
+    raw.Ascii(p, n);
+    at = raw.at;
+  }
+  void Char(char32_t c) {
+    RawUtf16Writer raw{at};
+    raw.Char(c);
+    at = raw.at;
+  }
+};
+
+// GB18030 out: a UTF-8 byte or a UTF-16 unit gives at most four bytes (U+FFFD takes four).
+struct Gb18030Writer : PieceWriter<std::string, 4> {
+  using PieceWriter::PieceWriter;
+  void Ascii(const char* p, size_t n) {
+    std::memcpy(at, p, n);
+    at += n;
+  }
+  void Char(char32_t c) { at += EncodeGb18030(c, at); }
 };
 
 }  // namespace
 
 std::string Utf8ToGb18030(std::string_view utf8) {
-  Gb18030Writer writer(utf8.size());
+  std::string text;
+  Gb18030Writer writer(text, utf8.size());
   DecodeUtf8(utf8, writer);
-  return writer.out.Take();
+  return text;
+}
+
+bool ValidUtf8ToGb18030(std::string_view utf8, std::string& gb18030) {
+  gb18030.clear();
+  bool valid = true;
+  {
+    Gb18030Writer writer(gb18030, utf8.size());
+    // A byte read alone is one that forms no character: the decoding stops there.
+    const auto* end = reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size();
+    DecodeBytes(utf8, writer, [&valid, end](const unsigned char* p, const unsigned char*, char32_t& c) {
+      const size_t length = DecodeNonAsciiUtf8(p, end, c);
+      if (length == 1) {
+        valid = false;
+        return static_cast<size_t>(end - p);  // to the end: nothing more is read
+      }
+      return length;
+    });
+  }
+  if (!valid) std::string().swap(gb18030);
+  return valid;
 }
 
 std::string Gb18030ToUtf8(std::string_view gb18030) {
-  Utf8Writer writer(gb18030.size() + gb18030.size() / 4);
+  std::string text;
+  AppendGb18030ToUtf8(gb18030, text);
+  return text;
+}
+
+void AppendGb18030ToUtf8(std::string_view gb18030, std::string& utf8) {
+  Utf8Writer writer(utf8, gb18030.size() + gb18030.size() / 4);
   DecodeGb18030(gb18030, writer);
-  return writer.out.Take();
+}
+
+size_t Gb18030PieceEnd(std::string_view text) {
+  for (size_t at = text.size(); at > 0; --at) {
+    if (static_cast<unsigned char>(text[at - 1]) < 0x30) return at;
+  }
+  // A character is read from at most four bytes: with four at hand its length is what the whole
+  // text would give.
+  size_t end = 0;
+  while (end + 4 <= text.size()) end += Gb18030CharLength(text, end);
+  return end;
 }
 
 size_t Gb18030ToUtf16Into(std::string_view gb18030, char16_t* out) {
   RawUtf16Writer writer{out};
   DecodeGb18030(gb18030, writer);
-  return static_cast<size_t>(writer.out - out);
+  return static_cast<size_t>(writer.at - out);
 }
 
 std::u16string Gb18030ToUtf16(std::string_view gb18030) {
@@ -307,21 +371,24 @@ int EncodeGb18030(char32_t codePoint, char* bytes) {
 }
 
 std::string Utf16ToGb18030(std::u16string_view utf16) {
-  Gb18030Writer writer(utf16.size() * 2);
+  std::string text;
+  Gb18030Writer writer(text, utf16.size() * 2);
   DecodeUtf16(utf16, writer);
-  return writer.out.Take();
+  return text;
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  Utf16Writer writer(utf8.size());
+  std::u16string text;
+  Utf16Writer writer(text, utf8.size());
   DecodeUtf8(utf8, writer);
-  return writer.out.Take();
+  return text;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-  Utf8Writer writer(utf16.size() * 2);
+  std::string text;
+  Utf8Writer writer(text, utf16.size() * 2);
   DecodeUtf16(utf16, writer);
-  return writer.out.Take();
+  return text;
 }
 
 size_t Gb18030CharLength(std::string_view text, size_t at) {

@@ -11,7 +11,16 @@
 namespace qoxa::platform {
 
 std::string Utf8ToGb18030(std::string_view utf8);
+// Utf8ToGb18030 of bytes that are valid UTF-8 (see IsValidUtf8), in one pass: false, with
+// `gb18030` emptied, as soon as a byte shows they are not.
+bool ValidUtf8ToGb18030(std::string_view utf8, std::string& gb18030);
 std::string Gb18030ToUtf8(std::string_view gb18030);
+// Gb18030ToUtf8 appended to `utf8` (for output written piece by piece into a reused buffer).
+void AppendGb18030ToUtf8(std::string_view gb18030, std::string& utf8);
+// The length of the longest start of `text` that ends between two characters, for converting a
+// long text piece by piece: up to the last byte below 0x30, which no multi-byte GB18030
+// character holds, or found character by character when there is none.
+size_t Gb18030PieceEnd(std::string_view text);
 std::u16string Gb18030ToUtf16(std::string_view gb18030);
 std::string Utf16ToGb18030(std::u16string_view utf16);
 // Gb18030ToUtf16 into `out`, which has room for gb18030.size() units (no character takes more);

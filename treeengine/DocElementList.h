@@ -15,6 +15,7 @@ class DocElementList {
     return position >= 1 && position <= count_ ? store[static_cast<size_t>(first_ + position - 1)] : 0;
   }
   int32_t Count() const { return count_; }
+  int32_t First() const { return first_; }  // where the run starts in the store
 
  private:
   int32_t first_ = 0;

@@ -1,8 +1,10 @@
 #include "treeengine/DocMemberTable.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace qoxa::tree {
 namespace {
@@ -12,12 +14,19 @@ size_t SlotOf(int32_t hash, size_t mask) {
   return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(hash)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
-std::string_view NameOf(std::string_view text, int32_t start, int32_t length) {
-  return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+// Whether the zero-ended name at `start` is exactly `name` (which holds no zero byte). The
+// comparison stops at the first difference, so it never reads past the name's zero byte.
+bool NameIs(std::string_view text, int32_t start, std::string_view name) {
+  const char* stored = text.data() + start;
+  return std::strncmp(stored, name.data(), name.size()) == 0 && stored[name.size()] == '\0';
 }
 
-bool SameName(std::string_view text, const DocMemberEntry& entry, int32_t hash, std::string_view name) {
-  return entry.hash == hash && NameOf(text, entry.nameStart, entry.nameLength) == name;
+// The hash of the zero-ended name at `name`, in one pass.
+int32_t HashAt(const char* name) {
+  uint32_t h = 0;
+  for (; *name != '\0'; ++name)
+    h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*name)));
+  return static_cast<int32_t>(h);
 }
 
 // Slots for the members in document order, skipping a name already present, so that a lookup
@@ -26,25 +35,66 @@ std::vector<int32_t> BuildIndex(std::string_view text, std::span<const DocMember
   std::vector<int32_t> slots(std::bit_ceil(members.size() * 2));
   const size_t mask = slots.size() - 1;
   for (size_t i = 0; i < members.size(); ++i) {
-    const DocMemberEntry& entry = members[i];
-    const std::string_view name = NameOf(text, entry.nameStart, entry.nameLength);
-    for (size_t slot = SlotOf(entry.hash, mask);; slot = (slot + 1) & mask) {
+    const std::string_view name = DocMemberTable::NameAt(text, members[i].nameStart);
+    for (size_t slot = SlotOf(DocMemberTable::Hash(name), mask);; slot = (slot + 1) & mask) {
       if (slots[slot] == 0) {
         slots[slot] = static_cast<int32_t>(i) + 1;
         break;
       }
-      if (SameName(text, members[static_cast<size_t>(slots[slot]) - 1], entry.hash, name)) break;
+      if (NameIs(text, members[static_cast<size_t>(slots[slot]) - 1].nameStart, name)) break;
     }
   }
   return slots;
+}
+
+// Calls place(i, at) for every member i, `at` being its place in bucket order (bucket 1 to 32,
+// document order inside a bucket). `buckets` gives each member's bucket; without them they are
+// worked out here, on the stack for small tables.
+template <typename Place>
+void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry> members,
+                          std::span<const uint8_t> buckets, Place place) {
+  constexpr size_t kOnStack = 64;
+  std::array<uint8_t, kOnStack> small;
+  std::vector<uint8_t> large;
+  if (buckets.size() != members.size()) {
+    uint8_t* worked = small.data();
+    if (members.size() > kOnStack) {
+      large.resize(members.size());
+      worked = large.data();
+    }
+    for (size_t i = 0; i < members.size(); ++i)
+      worked[i] = static_cast<uint8_t>(DocMemberTable::BucketOf(HashAt(text.data() + members[i].nameStart)));
+    buckets = {worked, members.size()};
+  }
+  // Small tables are placed by counting the members of a smaller bucket, or of the same bucket
+  // before it; larger ones by a counting pass over the 32 buckets.
+  if (members.size() <= 8) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      size_t at = 0;
+      for (size_t j = 0; j < members.size(); ++j) at += buckets[j] < buckets[i] || (buckets[j] == buckets[i] && j < i);
+      place(i, at);
+    }
+    return;
+  }
+  std::array<size_t, DocMemberTable::kBucketCount + 1> next{};
+  for (const uint8_t bucket : buckets) ++next[bucket];
+  size_t offset = 0;
+  for (size_t bucket = 1; bucket <= DocMemberTable::kBucketCount; ++bucket) {
+    const size_t count = next[bucket];
+    next[bucket] = offset;
+    offset += count;
+  }
+  for (size_t i = 0; i < members.size(); ++i) place(i, next[buckets[i]]++);
 }
 
 }  // namespace
 
 size_t DocMemberStore::MemoryUse() const {
   size_t bytes = entries.size() * sizeof(DocMemberEntry) + orderedNames.size() * sizeof(DocNameSpan) +
-                 orderedRuns.size() * sizeof(Run) + indexes.size() * sizeof(std::vector<int32_t>);
+                 orderedRuns.size() * sizeof(Run) + indexedFirsts.size() * sizeof(int32_t) +
+                 indexes.size() * sizeof(std::vector<int32_t>);
   for (const auto& index : indexes) bytes += index.size() * sizeof(int32_t);
+  for (const auto& order : byNode) bytes += order.size() * sizeof(int32_t);
   return bytes;
 }
 
@@ -76,83 +126,116 @@ int DocMemberTable::BucketOf(int32_t hash) {
   return static_cast<int>(magnitude % kBucketCount) + 1;
 }
 
+std::string_view DocMemberTable::NameAt(std::string_view text, int32_t start) {
+  return std::string_view(text.data() + start);
+}
+
 DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text, int32_t number,
-                                    std::span<const DocMemberEntry> members,
-                                    std::span<const DocNameSpan> orderedNames) {
+                                    std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames,
+                                    std::span<const uint8_t> buckets) {
   DocMemberTable table;
-  table.table_ = number;
   table.first_ = static_cast<int32_t>(store.entries.size());
   table.count_ = static_cast<int32_t>(members.size());
-  store.entries.insert(store.entries.end(), members.begin(), members.end());
+  // The entries go into the store in bucket order, the order every listing wants, so that
+  // listing a table is a copy: the hash of each name is worked out here, once.
+  store.entries.resize(store.entries.size() + members.size());
+  DocMemberEntry* placed = store.entries.data() + table.first_;
+  std::vector<int32_t> byNode;
+  const bool indexed = members.size() >= kIndexThreshold;
+  if (indexed) byNode.resize(members.size());
+  ForEachInBucketOrder(text, members, buckets, [&](size_t from, size_t at) {
+    placed[at] = members[from];
+    if (indexed) byNode[from] = static_cast<int32_t>(at);
+  });
   if (store.keepOrder) {
     if (store.orderedRuns.size() < static_cast<size_t>(number)) store.orderedRuns.resize(static_cast<size_t>(number));
     store.orderedRuns[static_cast<size_t>(number) - 1] = {static_cast<int32_t>(store.orderedNames.size()),
                                                           static_cast<int32_t>(orderedNames.size())};
     store.orderedNames.insert(store.orderedNames.end(), orderedNames.begin(), orderedNames.end());
   }
-  if (members.size() >= kIndexThreshold) {
-    table.index_ = static_cast<int32_t>(store.indexes.size());
-    store.indexes.push_back(BuildIndex(text, members));
+  if (indexed) {
+    store.indexedFirsts.push_back(table.first_);
+    store.indexes.push_back(BuildIndex(text, table.Entries(store)));
+    store.byNode.push_back(std::move(byNode));
   }
   return table;
 }
 
-int32_t DocMemberTable::Find(const DocMemberStore& store, std::string_view text, std::string_view name) const {
+size_t DocMemberTable::IndexNumber(const DocMemberStore& store) const {
+  if (static_cast<size_t>(count_) < kIndexThreshold) return kNoIndex;
+  const auto found = std::lower_bound(store.indexedFirsts.begin(), store.indexedFirsts.end(), first_);
+  if (found == store.indexedFirsts.end() || *found != first_) return kNoIndex;
+  return static_cast<size_t>(found - store.indexedFirsts.begin());
+}
+
+const DocMemberEntry* DocMemberTable::Find(const DocMemberStore& store, std::string_view text,
+                                           std::string_view name) const {
   const size_t zero = name.find('\0');  // a name ends at its first zero byte, as the hash does
   if (zero != std::string_view::npos) name = name.substr(0, zero);
-  const int32_t hash = Hash(name);
   const std::span<const DocMemberEntry> members = Entries(store);
-  if (index_ < 0) {
+  const size_t index = IndexNumber(store);
+  if (index == kNoIndex) {
     for (const DocMemberEntry& entry : members) {
-      if (SameName(text, entry, hash, name)) return entry.nodeId;
+      if (NameIs(text, entry.nameStart, name)) return &entry;
     }
-    return 0;
+    return nullptr;
   }
-  const std::vector<int32_t>& slots = store.indexes[static_cast<size_t>(index_)];
+  const std::vector<int32_t>& slots = store.indexes[index];
   const size_t mask = slots.size() - 1;
-  for (size_t slot = SlotOf(hash, mask);; slot = (slot + 1) & mask) {
-    if (slots[slot] == 0) return 0;
+  for (size_t slot = SlotOf(Hash(name), mask);; slot = (slot + 1) & mask) {
+    if (slots[slot] == 0) return nullptr;
     const DocMemberEntry& entry = members[static_cast<size_t>(slots[slot]) - 1];
-    if (SameName(text, entry, hash, name)) return entry.nodeId;
+    if (NameIs(text, entry.nameStart, name)) return &entry;
   }
 }
 
-int DocMemberTable::Names(const DocMemberStore& store, std::string_view text, std::vector<std::string>& names) const {
+int DocMemberTable::Names(const DocMemberStore& store, std::string_view text, int32_t table,
+                          std::vector<std::string>& names) const {
   if (store.keepOrder) {
     names.clear();
-    if (table_ < 1 || static_cast<size_t>(table_) > store.orderedRuns.size()) return 0;
-    const DocMemberStore::Run run = store.orderedRuns[static_cast<size_t>(table_) - 1];
+    if (table < 1 || static_cast<size_t>(table) > store.orderedRuns.size()) return 0;
+    const DocMemberStore::Run run = store.orderedRuns[static_cast<size_t>(table) - 1];
     names.reserve(static_cast<size_t>(run.count));
     for (int32_t i = 0; i < run.count; ++i) {
       const DocNameSpan& span = store.orderedNames[static_cast<size_t>(run.first + i)];
-      names.emplace_back(NameOf(text, span.start, span.length));
+      names.emplace_back(text.substr(static_cast<size_t>(span.start), static_cast<size_t>(span.length)));
     }
     return run.count;
   }
-  // Bucket order by a stable counting pass: bucket 1 to 32, inside a bucket document order.
-  const std::span<const DocMemberEntry> members = Entries(store);
-  std::array<size_t, kBucketCount + 1> next{};
-  for (const DocMemberEntry& entry : members) ++next[static_cast<size_t>(BucketOf(entry.hash))];
-  size_t offset = names.size();
-  for (size_t bucket = 1; bucket <= kBucketCount; ++bucket) {
-    const size_t count = next[bucket];
-    next[bucket] = offset;
-    offset += count;
-  }
-  names.resize(offset);
-  for (const DocMemberEntry& entry : members) {
-    names[next[static_cast<size_t>(BucketOf(entry.hash))]++] = NameOf(text, entry.nameStart, entry.nameLength);
-  }
+  for (const DocMemberEntry& entry : Entries(store)) names.emplace_back(NameAt(text, entry.nameStart));
   return count_;
+}
+
+std::span<const DocMemberEntry> DocMemberTable::BucketOrder(const DocMemberStore& store) const {
+  return Entries(store);
 }
 
 DocMemberBucket DocMemberTable::Bucket(const DocMemberStore& store, std::string_view text, int number) const {
   DocMemberBucket bucket;
   for (const DocMemberEntry& entry : Entries(store)) {
-    if (BucketOf(entry.hash) == number)
-      bucket.Add(entry.hash, NameOf(text, entry.nameStart, entry.nameLength), entry.nodeId);
+    const std::string_view name = NameAt(text, entry.nameStart);
+    const int32_t hash = Hash(name);
+    if (BucketOf(hash) == number) bucket.Add(hash, name, entry.nodeId);
   }
   return bucket;
+}
+
+const DocMemberEntry* DocMemberTable::EntryOf(const DocMemberStore& store, int32_t nodeId) const {
+  const std::span<const DocMemberEntry> members = Entries(store);
+  const size_t index = IndexNumber(store);
+  if (index == kNoIndex) {
+    for (const DocMemberEntry& entry : members) {
+      if (entry.nodeId == nodeId) return &entry;
+    }
+    return nullptr;
+  }
+  // The members in document order, where their node ids rise.
+  const std::vector<int32_t>& byNode = store.byNode[index];
+  const auto found = std::lower_bound(byNode.begin(), byNode.end(), nodeId, [&](int32_t at, int32_t id) {
+    return members[static_cast<size_t>(at)].nodeId < id;
+  });
+  if (found == byNode.end() || members[static_cast<size_t>(*found)].nodeId != nodeId) return nullptr;
+  return &members[static_cast<size_t>(*found)];
 }
 
 }  // namespace qoxa::tree

@@ -4,14 +4,15 @@
 // The listing order is observable and kept exactly: with keepOrder 0 names come by bucket
 // (bucket = |Hash| mod 32 + 1, buckets 1..32), inside a bucket in document order. The storage
 // is not 32 buckets, though. All member tables of a document share one store of entries
-// {hash, name span, node id}; a table is a run of it in document order, so an object costs
-// memory in proportion to its members, and the bucket order is produced on demand by a stable
-// counting pass. Tables from kIndexThreshold members on also get an open-addressing index, so
-// that a lookup by name does not scan.
+// {name position, node id}; a table is a run of it, put in bucket order once when the table is
+// sealed, so an object costs memory in proportion to its members and listing it is a copy.
+// Tables from kIndexThreshold members on also get an open-addressing index, so that a lookup
+// by name does not scan, and their entries' document order, for a lookup by node.
 //
-// Names are not copied: an entry holds the span of its name in the document's unescaped text,
-// which the document keeps as long as its tables. Operations that compare or list names are
-// given that text (`text[start]` is the name's first byte).
+// Names are not copied: an entry holds the position of its name in the document's unescaped
+// text, where the name ends at a zero byte, and the hash is worked out from the name when it is
+// needed. The document keeps that text as long as its tables. Operations that compare or list
+// names are given that text (`text[start]` is the name's first byte).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,10 +22,10 @@
 
 namespace qoxa::tree {
 
+// One bound member: where its name starts in the text (the name ends at the next zero byte) and
+// the node of its value.
 struct DocMemberEntry {
-  int32_t hash = 0;
   int32_t nameStart = 0;
-  int32_t nameLength = 0;
   int32_t nodeId = 0;
 };
 
@@ -45,7 +46,12 @@ struct DocMemberStore {
   bool keepOrder = false;
   std::vector<DocNameSpan> orderedNames;
   std::vector<Run> orderedRuns;
-  std::vector<std::vector<int32_t>> indexes;  // slot = entry number in the table + 1, 0 = empty
+  // The indexes of the large tables, by the table's first entry (rising, as tables are sealed
+  // in the order of their entries); slot = entry number in the table + 1, 0 = empty. byNode
+  // holds each large table's entry numbers in document order.
+  std::vector<int32_t> indexedFirsts;
+  std::vector<std::vector<int32_t>> indexes;
+  std::vector<std::vector<int32_t>> byNode;
   size_t MemoryUse() const;
 };
 
@@ -78,30 +84,40 @@ class DocMemberTable {
   static int32_t Hash(std::string_view name);
   // |hash| mod 32 + 1, the absolute value taken without overflow.
   static int BucketOf(int32_t hash);
+  // The name that starts at `start` in the text: up to the next zero byte.
+  static std::string_view NameAt(std::string_view text, int32_t start);
 
-  // Appends finished table number `table` (1-based) to the store: its bound members and, with
-  // the store's keepOrder, every name begun in it (bound or not), both in document order.
+  // Appends finished table number `table` (1-based) to the store: its bound members (given in
+  // document order, stored in bucket order) and, with the store's keepOrder, every name begun
+  // in it (bound or not) in document order. `buckets`, when given, holds each member's bucket
+  // (the reader works it out while the name is at hand); else they are worked out here.
   static DocMemberTable Seal(DocMemberStore& store, std::string_view text, int32_t table,
-                             std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames);
+                             std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames,
+                             std::span<const uint8_t> buckets = {});
 
-  // The node of the first member with that name; 0 when none.
-  int32_t Find(const DocMemberStore& store, std::string_view text, std::string_view name) const;
-  // Appends the names (bucket order, or with keepOrder document order, replacing what names
-  // held) and returns how many.
-  int Names(const DocMemberStore& store, std::string_view text, std::vector<std::string>& names) const;
+  // The entry of the first member with that name; nullptr when none.
+  const DocMemberEntry* Find(const DocMemberStore& store, std::string_view text, std::string_view name) const;
+  // Appends the names (bucket order, or with keepOrder the names of table `table` in document
+  // order, replacing what names held) and returns how many.
+  int Names(const DocMemberStore& store, std::string_view text, int32_t table, std::vector<std::string>& names) const;
+  // The table's entries in bucket order (bucket 1 to 32, document order inside a bucket).
+  std::span<const DocMemberEntry> BucketOrder(const DocMemberStore& store) const;
   // A copy of one bucket (1..32) as the bucket order sees it.
   DocMemberBucket Bucket(const DocMemberStore& store, std::string_view text, int number) const;
+  // The entry whose value is node `nodeId`; nullptr when none.
+  const DocMemberEntry* EntryOf(const DocMemberStore& store, int32_t nodeId) const;
   int32_t Count() const { return count_; }
 
  private:
   std::span<const DocMemberEntry> Entries(const DocMemberStore& store) const {
     return {store.entries.data() + first_, static_cast<size_t>(count_)};
   }
+  static constexpr size_t kNoIndex = ~size_t{0};
+  // Which of the store's indexes is this table's; kNoIndex for a table that is scanned.
+  size_t IndexNumber(const DocMemberStore& store) const;
 
   int32_t first_ = 0;
   int32_t count_ = 0;
-  int32_t table_ = 0;   // 1-based number, for the kept order
-  int32_t index_ = -1;  // into store.indexes, -1 for a table that is scanned
 };
 
 }  // namespace qoxa::tree

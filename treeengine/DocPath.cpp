@@ -72,7 +72,7 @@ int JsonDoc::SplitPath(std::string_view path, std::vector<PathSegment>& segments
 
 int JsonDoc::FindFrom(int start, std::string_view path) const {
   if (start == 0) start = 1;
-  if (Value(start) == nullptr) return 0;
+  if (!Value(start)) return 0;
   std::vector<PathSegment> segments;
   if (SplitPath(path, segments) < 0) return 0;
   int node = start;

@@ -1,9 +1,11 @@
 // The queries: a node named by a path from a start node, answered from the stored tables.
 #include <locale.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "treeengine/DocMessages.h"
 #include "treeengine/JsonDoc.h"
@@ -20,11 +22,6 @@ double CLocaleAtof(const std::string& text) {
 
 }  // namespace
 
-const DocValue* JsonDoc::Value(int nodeId) const {
-  if (nodeId < 1 || nodeId > ValueCount()) return nullptr;
-  return &values_[static_cast<size_t>(nodeId) - 1];
-}
-
 int JsonDoc::Locate(std::string_view path, int start) const {
   if (start == 0) start = 1;
   if (start < 0 || start > ValueCount()) return 0;
@@ -33,53 +30,72 @@ int JsonDoc::Locate(std::string_view path, int start) const {
 }
 
 int JsonDoc::FindFromRoot(std::string_view path) const {
-  if (values_.empty()) return 0;
+  if (spans_.empty()) return 0;
   if (path.empty()) return 1;
   return FindFrom(1, path);
 }
 
-const DocValue* JsonDoc::Find(std::string_view path, int start) const { return Value(Locate(path, start)); }
+std::optional<DocValue> JsonDoc::Find(std::string_view path, int start) const { return Value(Locate(path, start)); }
+
+const DocMemberTable* JsonDoc::ObjectOf(int node) const {
+  const std::optional<DocValue> value = Value(node);
+  return value && value->type == DocType::Object ? &objects_[static_cast<size_t>(value->aux) - 1] : nullptr;
+}
+
+const DocElementList* JsonDoc::ArrayOf(int node) const {
+  const std::optional<DocValue> value = Value(node);
+  return value && value->type == DocType::Array ? &arrays_[static_cast<size_t>(value->aux) - 1] : nullptr;
+}
 
 DocType JsonDoc::TypeOf(std::string_view path, int start) const {
-  const DocValue* value = Find(path, start);
-  return value != nullptr ? value->type : DocType::NotFound;
+  const std::optional<DocValue> value = Find(path, start);
+  return value.has_value() ? value->type : DocType::NotFound;
 }
 
 int JsonDoc::ElementCount(std::string_view path, int start) const {
-  const DocValue* value = Find(path, start);
-  if (value == nullptr || value->type != DocType::Array) return 0;
+  const std::optional<DocValue> value = Find(path, start);
+  if (!value || value->type != DocType::Array) return 0;
   return arrays_[static_cast<size_t>(value->aux) - 1].Count();
 }
 
 int JsonDoc::ElementAt(std::string_view path, int start, int position) const {
-  const DocValue* value = Find(path, start);
-  if (value == nullptr || value->type != DocType::Array) return 0;
+  const std::optional<DocValue> value = Find(path, start);
+  if (!value || value->type != DocType::Array) return 0;
   return arrays_[static_cast<size_t>(value->aux) - 1].Get(elementStore_, position);
 }
 
 int JsonDoc::MemberNames(std::string_view path, int start, std::vector<std::string>& names) const {
   names.clear();
-  const DocValue* value = Find(path, start);
-  if (value == nullptr) return -1;
+  const std::optional<DocValue> value = Find(path, start);
+  if (!value) return -1;
   if (value->type != DocType::Object) return 0;
-  return objects_[static_cast<size_t>(value->aux) - 1].Names(memberStore_, text_, names);
+  return objects_[static_cast<size_t>(value->aux) - 1].Names(memberStore_, text_, value->aux, names);
 }
 
 int JsonDoc::MemberByName(std::string_view path, int start, std::string_view name) const {
-  const DocValue* value = Find(path, start);
-  if (value == nullptr || value->type != DocType::Object) return 0;
-  return objects_[static_cast<size_t>(value->aux) - 1].Find(memberStore_, text_, name);
+  const std::optional<DocValue> value = Find(path, start);
+  if (!value || value->type != DocType::Object) return 0;
+  const DocMemberEntry* entry = objects_[static_cast<size_t>(value->aux) - 1].Find(memberStore_, text_, name);
+  return entry != nullptr ? entry->nodeId : 0;
 }
 
 std::string JsonDoc::ValueText(std::string_view path, int start) const {
-  const DocValue* value = Find(path, start);
-  if (value == nullptr) return {};
+  return std::string(ValueView(Locate(path, start)));
+}
+
+std::string_view JsonDoc::ValueView(int node) const {
+  const std::optional<DocValue> value = Value(node);
+  if (!value) return {};
   switch (value->type) {
     case DocType::Null:
     case DocType::String:
     case DocType::Integer:
     case DocType::Decimal:
-    case DocType::Boolean: return SourceText(value->start, value->end);
+    case DocType::Boolean: {
+      if (value->start < 1 || value->end < value->start || value->end > sourceLength_) return {};
+      const std::string_view bytes(text_.data() + value->start, static_cast<size_t>(value->end - value->start + 1));
+      return bytes.substr(0, bytes.find('\0'));
+    }
     case DocType::Object: return MessageText(DocMessage::ObjectText);
     case DocType::Array: return MessageText(DocMessage::ArrayText);
     case DocType::NotFound: break;
@@ -87,10 +103,81 @@ std::string JsonDoc::ValueText(std::string_view path, int start) const {
   return {};
 }
 
+void JsonDoc::ListMembers(int node, std::vector<DocMember>& members) const {
+  members.clear();
+  const DocMemberTable* table = ObjectOf(node);
+  if (table == nullptr) return;
+  if (memberStore_.keepOrder) {
+    // Document order of every begun name, each looked up as MemberByName would.
+    std::vector<std::string> names;
+    const int32_t number = static_cast<int32_t>(table - objects_.data()) + 1;
+    if (static_cast<size_t>(number) > memberStore_.orderedRuns.size()) return;
+    table->Names(memberStore_, text_, number, names);
+    const DocMemberStore::Run run = memberStore_.orderedRuns[static_cast<size_t>(number) - 1];
+    for (int32_t i = 0; i < run.count; ++i) {
+      const DocMemberEntry* entry = table->Find(memberStore_, text_, names[static_cast<size_t>(i)]);
+      members.push_back(
+          {memberStore_.orderedNames[static_cast<size_t>(run.first + i)].start, entry != nullptr ? entry->nodeId : 0});
+    }
+    return;
+  }
+  const std::span<const DocMemberEntry> listed = table->BucketOrder(memberStore_);
+  members.assign(listed.begin(), listed.end());
+  // A repeated name stands for its first occurrence, which the bucket order lists earlier (in
+  // the same bucket, where names keep their document order).
+  if (members.size() >= DocMemberTable::kIndexThreshold) {
+    for (DocMember& member : members)
+      member.nodeId = table->Find(memberStore_, text_, NameAt(member.nameStart))->nodeId;
+    return;
+  }
+  for (size_t i = 1; i < members.size(); ++i) {
+    const char* name = text_.data() + members[i].nameStart;
+    for (size_t earlier = 0; earlier < i; ++earlier) {
+      const char* other = text_.data() + members[earlier].nameStart;
+      if (other[0] == name[0] && std::strcmp(other, name) == 0) {
+        members[i].nodeId = members[earlier].nodeId;
+        break;
+      }
+    }
+  }
+}
+
+int JsonDoc::MemberCount(int node) const {
+  const DocMemberTable* table = ObjectOf(node);
+  if (table == nullptr) return 0;
+  if (!memberStore_.keepOrder) return table->Count();
+  const auto number = static_cast<size_t>(table - objects_.data()) + 1;
+  return number <= memberStore_.orderedRuns.size() ? memberStore_.orderedRuns[number - 1].count : 0;
+}
+
+std::span<const int32_t> JsonDoc::Elements(int node) const {
+  const DocElementList* list = ArrayOf(node);
+  if (list == nullptr || list->Count() == 0) return {};
+  return std::span<const int32_t>(elementStore_)
+      .subspan(static_cast<size_t>(list->First()), static_cast<size_t>(list->Count()));
+}
+
+std::string_view JsonDoc::NameAt(int32_t nameStart) const {
+  if (nameStart < 1 || nameStart > sourceLength_ + 1) return {};
+  return DocMemberTable::NameAt(text_, nameStart);
+}
+
+std::optional<int32_t> JsonDoc::MemberNameOf(int object, int member) const {
+  const DocMemberTable* table = ObjectOf(object);
+  const DocMemberEntry* entry = table != nullptr ? table->EntryOf(memberStore_, member) : nullptr;
+  if (entry == nullptr) return std::nullopt;
+  return entry->nameStart;
+}
+
+int JsonDoc::ElementIndexOf(int array, int element) const {
+  const std::span<const int32_t> elements = Elements(array);
+  const auto found = std::lower_bound(elements.begin(), elements.end(), element);
+  return found != elements.end() && *found == element ? static_cast<int>(found - elements.begin()) : -1;
+}
+
 double JsonDoc::NumberValue(std::string_view path, int start) const {
-  const DocValue* value = Find(path, start);
-  if (value == nullptr ||
-      (value->type != DocType::String && value->type != DocType::Integer && value->type != DocType::Decimal))
+  const std::optional<DocValue> value = Find(path, start);
+  if (!value || (value->type != DocType::String && value->type != DocType::Integer && value->type != DocType::Decimal))
     return 0;
   return CLocaleAtof(SourceText(value->start, value->end));
 }
@@ -106,13 +193,13 @@ int64_t JsonDoc::LongValue(std::string_view path, int start) const {
 }
 
 bool JsonDoc::BoolValue(std::string_view path, int start) const {
-  const DocValue* value = Find(path, start);
-  return value != nullptr && value->type == DocType::Boolean && value->aux == 1;
+  const std::optional<DocValue> value = Find(path, start);
+  return value.has_value() && value->type == DocType::Boolean && value->aux == 1;
 }
 
 bool JsonDoc::IsNull(std::string_view path, int start) const {
-  const DocValue* value = Find(path, start);
-  return value == nullptr || value->type == DocType::Null;
+  const std::optional<DocValue> value = Find(path, start);
+  return !value || value->type == DocType::Null;
 }
 
 bool JsonDoc::Exists(std::string_view path, int start) const { return Locate(path, start) != 0; }

@@ -5,10 +5,36 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/WorkProgress.h"
 #include "treeengine/DocMessages.h"
 
 namespace qoxa::tree {
 namespace {
+
+// A stored value's tag: its type together with a boolean's value or a number's kind (the
+// order of JsonDoc::kTypeOfTag and kAuxOfTag).
+enum ValueTag : uint8_t {
+  kTagNull,
+  kTagObject,
+  kTagArray,
+  kTagString,
+  kTagInteger,  // kind 4
+  kTagDecimal,  // kind 5
+  kTagFalse,
+  kTagTrue,
+  kTagDecimalExponent,  // kind 11
+  kTagIntegerExponent,  // kind 12
+};
+
+uint8_t NumberTag(NumberKind kind) {
+  switch (kind) {
+    case NumberKind::Decimal: return kTagDecimal;
+    case NumberKind::DecimalWithExponent: return kTagDecimalExponent;
+    case NumberKind::IntegerWithExponent: return kTagIntegerExponent;
+    case NumberKind::Integer: break;
+  }
+  return kTagInteger;
+}
 
 // Nesting stops here: opening a container one level deeper is a parse error. With the limit
 // the readers may recurse (two frames per level) without any risk to the stack.
@@ -18,6 +44,7 @@ constexpr int32_t kMaxDepth = 1000;
 // texts are refused rather than read with wrapping positions.
 constexpr size_t kTailPadding = 32;
 constexpr size_t kMaxSourceLength = static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 2 * kTailPadding;
+static_assert(JsonDoc::kOwnedTextSpare == 1 + kTailPadding);
 
 // Empties a container and gives its memory back (clear() and `= {}` keep the capacity).
 template <class Container>
@@ -44,6 +71,7 @@ struct TableSizes {
 };
 
 TableSizes EstimateTables(size_t sourceLength) {
+  // Typical documents hold about one value per 8 bytes of text and one member or element per 16.
   return {sourceLength / 8 + 16, sourceLength / 16 + 16, sourceLength / 16 + 16, sourceLength / 32 + 16};
 }
 
@@ -61,56 +89,88 @@ bool JsonDoc::ParseBytes(std::string_view source, bool keepMemberOrder, std::str
   return Parse(source, false, keepMemberOrder, errorMessage, decodeUnicode);
 }
 
+bool JsonDoc::ParseOwnedText(std::string&& source, bool keepMemberOrder, std::string* errorMessage,
+                             const platform::ProgressStep* progress) {
+  const size_t zero = source.find('\0');  // the text ends at its first zero byte, as for ParseText
+  if (zero != std::string::npos) source.resize(zero);
+  if (source.size() > kMaxSourceLength) return Parse(source, false, keepMemberOrder, errorMessage, true);
+  RecycleTables(source.size());
+  // The pad byte goes in front and the zero bytes behind, within the text's own storage when it
+  // has room (a move of the bytes, no new memory).
+  source.reserve(source.size() + 1 + kTailPadding);
+  source.insert(source.begin(), '\0');
+  source.append(kTailPadding, '\0');
+  text_ = std::move(source);
+  sourceLength_ = static_cast<int32_t>(text_.size() - 1 - kTailPadding);
+  return ParseLoaded(keepMemberOrder, errorMessage, true, progress);
+}
+
 bool JsonDoc::Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
                     bool decodeUnicode) {
   // Starts from an empty document, keeping table memory that fits the new text (Clear frees it).
   RecycleTables(source.size() <= kMaxSourceLength ? source.size() : 0);
+  if (source.size() > kMaxSourceLength) {
+    keepMemberOrder_ = keepMemberOrder;
+    memberStore_.keepOrder = keepMemberOrder;
+    decodeUnicode_ = decodeUnicode;
+    SetError(DocMessage::Incomplete, 1);
+    if (errorMessage != nullptr) *errorMessage = ErrorText(error_);
+    return false;
+  }
+  // A pad byte in front makes text_[pos] the byte at 1-based pos; the zero bytes behind let
+  // the string reader look ahead (a two-byte unit, a block of kTailPadding bytes) without a
+  // bounds test.
+  text_.reserve(source.size() + 1 + kTailPadding);
+  text_.push_back('\0');
+  if (stopAtZero) {
+    // The text ends at its first zero byte: looked for piece by piece while copying, so that
+    // each piece is read from memory once and copied from the cache.
+    constexpr size_t kPiece = size_t{64} << 10;
+    for (size_t at = 0; at < source.size(); at += kPiece) {
+      const std::string_view piece = source.substr(at, kPiece);
+      const void* zero = std::memchr(piece.data(), 0, piece.size());
+      if (zero != nullptr) {
+        text_.append(piece.data(), static_cast<size_t>(static_cast<const char*>(zero) - piece.data()));
+        break;
+      }
+      text_.append(piece);
+    }
+  } else {
+    text_.append(source);
+  }
+  sourceLength_ = static_cast<int32_t>(text_.size() - 1);
+  text_.append(kTailPadding, '\0');
+  return ParseLoaded(keepMemberOrder, errorMessage, decodeUnicode, nullptr);
+}
+
+bool JsonDoc::ParseLoaded(bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode,
+                          const platform::ProgressStep* progress) {
   keepMemberOrder_ = keepMemberOrder;
   memberStore_.keepOrder = keepMemberOrder;
   decodeUnicode_ = decodeUnicode;
+  progress_ = progress;
+  pollCountdown_ = kPollInterval;
+  // Reserving the typical table sizes up front saves the copies of growing tables. Pages of a
+  // reserve that stay unused are never touched, so they cost address space only.
+  const TableSizes sizes = EstimateTables(static_cast<size_t>(sourceLength_));
+  spans_.reserve(sizes.values);
+  tags_.reserve(sizes.values);
+  memberStore_.entries.reserve(sizes.members);
+  elementStore_.reserve(sizes.elements);
+  objects_.reserve(sizes.containers);
+  arrays_.reserve(sizes.containers);
   int32_t pos = 1;
-  bool ok = false;
-  if (source.size() > kMaxSourceLength) {
-    SetError(DocMessage::Incomplete, 1);
-  } else {
-    // A pad byte in front makes text_[pos] the byte at 1-based pos; the zero bytes behind let
-    // the string reader look ahead (a two-byte unit, a block of kTailPadding bytes) without a
-    // bounds test.
-    text_.reserve(source.size() + 1 + kTailPadding);
-    text_.push_back('\0');
-    if (stopAtZero) {
-      // The text ends at its first zero byte: looked for piece by piece while copying, so that
-      // each piece is read from memory once and copied from the cache.
-      constexpr size_t kPiece = size_t{64} << 10;
-      for (size_t at = 0; at < source.size(); at += kPiece) {
-        const std::string_view piece = source.substr(at, kPiece);
-        const void* zero = std::memchr(piece.data(), 0, piece.size());
-        if (zero != nullptr) {
-          text_.append(piece.data(), static_cast<size_t>(static_cast<const char*>(zero) - piece.data()));
-          break;
-        }
-        text_.append(piece);
-      }
-    } else {
-      text_.append(source);
-    }
-    sourceLength_ = static_cast<int32_t>(text_.size() - 1);
-    text_.append(kTailPadding, '\0');
-    // Typical documents hold about one value per 8 bytes of text and one member or element per
-    // 16: reserving that up front saves the copies of growing tables. Pages of a reserve that
-    // stay unused are never touched, so they cost address space only.
-    const TableSizes sizes = EstimateTables(static_cast<size_t>(sourceLength_));
-    values_.reserve(sizes.values);
-    memberStore_.entries.reserve(sizes.members);
-    elementStore_.reserve(sizes.elements);
-    objects_.reserve(sizes.containers);
-    arrays_.reserve(sizes.containers);
-    ok = ReadValue(pos, false);
-  }
+  const bool ok = ReadValue(pos, false);
+  progress_ = nullptr;
   if (!ok && errorMessage != nullptr) {
     *errorMessage = ErrorText(error_);
   }
   return ok;
+}
+
+bool JsonDoc::Poll(int32_t pos) {
+  if (progress_ == nullptr) return true;
+  return progress_->Report(static_cast<uint64_t>(pos), static_cast<uint64_t>(sourceLength_));
 }
 
 void JsonDoc::Clear() {
@@ -125,14 +185,18 @@ void JsonDoc::RecycleTables(size_t sourceLength) {
   const TableSizes sizes = EstimateTables(sourceLength);
   Recycle(objects_, sizes.containers);
   Recycle(arrays_, sizes.containers);
-  Recycle(values_, sizes.values);
+  Recycle(spans_, sizes.values);
+  Recycle(tags_, sizes.values);
   Recycle(memberStore_.entries, sizes.members);
   Recycle(memberStore_.orderedNames, sizes.members);
   Recycle(memberStore_.orderedRuns, sizes.containers);
   Release(memberStore_.indexes);
+  Release(memberStore_.indexedFirsts);
+  Release(memberStore_.byNode);
   Recycle(elementStore_, sizes.elements);
   Recycle(openObjects_, 0);
   Recycle(openMembers_, 0);
+  Recycle(openBuckets_, 0);
   Recycle(openNames_, 0);
   Recycle(openElements_, 0);
   Recycle(text_, sourceLength + 1 + kTailPadding);
@@ -145,14 +209,18 @@ void JsonDoc::RecycleTables(size_t sourceLength) {
 void JsonDoc::ReleaseTables() {
   Release(objects_);
   Release(arrays_);
-  Release(values_);
+  Release(spans_);
+  Release(tags_);
   Release(memberStore_.entries);
   Release(memberStore_.orderedNames);
   Release(memberStore_.orderedRuns);
   Release(memberStore_.indexes);
+  Release(memberStore_.indexedFirsts);
+  Release(memberStore_.byNode);
   Release(elementStore_);
   Release(openObjects_);
   Release(openMembers_);
+  Release(openBuckets_);
   Release(openNames_);
   Release(openElements_);
   Release(text_);
@@ -161,16 +229,17 @@ void JsonDoc::ReleaseTables() {
 // The parse stops right after an error, so the line reached is the error's line.
 void JsonDoc::SetError(DocMessage message, int32_t pos) { error_ = {message, pos, line_, pos - lineStart_}; }
 
-[[gnu::always_inline]] inline int32_t JsonDoc::AddValue(DocValue record, int parentKind,
+[[gnu::always_inline]] inline int32_t JsonDoc::AddValue(uint8_t tag, int32_t start, int32_t end, int parentKind,
                                                         [[maybe_unused]] int32_t parentId) {
-  values_.push_back(record);
-  const auto id = static_cast<int32_t>(values_.size());
+  spans_.push_back({start, end});
+  tags_.push_back(tag);
+  const auto id = static_cast<int32_t>(spans_.size());
   // The parent is always the innermost open container.
   assert(parentKind != kInObject || openObjects_.back().table == parentId);
   if (parentKind == kInObject) {
     // A name reaches the table only once its value is stored.
-    const DocMemberEntry& pending = openObjects_.back().pending;
-    openMembers_.push_back({pending.hash, pending.nameStart, pending.nameLength, id});
+    openMembers_.push_back({openObjects_.back().pendingName, id});
+    openBuckets_.push_back(openObjects_.back().pendingBucket);
   } else if (parentKind == kInArray) {
     openElements_.push_back(id);
   }
@@ -204,7 +273,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
           SetError(DocMessage::BadBoolean, pos);
           return false;
         }
-        AddValue({DocType::Boolean, start, end, isTrue ? 1 : 0}, parentKind, parentId);
+        AddValue(isTrue ? kTagTrue : kTagFalse, start, end, parentKind, parentId);
         return true;
       }
       case 'n':
@@ -212,11 +281,11 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
           SetError(DocMessage::BadNull, pos);
           return false;
         }
-        AddValue({DocType::Null, start, end, 0}, parentKind, parentId);
+        AddValue(kTagNull, start, end, parentKind, parentId);
         return true;
       case '"':
         if (!ReadString(pos, start, end)) return false;
-        AddValue({DocType::String, start, end, 0}, parentKind, parentId);
+        AddValue(kTagString, start, end, parentKind, parentId);
         return true;
       case '0':
       case '1':
@@ -235,7 +304,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
           SetError(DocMessage::BadNumber, pos);
           return false;
         }
-        AddValue({TypeOfNumber(kind), start, end, static_cast<int32_t>(kind)}, parentKind, parentId);
+        AddValue(NumberTag(kind), start, end, parentKind, parentId);
         return true;
       }
       case '/':
@@ -266,16 +335,17 @@ bool JsonDoc::ReadObject(int32_t& pos, int parentKind, int32_t parentId) {
   }
   objects_.emplace_back();
   const auto k = static_cast<int32_t>(objects_.size());
-  AddValue({DocType::Object, 0, 0, k}, parentKind, parentId);
+  AddValue(kTagObject, k, 0, parentKind, parentId);
   ++pos;
   ++depth_;
-  openObjects_.push_back({k, openMembers_.size(), openNames_.size(), {}});
+  openObjects_.push_back({k, openMembers_.size(), openNames_.size(), 0, 0});
   const bool ok = ReadMembers(pos, k);
   const OpenObject& object = openObjects_.back();
-  objects_[static_cast<size_t>(k) - 1] =
-      DocMemberTable::Seal(memberStore_, text_, k, std::span(openMembers_).subspan(object.membersBegin),
-                           std::span(openNames_).subspan(object.orderedBegin));
+  objects_[static_cast<size_t>(k) - 1] = DocMemberTable::Seal(
+      memberStore_, text_, k, std::span(openMembers_).subspan(object.membersBegin),
+      std::span(openNames_).subspan(object.orderedBegin), std::span(openBuckets_).subspan(object.membersBegin));
   openMembers_.resize(object.membersBegin);
+  openBuckets_.resize(object.membersBegin);
   openNames_.resize(object.orderedBegin);
   openObjects_.pop_back();
   --depth_;
@@ -325,12 +395,17 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
       SetError(DocMessage::BadMemberName, error_.position);
       return false;
     }
-    // A name ends at its first zero byte, like every text taken from the document.
-    std::string_view name(s + start, static_cast<size_t>(end - start + 1));
-    if (stringHadZero_) name = name.substr(0, name.find('\0'));
-    const auto length = static_cast<int32_t>(name.size());
-    openObjects_.back().pending = {DocMemberTable::Hash(name), start, length, 0};
-    if (keepMemberOrder_) openNames_.push_back({start, length});
+    // A name ends at its first zero byte, like every text taken from the document; the byte
+    // after its last one (its closing quote, or a spare byte of an escape) becomes that zero.
+    text_[static_cast<size_t>(end) + 1] = '\0';
+    openObjects_.back().pendingName = start;
+    // Its bucket, worked out while the name is at hand (the table is put in bucket order when sealed).
+    openObjects_.back().pendingBucket = static_cast<uint8_t>(DocMemberTable::BucketOf(
+        DocMemberTable::Hash(std::string_view(s + start, static_cast<size_t>(end - start + 1)))));
+    if (keepMemberOrder_) {
+      const size_t length = stringHadZero_ ? std::strlen(s + start) : static_cast<size_t>(end - start + 1);
+      openNames_.push_back({start, static_cast<int32_t>(length)});
+    }
     SkipSpace(pos);
     if (pos > n) break;
     if (s[pos] != ':') {
@@ -341,6 +416,7 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
     SkipSpace(pos);
     if (pos > n) break;
     if (!DispatchValue(pos, kInObject, k)) return false;
+    if (PollDue() && !Poll(pos)) return false;
   }
   SetError(DocMessage::ObjectIncomplete, pos);
   return false;
@@ -353,7 +429,7 @@ bool JsonDoc::ReadArray(int32_t& pos, int parentKind, int32_t parentId) {
   }
   arrays_.emplace_back();
   const auto k = static_cast<int32_t>(arrays_.size());
-  AddValue({DocType::Array, 0, 0, k}, parentKind, parentId);
+  AddValue(kTagArray, k, 0, parentKind, parentId);
   ++pos;
   ++depth_;
   const size_t begin = openElements_.size();
@@ -375,6 +451,7 @@ bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
       case ',':  // a comma must be followed by a value: arrays take no trailing comma
         ++pos;
         if (!DispatchValue(pos, kInArray, k)) return false;
+        if (PollDue() && !Poll(pos)) return false;
         break;
       case ' ':
       case '\t':
@@ -385,6 +462,7 @@ bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
         break;
       default:  // elements need no comma between them
         if (!DispatchValue(pos, kInArray, k)) return false;
+        if (PollDue() && !Poll(pos)) return false;
         break;
     }
   }
@@ -417,7 +495,7 @@ bool JsonDoc::MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const {
 DocMemoryUse JsonDoc::MemoryUse() const {
   DocMemoryUse use;
   use.text = text_.size();
-  use.values = values_.size() * sizeof(DocValue);
+  use.values = spans_.size() * sizeof(ValueSpan) + tags_.size() * sizeof(uint8_t);
   use.objects = objects_.size() * sizeof(DocMemberTable) + memberStore_.MemoryUse();
   use.arrays = arrays_.size() * sizeof(DocElementList) + elementStore_.size() * sizeof(int32_t);
   use.objectCount = objects_.size();

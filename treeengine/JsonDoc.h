@@ -7,6 +7,8 @@
 // All texts in and out are GB18030 bytes; positions are 1-based byte positions in the text.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,10 @@
 #include "treeengine/DocMemberTable.h"
 #include "treeengine/DocMessages.h"
 #include "treeengine/DocValue.h"
+
+namespace qoxa::platform {
+class ProgressStep;
+}
 
 namespace qoxa::tree {
 
@@ -26,6 +32,11 @@ struct PathSegment {
   int32_t element = 0;
   bool operator==(const PathSegment&) const = default;
 };
+
+// One member of an object as a walker sees it: where its name starts in the document's text
+// (nameStart, see JsonDoc::NameAt) and the node MemberByName finds for that name (nodeId: for a
+// repeated name, that of its first occurrence).
+using DocMember = DocMemberEntry;
 
 // Bytes in use by a document's tables (the copy of the text included), for measurements.
 struct DocMemoryUse {
@@ -50,6 +61,13 @@ class JsonDoc {
   bool ParseText(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr);
   bool ParseBytes(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr,
                   bool decodeUnicode = true);
+  // ParseText of a text the document takes over as its own copy, instead of copying it (a text
+  // with room for kOwnedTextSpare more bytes is not copied at all). `progress`, when given, gets
+  // the share of the text read, and a request to cancel ends the parse as failed (the document
+  // then holds what was stored before it, like after an error).
+  static constexpr size_t kOwnedTextSpare = 33;  // the room ParseOwnedText adds: 1 + kTailPadding
+  bool ParseOwnedText(std::string&& source, bool keepMemberOrder = false, std::string* errorMessage = nullptr,
+                      const platform::ProgressStep* progress = nullptr);
   // Empties the document and gives its memory back. A parse also starts from an empty document,
   // but keeps the memory of tables that fit the new text, so that reading a text again (or one
   // of similar size) does not pay for fresh memory every time.
@@ -79,9 +97,41 @@ class JsonDoc {
   // One UTF-16 code unit as GB18030 bytes: 0 gives "", a lone surrogate half gives "?".
   static std::string UnitToAnsi(char16_t unit);
 
-  int ValueCount() const { return static_cast<int>(values_.size()); }
-  // The stored record of a node (nullptr when there is none): for walkers that want no copies.
-  const DocValue* Value(int nodeId) const;
+  // Walking every node without copies or lookups by name (the import, the tree view). Node ids
+  // as the queries take them, with an empty path.
+  // The members of an object in the order MemberNames lists them, each with the node
+  // MemberByName finds; `members` is replaced (empty for a node that is not an object).
+  void ListMembers(int node, std::vector<DocMember>& members) const;
+  // How many members ListMembers lists for `node` (0 for a node that is not an object).
+  int MemberCount(int node) const;
+  // The elements of an array (node ids in document order); empty for a node that is not an array.
+  std::span<const int32_t> Elements(int node) const;
+  // A member name of ListMembers or MemberNameOf, as a view into the document's text.
+  std::string_view NameAt(int32_t nameStart) const;
+  // Where the name under which node `member` is listed in object `object` starts (for a
+  // repeated name, the node is that of its first occurrence); nullopt when it is no member of it.
+  std::optional<int32_t> MemberNameOf(int object, int member) const;
+  // The 0-based index of node `element` in array `array`; -1 when it is no element of it.
+  int ElementIndexOf(int array, int element) const;
+  // What ValueText gives, as a view into the document (valid until the next parse or Clear).
+  std::string_view ValueView(int node) const;
+
+  int ValueCount() const { return static_cast<int>(spans_.size()); }
+  // The record of a node (nullopt when there is none).
+  std::optional<DocValue> Value(int nodeId) const {
+    if (nodeId < 1 || nodeId > ValueCount()) return std::nullopt;
+    const auto index = static_cast<size_t>(nodeId) - 1;
+    const uint8_t tag = tags_[index];
+    const ValueSpan span = spans_[index];
+    const DocType type = kTypeOfTag[tag];
+    if (type == DocType::Object || type == DocType::Array) return DocValue{type, 0, 0, span.start};
+    return DocValue{type, span.start, span.end, kAuxOfTag[tag]};
+  }
+  // The type of a node, DocType::NotFound when there is none (TypeOf with an empty path).
+  DocType NodeType(int nodeId) const {
+    return nodeId >= 1 && nodeId <= ValueCount() ? kTypeOfTag[tags_[static_cast<size_t>(nodeId) - 1]]
+                                                 : DocType::NotFound;
+  }
   DocMemoryUse MemoryUse() const;
 
   // The error of the last parse that failed (Clear keeps it).
@@ -94,10 +144,20 @@ class JsonDoc {
   // Both entry points: with stopAtZero the text ends at its first zero byte.
   bool Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
              bool decodeUnicode);
+  // Reads text_, which holds the text as the readers want it (see text_).
+  bool ParseLoaded(bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode,
+                   const platform::ProgressStep* progress);
   void SetError(DocMessage message, int32_t pos);
   bool ReadValue(int32_t& pos, bool nested, int parentKind = kTopLevel, int32_t parentId = 0);
   bool DispatchValue(int32_t& pos, int parentKind, int32_t parentId);
-  int32_t AddValue(DocValue record, int parentKind, int32_t parentId);
+  int32_t AddValue(uint8_t tag, int32_t start, int32_t end, int parentKind, int32_t parentId);
+  // Every kPollInterval values: the progress reported; false when the parse is to stop.
+  bool PollDue() {
+    if (--pollCountdown_ > 0) return false;
+    pollCountdown_ = kPollInterval;
+    return true;
+  }
+  bool Poll(int32_t pos);
   std::string SourceText(int32_t from, int32_t to) const;
   bool ReadObject(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadArray(int32_t& pos, int parentKind, int32_t parentId);
@@ -118,7 +178,9 @@ class JsonDoc {
   bool ReadElements(int32_t& pos, int32_t k);
   void ReleaseTables();
   void RecycleTables(size_t sourceLength);
-  const DocValue* Find(std::string_view path, int start) const;
+  std::optional<DocValue> Find(std::string_view path, int start) const;
+  const DocMemberTable* ObjectOf(int node) const;
+  const DocElementList* ArrayOf(int node) const;
 
   // An object being read: where its members start in the open member stack, and the name
   // begun last, which the next stored value binds to.
@@ -126,12 +188,26 @@ class JsonDoc {
     int32_t table;
     size_t membersBegin;
     size_t orderedBegin;
-    DocMemberEntry pending;
+    int32_t pendingName;    // where the name begun last starts
+    uint8_t pendingBucket;  // and its bucket
   };
+  // A value as stored: its tag (type with boolean value or number kind, see JsonDoc.cpp) apart
+  // from its span, so a value costs nine bytes. Containers keep their table number in `start`.
+  // The type and the aux field of each tag:
+  struct ValueSpan {
+    int32_t start;
+    int32_t end;
+  };
+  static constexpr DocType kTypeOfTag[] = {DocType::Null,    DocType::Object,  DocType::Array,   DocType::String,
+                                           DocType::Integer, DocType::Decimal, DocType::Boolean, DocType::Boolean,
+                                           DocType::Decimal, DocType::Integer};
+  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12};
+  static constexpr int32_t kPollInterval = 1 << 16;
 
   std::vector<DocMemberTable> objects_;
   std::vector<DocElementList> arrays_;
-  std::vector<DocValue> values_;
+  std::vector<ValueSpan> spans_;
+  std::vector<uint8_t> tags_;
   // Containers keep their contents in shared stores (one allocation for all of them). While a
   // container is open its contents collect on a stack; when it closes, also after an error,
   // they move to the store as one run.
@@ -139,11 +215,14 @@ class JsonDoc {
   std::vector<int32_t> elementStore_;
   std::vector<OpenObject> openObjects_;
   std::vector<DocMemberEntry> openMembers_;
+  std::vector<uint8_t> openBuckets_;  // the bucket of each open member
   std::vector<DocNameSpan> openNames_;
   std::vector<int32_t> openElements_;
   bool keepMemberOrder_ = false;
   // The text with one leading pad byte, so that text_[pos] is the byte at 1-based position pos;
-  // zero bytes follow the last one, from sourceLength_ + 1 on.
+  // zero bytes follow the last one, from sourceLength_ + 1 on. The readers unescape strings in
+  // place and end every member name with a zero byte (written over its closing quote or the
+  // spare bytes its escapes leave), so a name needs no stored length.
   std::string text_;
   int32_t sourceLength_ = 0;
   int32_t line_ = 1;
@@ -152,6 +231,8 @@ class JsonDoc {
   bool decodeUnicode_ = false;
   int32_t depth_ = 0;           // containers open while parsing
   bool stringHadZero_ = false;  // the last string read holds a zero byte
+  int32_t pollCountdown_ = kPollInterval;
+  const platform::ProgressStep* progress_ = nullptr;  // during a parse that reports progress
 };
 
 }  // namespace qoxa::tree

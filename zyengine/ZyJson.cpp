@@ -86,10 +86,10 @@ int ZyJson::ParseW(std::u16string_view text, bool decodeUnicode, int* resultCode
   return code == kParseOk ? 1 : 0;
 }
 
-int ZyJson::Parse(std::string_view text, bool decodeUnicode, int* resultCode) {
+int ZyJson::Parse(std::string_view text, bool decodeUnicode, int* resultCode, const platform::ProgressStep* progress) {
   // The scanner reads the GB18030 bytes directly and converts only the keys and values it keeps.
   if (!root_) root_ = NewObject();
-  const int code = ParseInto(root_, text, decodeUnicode);
+  const int code = ParseInto(root_, text, decodeUnicode, progress);
   if (resultCode) *resultCode = code;
   return code == kParseOk ? 1 : 0;
 }

@@ -13,6 +13,10 @@
 
 #include "zyengine/ZyValue.h"
 
+namespace qoxa::platform {
+class ProgressStep;
+}
+
 namespace qoxa::zy {
 
 class ZyJson {
@@ -43,9 +47,11 @@ class ZyJson {
   ZyJson MakeInteger(int64_t value) const;
 
   // Parses text into the root (a new empty Object when there is none). Answers 1 on success,
-  // 0 on failure; *resultCode receives the scanner's result code (0, -1 … -8).
+  // 0 on failure; *resultCode receives the scanner's result code (0, -1 … -8). Parse reports
+  // its progress to `progress` when given, and a request to cancel fails it (code -9).
   int ParseW(std::u16string_view text, bool decodeUnicode = false, int* resultCode = nullptr);
-  int Parse(std::string_view text, bool decodeUnicode = false, int* resultCode = nullptr);
+  int Parse(std::string_view text, bool decodeUnicode = false, int* resultCode = nullptr,
+            const platform::ProgressStep* progress = nullptr);
 
   // JSON text of the value at the path; empty when the path leads nowhere or there is no root.
   std::u16string ToTextW(std::u16string_view path = {}, bool pretty = false, bool escape = true) const;

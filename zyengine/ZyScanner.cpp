@@ -13,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
 #include "platform/HexDigit.h"
+#include "platform/WorkProgress.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyTable.h"
 #include "zyengine/ZyValue.h"
@@ -111,8 +112,13 @@ class Scanner {
  public:
   static constexpr bool kBytes = sizeof(Char) == 1;
 
-  Scanner(ZyValue* target, const Char* text, size_t n, bool decodeUnicode)
-      : target_(target), text_(text), n_(static_cast<ptrdiff_t>(n)), decodeUnicode_(decodeUnicode) {}
+  Scanner(ZyValue* target, const Char* text, size_t n, bool decodeUnicode,
+          const platform::ProgressStep* progress = nullptr)
+      : target_(target),
+        text_(text),
+        n_(static_cast<ptrdiff_t>(n)),
+        decodeUnicode_(decodeUnicode),
+        progress_(progress) {}
 
   int Run() {
     int result;
@@ -561,7 +567,14 @@ class Scanner {
       int rc = kParseOk;
       switch (Unit(i)) {
         case u'{':
-        case u'[': rc = OpenContainer(i, Unit(i) == u'{'); break;
+        case u'[':
+          rc = OpenContainer(i, Unit(i) == u'{');
+          // Containers open often enough for a look at the progress every so many of them.
+          if (progress_ != nullptr && --pollCountdown_ == 0) {
+            pollCountdown_ = kPollInterval;
+            if (!progress_->Report(static_cast<uint64_t>(i), static_cast<uint64_t>(n_))) return kParseCancelled;
+          }
+          break;
         case u'"':
         case u'\'':
           if (!Quote(i, Unit(i))) return kParseOk;
@@ -611,10 +624,14 @@ class Scanner {
     return kParseOk;
   }
 
+  static constexpr int kPollInterval = 1 << 14;
+
   ZyValue* target_;
   const Char* text_;
   ptrdiff_t n_;
   bool decodeUnicode_;
+  const platform::ProgressStep* progress_;
+  int pollCountdown_ = kPollInterval;
   std::vector<ZyValue*> stack_;  // open containers, innermost last
   ZyValue* top_ = nullptr;       // the innermost one
   std::u16string keyBuffer_;
@@ -655,10 +672,10 @@ int ParseInto(ZyValue* target, const char16_t* text, size_t n, bool decodeUnicod
   return Scanner<char16_t>(target, text, n, decodeUnicode).Run();
 }
 
-int ParseInto(ZyValue* target, std::string_view gb18030, bool decodeUnicode) {
+int ParseInto(ZyValue* target, std::string_view gb18030, bool decodeUnicode, const platform::ProgressStep* progress) {
   if (gb18030.empty()) return kParseOk;
   if (!target) return kParseNoInput;
-  return Scanner<char>(target, gb18030.data(), gb18030.size(), decodeUnicode).Run();
+  return Scanner<char>(target, gb18030.data(), gb18030.size(), decodeUnicode, progress).Run();
 }
 
 void Unescape(std::u16string& text, bool decodeUnicode) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace qoxa::platform {
+class ProgressStep;
+}
+
 namespace qoxa::zy {
 
 struct ZyValue;
@@ -21,6 +25,7 @@ enum ZyParseResult : int {
   kParseUnbalanced = -5,
   kParseTrailingComma = -7,
   kParseColonInArray = -8,
+  kParseCancelled = -9,  // the progress step asked to stop
 };
 
 // Parses text[0, n) into target (n = 0 answers 0 and leaves target alone). On failure the target
@@ -29,8 +34,10 @@ enum ZyParseResult : int {
 // Depth: the open containers live on a heap-allocated stack, and releasing, copying and writing
 // documents never recurse, so nesting depth is limited by memory only.
 int ParseInto(ZyValue* target, const char16_t* text, size_t n, bool decodeUnicode);
-// The same on GB18030 text, with the result of parsing its UTF-16 conversion.
-int ParseInto(ZyValue* target, std::string_view gb18030, bool decodeUnicode);
+// The same on GB18030 text, with the result of parsing its UTF-16 conversion. `progress`, when
+// given, gets the share of the text scanned and may stop the parse (kParseCancelled).
+int ParseInto(ZyValue* target, std::string_view gb18030, bool decodeUnicode,
+              const platform::ProgressStep* progress = nullptr);
 
 // Removes carriage return, line feed, tab and space from both ends.
 inline std::u16string_view TrimSpace(std::u16string_view text) {

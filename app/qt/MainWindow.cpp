@@ -530,7 +530,7 @@ void MainWindow::SetChecked(RadioButton radio, bool checked) {
 
 // Replacing the items drops the current item without raising the current-item-changed event:
 // there is no item to select any more.
-void MainWindow::LoadTree(app::TreeItemTable items) {
+void MainWindow::LoadTree(std::shared_ptr<const app::TreeItems> items) {
   quietTree_ = true;
   treeModel_->Load(std::move(items));
   quietTree_ = false;
@@ -544,7 +544,9 @@ void MainWindow::ClearTree() {
 
 int MainWindow::TreeItemCount() const { return treeModel_->ItemCount(); }
 
-std::string MainWindow::TreeLabel(int position) const { return std::string(treeModel_->Label(position)); }
+std::shared_ptr<const app::TreeItems> MainWindow::ShownItems() const { return treeModel_->Items(); }
+
+std::string MainWindow::TreeLabel(int position) const { return treeModel_->Label(position); }
 
 int MainWindow::CurrentItem() const { return treeModel_->PositionOf(tree_->currentIndex()); }
 

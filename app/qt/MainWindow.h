@@ -73,8 +73,9 @@ class MainWindow : public QWidget, public app::WindowServices {
   void SetEnabled(app::PushButton button, bool enabled) override;
   bool IsChecked(app::RadioButton radio) const override;
   void SetChecked(app::RadioButton radio, bool checked) override;
-  void LoadTree(app::TreeItemTable items) override;
+  void LoadTree(std::shared_ptr<const app::TreeItems> items) override;
   void ClearTree() override;
+  std::shared_ptr<const app::TreeItems> ShownItems() const override;
   int TreeItemCount() const override;
   std::string TreeLabel(int position) const override;
   int CurrentItem() const override;

@@ -21,6 +21,8 @@ bool ContainsPercentE(std::string_view text);
 // remains the JSON it was; lone surrogates stay too. Every other byte is kept as it is.
 // A two-byte GB18030 character whose second byte is 0x5C holds no backslash.
 std::string DecodeEscapes(std::string_view text);
+// The same over the text's own bytes (the decoded text is never longer).
+void DecodeEscapesInPlace(std::string& text);
 
 // Converts the text from UTF-8 to GB18030 when the whole text is valid UTF-8 holding at least
 // one non-ASCII byte (text that was garbled that way); any other text comes back unchanged.

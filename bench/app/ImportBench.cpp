@@ -1,7 +1,8 @@
-// The import command (parse, items, path table, the tree's parent links) through the headless
-// window on the generated 50 MB document: its time, and how much the process's peak memory grows
-// while it runs. Targets: 2.5 s; at most 10 times the document in memory (and 4 times, the aim of
-// the work on big documents). An object of 200,000 members imports in under 1 s.
+// The import command (parse, walk, item tables) through the headless window on the generated
+// 50 MB document: its time, and how much the process's peak memory grows while it runs, with what
+// the result holds (the tree document's tables and the items; labels and paths are made on
+// demand). Targets: 2.5 s; at most 4 times the document in memory. An object of 200,000 members
+// imports in under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,31 +57,29 @@ void TimeImport(benchmark::State& state, Window& window) {
   state.counters["peak_x_document"] = growthMb / documentMb;
 }
 
-const std::vector<bench::Target> kImportTargets = {
-    {"seconds", Want::AtMost, 2.5}, {"peak_x_document", Want::AtMost, 10}, {"peak_x_document", Want::AtMost, 4}};
+const std::vector<bench::Target> kImportTargets = {{"seconds", Want::AtMost, 2.5},
+                                                   {"peak_x_document", Want::AtMost, 4}};
 
-// The first import into a new window, and what the document, the labels and the paths then hold.
+// The first import into a new window, and what the tree document and the items then hold.
 void BM_Import(benchmark::State& state) {
   for (auto _ : state) {
     Window window;
     window.services.SetText(app::EditBox::Source, bench::FiftyMegabyteDocument());
     TimeImport(state, window);
-    const tree::DocMemoryUse use = window.commands.TreeDocument().MemoryUse();
-    const app::TreeItemTable& tree = window.services.Tree();
+    const app::TreeItems& items = window.services.Tree();
+    const tree::DocMemoryUse use = items.Document().MemoryUse();
     state.counters["text_MB"] = static_cast<double>(use.text) / 1048576.0;
     state.counters["values_MB"] = static_cast<double>(use.values) / 1048576.0;
     state.counters["objects_MB"] = static_cast<double>(use.objects) / 1048576.0;
     state.counters["arrays_MB"] = static_cast<double>(use.arrays) / 1048576.0;
-    state.counters["labels_MB"] = static_cast<double>(tree.labels.MemoryBytes()) / 1048576.0;
-    state.counters["paths_MB"] = static_cast<double>(window.commands.PathTable().MemoryBytes()) / 1048576.0;
-    state.counters["depths_ids_MB"] =
-        static_cast<double>((tree.depths.capacity() + tree.nodeIds.capacity()) * 4) / 1048576.0;
+    state.counters["items_MB"] = static_cast<double>(items.Size() * 2 * sizeof(int32_t)) / 1048576.0;
   }
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 const bool kImportTargetsSet = SetTargets("BM_Import", kImportTargets);
 
-// The same import again over the previous tree, as a user imports again.
+// The same import again over the previous tree, as a user imports again: the old tree stays until
+// the new one is made (an import that is cancelled leaves it), so both are held for a while.
 void BM_ImportAgain(benchmark::State& state) {
   for (auto _ : state) {
     Window window;
@@ -90,7 +89,7 @@ void BM_ImportAgain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportAgain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-const bool kImportAgainTargets = SetTargets("BM_ImportAgain", kImportTargets);
+const bool kImportAgainTargets = SetTargets("BM_ImportAgain", {{"seconds", Want::AtMost, 2.5}});
 
 // One object of 200,000 members (names out of order), in the zy Mode.
 void BM_ImportWideObject(benchmark::State& state) {

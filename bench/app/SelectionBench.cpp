@@ -55,12 +55,12 @@ app::RadioButton RadioOf(app::Mode mode) {
 
 // Items without children spread over the whole tree: their values are small, so a selection's
 // time is the lookup's, not the writing of a large value.
-std::vector<int> SpreadLeaves(const app::TreeItemTable& tree, int wanted) {
+std::vector<int> SpreadLeaves(const app::TreeItems& tree, int wanted) {
   std::vector<int> leaves;
   const int n = static_cast<int>(tree.Size());
   for (int k = 1; k <= wanted; ++k) {
     int i = static_cast<int>(static_cast<long long>(n - 1) * k / wanted);
-    while (i < n - 1 && tree.depths[static_cast<size_t>(i + 1)] > tree.depths[static_cast<size_t>(i)]) ++i;
+    while (i < n - 1 && tree.Parent(static_cast<size_t>(i + 1)) == i) ++i;
     leaves.push_back(i);
   }
   return leaves;

@@ -69,10 +69,14 @@ struct TestWindow {
 
   std::vector<Item> Items() const {
     std::vector<Item> items;
-    const TreeItemTable& tree = window.Tree();
+    const TreeItems& tree = window.Tree();
+    std::string label;
     for (size_t i = 0; i < tree.Size(); ++i) {
       const std::string path = i < commands.PathTable().Size() ? Utf8(commands.PathTable().At(i)) : "<no path>";
-      items.push_back({Utf8(tree.labels.At(i)), path, tree.depths[i]});
+      tree.Label(i, label);
+      // The depth of the item list: 0 for the root, 1 for its children, two more per level below.
+      const int level = tree.Level(i);
+      items.push_back({Utf8(label), path, level == 0 ? 0 : 2 * level - 1});
     }
     return items;
   }

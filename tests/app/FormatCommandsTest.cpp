@@ -5,8 +5,10 @@
 #include <random>
 #include <utility>
 
+#include "app/FormatWork.h"
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
+#include "formatengine/JsonCodec.h"
 #include "platform/CodePage.h"
 #include "scripthost/Regex.h"
 
@@ -103,6 +105,22 @@ TEST_F(FormatCommandsTest, CompactEqualsTheThreeRegularExpressionReplacements) {
 
 TEST_F(FormatCommandsTest, CompactKeepsBytesThatFormNoCharacter) {
   EXPECT_EQ(Run(&MainCommands::OnCompactClicked, "{ \xFF, \x81}\x80 }"), "{\xFF,\x81}\x80}");
+}
+
+// The work of both commands on its own, as a worker runs it: cancelled, it gives nothing, and the
+// commands leave the source box as it was.
+TEST(FormatWork, CancelledWorkGivesNothing) {
+  platform::WorkProgress progress;
+  const platform::ProgressStep step(&progress, 0, 1);
+  format::JsonCodec codec;
+  const std::optional<FormattedText> formatted = FormatSourceText(codec, "[1]", step);
+  ASSERT_TRUE(formatted.has_value());
+  EXPECT_TRUE(formatted->ok);
+  EXPECT_EQ(progress.Share(), 1.0);
+  EXPECT_FALSE(FormatSourceText(codec, "x", step)->ok);
+  progress.RequestCancel();
+  EXPECT_EQ(FormatSourceText(codec, "[1]", step), std::nullopt);
+  EXPECT_EQ(CompactSourceText("{ }", step), std::nullopt);
 }
 
 }  // namespace

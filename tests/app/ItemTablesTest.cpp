@@ -1,55 +1,113 @@
+// The item tables of an import: rows of the tree view found from the parents, and labels and
+// paths made on demand equal to those of the walk in order.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/TextTable.h"
-#include "app/TreeItemTable.h"
+#include "AppTestSupport.h"
+#include "app/TreeImport.h"
+#include "app/TreeRows.h"
+#include "app/TreeWalk.h"
+#include "treeengine/JsonDoc.h"
 
-namespace qoxa::app {
+namespace qoxa::app::testing {
 namespace {
 
-// Texts of every size, empty ones and ones longer than a storage chunk among them, come back
-// exactly, across chunk boundaries and after a clear.
-TEST(TextTable, EntriesComeBackExactly) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < 30000; ++i)
-    texts.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)));
-  texts.insert(texts.begin() + 5, std::string(3u << 20, 'x'));  // longer than a chunk
-  texts.insert(texts.begin() + 6, "");
-  texts.push_back(std::string(1u << 20, 'y'));
-  texts.push_back("");
-  texts.push_back(std::string("zero\0byte", 9));
-  TextTable table;
-  for (int round = 0; round < 2; ++round) {
-    table.Clear();
-    EXPECT_TRUE(table.Empty());
-    for (size_t i = 0; i < texts.size(); ++i) {
-      if (i % 2) table.Append(texts[i]);
-      else
-        table.AppendJoined(std::string_view(texts[i]).substr(0, 3),
-                           std::string_view(texts[i]).substr(std::min<size_t>(3, texts[i].size())));
+// The rows the view sees: every item's children in list order, its row among them, and the
+// count of children taken from the document.
+TEST(TreeRows, ChildrenAndRowsFromTheParents) {
+  struct Case {
+    const char* source;
+    std::vector<std::vector<int>> children;  // per item
+  };
+  const Case cases[] = {
+      {"1", {{}}},
+      {"[]", {{}}},
+      {R"({"a":[1,{"b":2}],"c":3})", {{1, 5}, {2, 3}, {}, {4}, {}, {}}},
+      {"[[[1]],2,[3,[]]]", {{1, 4, 5}, {2}, {3}, {}, {}, {6, 7}, {}, {}}},
+      {R"({"a":{"x":1},"a":2})", {{1, 3}, {2}, {}, {4}, {}}},  // the repeated name shows its first value again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const auto items = ComputeTreeItems(c.source, Mode::Jy);
+    ASSERT_EQ(items->Size(), c.children.size());
+    const TreeRows rows(items.get());
+    EXPECT_EQ(rows.ChildCount(-1), 1);
+    EXPECT_EQ(rows.ChildAt(-1, 0), 0);
+    EXPECT_EQ(rows.RowOf(0), 0);
+    // Asked in an order the view might use: the deepest items first.
+    for (int item = static_cast<int>(items->Size()) - 1; item >= 0; --item) {
+      const std::vector<int>& expected = c.children[static_cast<size_t>(item)];
+      ASSERT_EQ(rows.ChildCount(item), static_cast<int>(expected.size())) << item;
+      for (size_t row = 0; row < expected.size(); ++row) {
+        EXPECT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]);
+        EXPECT_EQ(rows.RowOf(expected[row]), static_cast<int>(row));
+      }
+      EXPECT_EQ(rows.ChildAt(item, static_cast<int>(expected.size())), -1);
     }
-    ASSERT_EQ(table.Size(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(table.At(i), texts[i]) << i;
   }
 }
 
-TEST(TreeItemTable, ParentsFromDepths) {
-  struct Case {
-    std::vector<int32_t> depths;
-    std::vector<int32_t> parents;
-  };
-  const Case cases[] = {
-      {{}, {}},
-      {{0}, {-1}},
-      {{0, 1, 1, 3, 5, 1}, {-1, 0, 0, 2, 3, 0}},
-      {{0, 1, 3, 1, 3, 3}, {-1, 0, 1, 0, 3, 3}},
-      {{0, 0, 1}, {-1, -1, 1}},
-      {{0, 3, 1, 2}, {-1, 0, 0, 2}},  // a child of the nearest earlier item with a smaller depth
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParentsFromDepths(c.depths), c.parents);
+// Labels and paths asked for one item at a time equal those of the walk, in every Mode, on a
+// document with repeated names, escapes, Chinese names and nesting.
+TEST(TreeItems, OnDemandTextsEqualTheWalk) {
+  const std::string source = Gb(R"({"名称":[1,"a\"b",{"x_1":null,"x_1":true}],"a b":{"k":[[],{}]},"k":-2.5e+3,"":"",)"
+                                R"("it's":{"a.b":["\u4e2d"]},"n":{"m":{"o":[0,[1,[2]]]}},"k":0})");
+  for (Mode mode : {Mode::Jy, Mode::Zy, Mode::Hx, Mode::E2ee}) {
+    const auto items = ComputeTreeItems(source, mode);
+    TreeWalk walk(items->Document(), mode, true);
+    std::string walkLabel, label, path;
+    size_t count = 0;
+    while (walk.Next()) {
+      ASSERT_LT(walk.Position(), items->Size());
+      walk.Label(walkLabel);
+      items->Label(walk.Position(), label);
+      items->Path(walk.Position(), path);
+      EXPECT_EQ(label, walkLabel);
+      EXPECT_EQ(path, walk.Path());
+      EXPECT_EQ(items->Level(walk.Position()), walk.Level());
+      ++count;
+    }
+    EXPECT_EQ(count, items->Size());
+  }
+}
+
+TEST(TreeImport, CancelledImportGivesNothing) {
+  platform::WorkProgress progress;
+  progress.RequestCancel();
+  std::string source = "[";
+  for (int i = 0; i < 200000; ++i) source += "[1,2],";
+  source += "0]";
+  EXPECT_EQ(ComputeTreeItems(source, Mode::Jy, platform::ProgressStep(&progress, 0, 1)), nullptr);
+
+  // Cancelled during the import: the window keeps its tree, its paths and its boxes, and the
+  // import button comes back.
+  TestWindow t;
+  t.SetSource("[true]");
+  t.commands.OnImportClicked();
+  t.window.SetText(EditBox::Path, "[0]");
+  t.window.SetText(EditBox::Find, "true");
+  ASSERT_TRUE(t.commands.BeginImport());
+  EXPECT_FALSE(t.window.IsEnabled(PushButton::Import));
+  t.commands.FinishImport(ComputeTreeItems(source, Mode::Jy, platform::ProgressStep(&progress, 0, 1)));
+  EXPECT_EQ(t.Items(), (std::vector<Item>{{"数组", "", 0}, {"[0] true", "[0]", 1}}));
+  EXPECT_EQ(t.TextOf(EditBox::Path), "[0]");
+  EXPECT_EQ(t.TextOf(EditBox::Find), "true");
+  EXPECT_TRUE(t.window.IsEnabled(PushButton::Import));
+  EXPECT_EQ(Utf8(t.window.Caption(PushButton::Import)), "导入树");
+}
+
+TEST(TreeImport, ProgressRisesToTheEnd) {
+  platform::WorkProgress progress;
+  std::string source = "[";
+  for (int i = 0; i < 300000; ++i) source += "{\"a\":[1,2]},";
+  source += "0]";
+  const auto items = ComputeTreeItems(source, Mode::Jy, platform::ProgressStep(&progress, 0, 1));
+  ASSERT_NE(items, nullptr);
+  EXPECT_GT(progress.Share(), 0.9);
+  EXPECT_LE(progress.Share(), 1.0);
 }
 
 }  // namespace
-}  // namespace qoxa::app
+}  // namespace qoxa::app::testing

@@ -17,7 +17,7 @@ struct SelectionWindow : TestWindow {
   }
   // The position of the item whose path table entry is `path` (UTF-8), or -1.
   int ItemWithPath(std::string_view path) const {
-    const TextTable& paths = commands.PathTable();
+    const ItemPaths& paths = commands.PathTable();
     for (size_t i = 0; i < paths.Size(); ++i) {
       if (paths.At(i) == Gb(path)) return static_cast<int>(i);
     }

@@ -100,13 +100,15 @@ TEST(Import, HierarchyFollowsDepths) {
   t.commands.OnImportClicked();
   // items: 对象, a: 数组, [0] 1, [1] 对象, b: 2, c: 3
   ASSERT_EQ(t.window.TreeItemCount(), 6);
-  EXPECT_EQ(t.window.TreeParents(), (std::vector<int32_t>{-1, 0, 1, 1, 3, 0}));
+  std::vector<int32_t> parents;
+  for (size_t i = 0; i < t.window.Tree().Size(); ++i) parents.push_back(t.window.Tree().Parent(i));
+  EXPECT_EQ(parents, (std::vector<int32_t>{-1, 0, 1, 1, 3, 0}));
 }
 
 // The button shows "请稍后" and is disabled while the import runs, and the boxes are cleared.
 class ObservingWindow : public HeadlessServices {
  public:
-  void LoadTree(TreeItemTable items) override {
+  void LoadTree(std::shared_ptr<const TreeItems> items) override {
     captionDuringLoad = Caption(PushButton::Import);
     enabledDuringLoad = IsEnabled(PushButton::Import);
     HeadlessServices::LoadTree(std::move(items));
@@ -165,11 +167,11 @@ TEST(Import, DeepNestingSurvives) {
   std::string source(100000, '[');
   t.SetSource(source);
   t.commands.OnImportClicked();
-  const TreeItemTable& tree = t.window.Tree();
+  const TreeItems& tree = t.window.Tree();
   ASSERT_GT(tree.Size(), 100u);
   ASSERT_EQ(t.commands.PathTable().Size(), tree.Size());
   for (size_t i = 1; i < tree.Size(); ++i) {
-    ASSERT_EQ(tree.depths[i], static_cast<int32_t>(2 * i - 1));
+    ASSERT_EQ(tree.Level(i), static_cast<int>(i));
     ASSERT_EQ(t.commands.PathTable().At(i).size(), 3 * i);  // "[0]" once per level
   }
   EXPECT_EQ(t.window.TreeLevel(static_cast<int>(tree.Size()) - 1), static_cast<int>(tree.Size()) - 1);

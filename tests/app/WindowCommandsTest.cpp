@@ -179,6 +179,13 @@ class EchoingWindow : public HeadlessServices {
  public:
   void SetText(EditBox box, std::string_view text) override {
     HeadlessServices::SetText(box, text);
+    Echo(box);
+  }
+  void AdoptText(EditBox box, std::string&& text) override {
+    HeadlessServices::AdoptText(box, std::move(text));
+    Echo(box);
+  }
+  void Echo(EditBox box) {
     if (box != EditBox::Source || commands == nullptr) return;
     ++sourceWrites;
     commands->OnSourceTextChanged();

@@ -32,7 +32,12 @@ TEST(CodePage, Utf8Validation) {
       {"plain", true},         {"中", true},        {"\xF0\x9F\x98\x80", true}, {"\xC0\xAF", false},
       {"\xED\xA0\x80", false}, {"\xE4\xB8", false}, {"\xD6\xD0", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+    std::string converted = "stale";
+    EXPECT_EQ(ValidUtf8ToGb18030(c.bytes, converted), c.valid) << c.bytes;
+    EXPECT_EQ(converted, c.valid ? Utf8ToGb18030(c.bytes) : "") << c.bytes;
+  }
   EXPECT_TRUE(HasNonAscii("a\x80"));
   EXPECT_FALSE(HasNonAscii("%E4%B8%AD"));
 }
@@ -96,4 +101,30 @@ TEST(CodePage, EveryGb18030CodeOfTheBasicPlaneDecodesToItsOwnCharacter) {
   // One code for each character of the plane outside ASCII and the surrogates; U+FFFD is counted
   // apart (it was skipped above, as it also stands for the codes without a character).
   EXPECT_EQ(twoByte + fourByte + 1, 65536 - 128 - 2048);
+}
+
+// Texts far longer than the pieces the conversions work in, with characters of every length
+// across the piece boundaries; converted whole, or piece by piece at the ends PieceEnd finds.
+TEST(CodePage, LongTextsConvertAcrossPiecesAndInPieces) {
+  std::string utf8;
+  for (int i = 0; utf8.size() < 200000; ++i) utf8 += i % 7 == 0 ? "\xF0\x9F\x98\x80" : i % 3 == 0 ? "a" : "中";
+  const std::string gb = Utf8ToGb18030(utf8);
+  EXPECT_EQ(Gb18030ToUtf8(gb), utf8);
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(utf8)), utf8);
+  EXPECT_EQ(Utf16ToGb18030(Gb18030ToUtf16(gb)), gb);
+  std::string converted;
+  ASSERT_TRUE(ValidUtf8ToGb18030(utf8, converted));
+  EXPECT_EQ(converted, gb);
+  EXPECT_FALSE(ValidUtf8ToGb18030(utf8 + "\xFF", converted));
+
+  // No byte below 0x30 in it: the piece ends are found character by character.
+  std::string pieces;
+  for (std::string_view rest = gb; !rest.empty();) {
+    size_t end = Gb18030PieceEnd(rest.substr(0, 1001));
+    if (end == 0 || rest.size() <= 1001) end = rest.size();
+    AppendGb18030ToUtf8(rest.substr(0, end), pieces);
+    rest.remove_prefix(end);
+  }
+  EXPECT_EQ(pieces, utf8);
+  EXPECT_EQ(Gb18030PieceEnd("ab,\xD6\xD0\xD6"), 3u);  // after the comma
 }

@@ -76,10 +76,8 @@ TEST(DocMemberTable, UnboundNameAfterAnError) {
 }
 
 TEST(DocMemberTable, BucketsHoldTheirEntriesInDocumentOrder) {
-  const std::string text = " key a age";
-  const std::vector<DocMemberEntry> members = {{DocMemberTable::Hash("key"), 1, 3, 2},
-                                               {DocMemberTable::Hash("a"), 5, 1, 3},
-                                               {DocMemberTable::Hash("age"), 7, 3, 4}};
+  const std::string text("\0key\0a\0age\0", 11);  // names end at a zero byte
+  const std::vector<DocMemberEntry> members = {{1, 2}, {5, 3}, {7, 4}};
   DocMemberStore store;
   store.entries.push_back({});  // a table need not start the store
   const DocMemberTable table = DocMemberTable::Seal(store, text, 1, members, {});
@@ -94,7 +92,8 @@ TEST(DocMemberTable, BucketsHoldTheirEntriesInDocumentOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"kept", "key", "age"}));
   EXPECT_EQ(table.Bucket(store, text, 2).Entries().size(), 1u);
   EXPECT_TRUE(table.Bucket(store, text, 1).Entries().empty());
-  EXPECT_EQ(table.Find(store, text, "a"), 3);
+  ASSERT_NE(table.Find(store, text, "a"), nullptr);
+  EXPECT_EQ(table.Find(store, text, "a")->nodeId, 3);
 }
 
 TEST(DocMemberTable, KeptOrderBeyondHundredNames) {
@@ -138,6 +137,49 @@ TEST(DocMemberTable, TwoHundredThousandMembers) {
   }
   EXPECT_EQ(doc.MemberByName({}, 0, "k200000"), 0);
   EXPECT_EQ(doc.MemberByName({}, 0, "k"), 0);
+}
+
+}  // namespace
+}  // namespace qoxa::tree::testing
+
+namespace qoxa::tree::testing {
+namespace {
+
+// The walkers' listing gives the names MemberNames lists, in its order, each with the node
+// MemberByName finds (the first of a repeated name); elements and their indexes likewise.
+TEST(DocMemberTable, WalkersListWhatTheQueriesAnswer) {
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
+  wide += "\"x\":";  // a name whose value never comes
+  for (const std::string& text : {std::string(R"({"b":1,"a":{"c":2},"b":3,"":4,"a":[5]})"), wide}) {
+    for (const bool keepOrder : {false, true}) {
+      JsonDoc doc;
+      doc.ParseText(text, keepOrder);
+      std::vector<std::string> names;
+      doc.MemberNames({}, 1, names);
+      std::vector<DocMember> members;
+      doc.ListMembers(1, members);
+      ASSERT_EQ(members.size(), names.size()) << text;
+      EXPECT_EQ(doc.MemberCount(1), static_cast<int>(names.size()));
+      for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(doc.NameAt(members[i].nameStart), names[i]);
+        EXPECT_EQ(members[i].nodeId, doc.MemberByName({}, 1, names[i])) << names[i];
+        if (members[i].nodeId != 0) {
+          EXPECT_EQ(doc.NameAt(doc.MemberNameOf(1, members[i].nodeId).value()), names[i]);
+        }
+      }
+    }
+  }
+  JsonDoc doc;
+  ASSERT_TRUE(doc.ParseText("[7,[8],9]"));
+  const std::span<const int32_t> elements = doc.Elements(1);
+  ASSERT_EQ(elements.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(elements[static_cast<size_t>(i)], doc.ElementAt({}, 1, i + 1));
+    EXPECT_EQ(doc.ElementIndexOf(1, elements[static_cast<size_t>(i)]), i);
+  }
+  EXPECT_EQ(doc.ElementIndexOf(1, 4), -1);  // the 8 inside [8]
+  EXPECT_EQ(doc.MemberNameOf(1, 2), std::nullopt);
 }
 
 }  // namespace

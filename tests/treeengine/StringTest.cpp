@@ -25,7 +25,7 @@ TEST_P(StringCases, UnescapedContent) {
   ASSERT_TRUE(doc.ParseBytes("[" + c.literal + ",\"tail\"]")) << c.literal;
   EXPECT_EQ(doc.ValueText({}, 2), c.expected) << c.literal;
   EXPECT_EQ(doc.ValueText({}, 3), "tail");
-  const DocValue* value = doc.Value(2);
+  const std::optional<DocValue> value = doc.Value(2);
   EXPECT_EQ(value->end - value->start + 1, static_cast<int>(c.expected.size()));
 }
 
@@ -75,7 +75,7 @@ TEST(JsonDocStrings, LeadByteRunsPairUpAtAnyOffset) {
           ASSERT_TRUE(doc.ParseBytes(text)) << label;
           EXPECT_EQ(doc.ValueText({}, 3), "tail") << label;
           EXPECT_EQ(doc.ValueText({}, 2), expected.substr(0, expected.find('\0'))) << label;
-          const DocValue* value = doc.Value(2);
+          const std::optional<DocValue> value = doc.Value(2);
           EXPECT_EQ(value->end - value->start + 1, static_cast<int>(expected.size())) << label;
         }
       }

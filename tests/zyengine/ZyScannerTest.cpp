@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/WorkProgress.h"
 #include "tests/support/CaseText.h"
 #include "zyengine/ZyCodePage.h"
 #include "zyengine/ZyJson.h"
@@ -179,6 +180,31 @@ TEST(NumberText, LenientRecognitionAndReading) {
   EXPECT_DOUBLE_EQ(TextToDouble(u"-1.25e2"), -125.0);
   EXPECT_DOUBLE_EQ(TextToDouble(u"5E-1"), 0.5);
   EXPECT_EQ(DoubleToText(0.1), u"0.1");
+}
+
+}  // namespace
+}  // namespace qoxa::zy
+
+namespace qoxa::zy {
+namespace {
+
+// A parse that reports its progress: the share rises to the end, and a request to cancel fails
+// the parse with its own code, leaving the document emptied.
+TEST(ScannerProgress, ReportsAndStopsOnRequest) {
+  std::string text = "[";
+  for (int i = 0; i < 100000; ++i) text += "{\"a\":[1]},";
+  text += "0]";
+  platform::WorkProgress progress;
+  const platform::ProgressStep step(&progress, 0, 1);
+  ZyJson doc;
+  int code = 99;
+  EXPECT_EQ(doc.Parse(text, false, &code, &step), 1);
+  EXPECT_GT(progress.Share(), 0.9);
+
+  progress.RequestCancel();
+  EXPECT_EQ(doc.Parse(text, false, &code, &step), 0);
+  EXPECT_EQ(code, kParseCancelled);
+  EXPECT_EQ(doc.ToText(), "[]");  // emptied, its type kept
 }
 
 }  // namespace

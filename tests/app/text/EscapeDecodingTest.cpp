@@ -23,6 +23,9 @@ class DecodeEscapesTable : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodeEscapesTable, DecodesOnlyTheMeantEscapes) {
   const DecodeCase& c = GetParam();
   EXPECT_EQ(DecodeEscapes(Utf8ToGb18030(c.input)), Utf8ToGb18030(c.expected)) << c.input;
+  std::string inPlace = Utf8ToGb18030(c.input);
+  DecodeEscapesInPlace(inPlace);
+  EXPECT_EQ(inPlace, Utf8ToGb18030(c.expected)) << c.input;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeEscapesTable,
@@ -55,6 +58,24 @@ TEST(DecodeEscapes, TwoByteCharacterEndingInBackslashByteIsNotABackslash) {
   // Invalid bytes are kept as they are.
   const std::string invalid = std::string("\xFF\x80 \\u4e2d \xFE");
   EXPECT_EQ(DecodeEscapes(invalid), std::string("\xFF\x80 ") + Utf8ToGb18030("中") + " \xFE");
+}
+
+// Runs of two-byte units before an escape, at every offset around the 16-byte blocks the
+// decoding skips through: an odd run takes the backslash as its last unit's second byte, an
+// even run leaves it an escape.
+TEST(DecodeEscapes, LeadByteRunsPairUpAtAnyOffset) {
+  for (size_t offset = 0; offset < 40; ++offset) {
+    for (size_t run = 1; run <= 6; ++run) {
+      const std::string head = std::string(offset, 'a') + std::string(run, '\xA1');
+      const std::string tail(20, 'b');
+      const std::string text = head + "\\u4e2d" + tail;
+      const std::string expected = run % 2 == 1 ? text : head + Utf8ToGb18030("中") + tail;
+      EXPECT_EQ(DecodeEscapes(text), expected) << offset << " " << run;
+      std::string inPlace = text;
+      DecodeEscapesInPlace(inPlace);
+      EXPECT_EQ(inPlace, expected) << offset << " " << run;
+    }
+  }
 }
 
 TEST(EscapeTriggers, FindTheExactSequences) {

@@ -1,0 +1,99 @@
+// The Linux side of MappedFile: mmap, and /proc/meminfo for the memory available.
+#include "platform/MappedFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+namespace qoxa::platform {
+namespace {
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+unsigned long long AvailableMemoryBytes() {
+  if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, meminfo) != nullptr) {
+      found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    }
+    std::fclose(meminfo);
+    if (found) return kilobytes * 1024;
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return ~0ULL;
+  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+}
+
+bool MappedFile::Open(const std::string& fileName, unsigned long long limit) {
+  Close();
+  const Descriptor file{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return false;
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (info.st_size > 0 && static_cast<unsigned long long>(info.st_size) >= limit) return false;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    void* address =
+        ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+    if (address != MAP_FAILED) {
+      ::madvise(address, static_cast<size_t>(info.st_size), MADV_SEQUENTIAL);  // read once, front to back
+      data_ = static_cast<const char*>(address);
+      size_ = static_cast<size_t>(info.st_size);
+      mapped_ = true;
+      return true;
+    }
+  }
+  // Not mappable (a pipe, standard input, an empty or special file): read it whole.
+  try {
+    if (info.st_size > 0) read_.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        std::string().swap(read_);
+        return false;
+      }
+      if (got == 0) break;
+      if (read_.size() + static_cast<size_t>(got) >= limit) {
+        std::string().swap(read_);
+        return false;
+      }
+      read_.append(buffer, static_cast<size_t>(got));
+    }
+  } catch (const std::bad_alloc&) {
+    std::string().swap(read_);
+    return false;
+  } catch (const std::length_error&) {
+    std::string().swap(read_);
+    return false;
+  }
+  data_ = read_.data();
+  size_ = read_.size();
+  return true;
+}
+
+void MappedFile::Close() {
+  if (mapped_) ::munmap(const_cast<char*>(data_), size_);
+  mapped_ = false;
+  data_ = nullptr;
+  size_ = 0;
+  std::string().swap(read_);
+}
+
+}  // namespace qoxa::platform

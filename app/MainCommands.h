@@ -1,6 +1,7 @@
 #pragma once
 // The commands of the main window: every event handler, written against WindowServices so that
 // the Qt window, the tests and the command-line tool run exactly the same code.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,8 @@ class JsonCodec;
 }
 
 namespace qoxa::app {
+
+class SourceSpans;
 
 // What the tree's context menu copies of an item.
 enum class ItemText {
@@ -101,6 +104,16 @@ class MainCommands {
   SelectionCache& SelectionEngines() { return selectionCache_; }
 
  private:
+  // The tree and the source text in step (SourceAndTree.cpp).
+  void StartImportClock();
+  void ShowImportOutcome(std::shared_ptr<const TreeItems> items);
+  bool SourceIsImported() const;
+  const SourceSpans* Spans();
+  TextReader SourceReader() const;
+  void MarkItemInSource(int item);
+  void ShowSelectionNotice(const std::string& rejected);
+  void RecordSelectionShown(int item);
+
   void ShowSourceFacts();
   void ShowNotice(std::string_view text, StatusTone tone = StatusTone::Plain, std::optional<size_t> place = {});
 
@@ -113,6 +126,19 @@ class MainCommands {
   WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
   SelectionCache selectionCache_;
   std::optional<size_t> noticePlace_;  // the source offset the notice names
+  bool selectionNotice_ = false;       // the notice is node selection's: its engine could not read the text
+  // The last import: its items, the source box's revision it read, when it began, and where its
+  // values stand in the text (found when first asked for).
+  std::shared_ptr<const TreeItems> importedItems_;
+  uint64_t importRevision_ = 0;
+  std::chrono::steady_clock::time_point importStarted_;
+  std::unique_ptr<SourceSpans> spans_;
+  // What node selection left: for which item, at which revisions of the path and result boxes.
+  struct Shown {
+    int item = -1;
+    uint64_t path = 0;
+    uint64_t result = 0;
+  } shown_;
 };
 
 // A byte count as the status line shows it: "512 B", "12.3 KB", "1.2 MB".

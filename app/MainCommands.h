@@ -82,6 +82,10 @@ class MainCommands {
   // marked in the source box while the text is the one imported; Ctrl+Enter in the source box
   // makes the item of the innermost value at the caret current.
   void OnSelectItemAtCaret();
+  // The item of the innermost value at a source offset (-1: none, or the text is not the one
+  // imported), and the marking of an item's value (node selection runs it for the current item).
+  int ItemAtSourceOffset(size_t offset);
+  void MarkItemInSource(int item);
   // Copies a text of the item to the clipboard (the tree's context menu, Ctrl+C).
   void CopyItemText(int item, ItemText what);
 
@@ -110,7 +114,6 @@ class MainCommands {
   bool SourceIsImported() const;
   const SourceSpans* Spans();
   TextReader SourceReader() const;
-  void MarkItemInSource(int item);
   void ShowSelectionNotice(const std::string& rejected);
   void RecordSelectionShown(int item);
 

@@ -76,7 +76,7 @@ void MainCommands::MarkItemInSource(int item) {
     return;
   }
   window_.MarkText(EditBox::Source, span->from, span->to);
-  const TextPlace place = window_.PlaceOf(EditBox::Source, span->from);
+  const TextPlace place = spans->PlaceOf(span->from, SourceReader());
   window_.SetStatus(StatusPart::Item, Gb("位置 ") + std::to_string(place.line) + ":" + std::to_string(place.column));
 }
 
@@ -105,23 +105,27 @@ void MainCommands::RecordSelectionShown(int item) {
   shown_ = {item, window_.TextRevision(EditBox::Path), window_.TextRevision(EditBox::Result)};
 }
 
-// Ctrl+Enter: the innermost value at the caret; a value with no item of its own (a repeated
-// member name shows its first value) gives the nearest container that has one.
+// The innermost value at the offset; a value with no item of its own (a repeated member name
+// shows its first value) gives the nearest container that has one.
+int MainCommands::ItemAtSourceOffset(size_t offset) {
+  const SourceSpans* spans = Spans();
+  if (spans == nullptr) return -1;
+  const std::vector<int32_t>& nodes = importedItems_->Nodes();
+  for (int node = spans->InnermostAt(offset, SourceReader()); node > 0; node = spans->ParentOf(node)) {
+    const auto found = std::find(nodes.begin(), nodes.end(), node);
+    if (found != nodes.end()) return static_cast<int>(found - nodes.begin());
+  }
+  return -1;
+}
+
 void MainCommands::OnSelectItemAtCaret() {
   if (window_.TreeItemCount() == 0 || importedItems_ == nullptr) return;
-  const SourceSpans* spans = Spans();
-  if (spans == nullptr) {
+  if (!SourceIsImported()) {
     ShowNotice(Gb("源文本在导入后已改动，请重新导入"));
     return;
   }
-  const std::vector<int32_t>& nodes = importedItems_->Nodes();
-  for (int node = spans->InnermostAt(window_.CaretOffset(EditBox::Source), SourceReader()); node > 0;
-       node = spans->ParentOf(node)) {
-    const auto found = std::find(nodes.begin(), nodes.end(), node);
-    if (found == nodes.end()) continue;
-    window_.SetCurrentItem(static_cast<int>(found - nodes.begin()));  // runs node selection
-    return;
-  }
+  const int item = ItemAtSourceOffset(window_.CaretOffset(EditBox::Source));
+  if (item >= 0) window_.SetCurrentItem(item);  // runs node selection
 }
 
 void MainCommands::CopyItemText(int item, ItemText what) {

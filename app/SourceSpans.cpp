@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/CodePage.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
@@ -38,7 +39,13 @@ size_t StringEnd(size_t from, size_t length, const TextReader& read) {
 
 SourceSpans::SourceSpans(const tree::JsonDoc& document, std::string_view source)
     : document_(&document), length_(source.size()) {
-  // The containers of the document in document order: their brackets come in the same order.
+  FindBrackets(source);
+  FindPlaces(source);
+}
+
+// The containers of the document in document order: their brackets come in the same order.
+void SourceSpans::FindBrackets(std::string_view source) {
+  const tree::JsonDoc& document = *document_;
   std::vector<int32_t> nodes;
   for (int node = 1; node <= document.ValueCount(); ++node) {
     if (IsContainer(document.NodeType(node))) nodes.push_back(node);
@@ -52,13 +59,15 @@ SourceSpans::SourceSpans(const tree::JsonDoc& document, std::string_view source)
     limit = std::min(limit, static_cast<size_t>(error.position) - 1);
   std::vector<int32_t> open;  // indexes of the containers not yet closed
   size_t next = 0;
-  const char* text = source.data();
+  const auto* text = reinterpret_cast<const unsigned char*>(source.data());
+  const size_t size = source.size();
   for (size_t i = 0; i < limit;) {
-    const char c = text[i];
-    switch (c) {
+    switch (text[i]) {
       case '"':
-        i = StringEnd(i + 1, source.size(),
-                      [&](size_t from, size_t to, std::string&) { return source.substr(from, to - from); });
+        // A string as the document reads it: a backslash or a byte from 0x81 up takes the byte
+        // after it along.
+        for (++i; i < size && text[i] != '"';) i += (text[i] == '\\' || text[i] >= 0x81) ? 2 : 1;
+        ++i;
         continue;
       case '/':
         if (i + 1 < limit && text[i + 1] == '/') {
@@ -80,8 +89,8 @@ SourceSpans::SourceSpans(const tree::JsonDoc& document, std::string_view source)
           i = limit;
           continue;
         }
-        containers_.push_back({nodes[next++], static_cast<uint32_t>(i), static_cast<uint32_t>(source.size()),
-                               open.empty() ? -1 : open.back()});
+        containers_.push_back(
+            {nodes[next++], static_cast<uint32_t>(i), static_cast<uint32_t>(size), open.empty() ? -1 : open.back()});
         open.push_back(static_cast<int32_t>(containers_.size() - 1));
         break;
       case '}':
@@ -96,6 +105,38 @@ SourceSpans::SourceSpans(const tree::JsonDoc& document, std::string_view source)
     }
     ++i;
   }
+}
+
+// A line and column at about every kPlaceStep bytes, at a character start outside a CR LF.
+void SourceSpans::FindPlaces(std::string_view source) {
+  places_.clear();
+  places_.push_back({0, {}});
+  TextPlace place;
+  size_t from = 0;
+  while (from + kPlaceStep < source.size()) {
+    // Where the next character starts at or after one step on (by decoding from `from`).
+    size_t at = from;
+    const auto* text = reinterpret_cast<const unsigned char*>(source.data());
+    const size_t target = from + kPlaceStep;
+    while (at < target) at += text[at] < 0x80 ? 1 : platform::Gb18030CharLength(source, at);
+    if (at < source.size() && source[at] == '\n' && source[at - 1] == '\r') ++at;
+    if (at >= source.size()) break;
+    place = AdvancePlace(place, source.substr(from, at - from), at - from);
+    places_.push_back({at, place});
+    from = at;
+  }
+}
+
+TextPlace SourceSpans::PlaceOf(size_t offset, const TextReader& read) const {
+  if (places_.empty()) return {};
+  offset = std::min(offset, length_);
+  const auto after = std::upper_bound(places_.begin(), places_.end(), offset,
+                                      [](size_t at, const Checkpoint& p) { return at < p.offset; });
+  const Checkpoint& before = *(after - 1);
+  std::string scratch;
+  // One byte more, so that a CR just before the offset is seen with what follows it.
+  const std::string_view bytes = read(before.offset, std::min(length_, offset + 1), scratch);
+  return AdvancePlace(before.place, bytes, offset - before.offset);
 }
 
 const SourceSpans::Container* SourceSpans::ContainerOf(int node) const {

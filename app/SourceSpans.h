@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/WindowServices.h"
 #include "app/text/EscapeDecoding.h"
 
 namespace qoxa::tree {
@@ -44,8 +45,12 @@ class SourceSpans {
   int InnermostAt(size_t offset, const TextReader& read) const;
   // The container whose text holds the value of `node`; 0 for the first value (or none).
   int ParentOf(int node) const;
+  // The line and column of an offset, counted from the nearest place kept (see FindPlaces).
+  TextPlace PlaceOf(size_t offset, const TextReader& read) const;
   // Bytes held (for measurements).
-  size_t MemoryBytes() const { return containers_.capacity() * sizeof(Container); }
+  size_t MemoryBytes() const {
+    return containers_.capacity() * sizeof(Container) + places_.capacity() * sizeof(Checkpoint);
+  }
 
  private:
   struct Container {
@@ -55,6 +60,14 @@ class SourceSpans {
     int32_t parent = -1;  // the index of the enclosing container
   };
 
+  static constexpr size_t kPlaceStep = size_t{1} << 16;
+  struct Checkpoint {
+    size_t offset = 0;
+    TextPlace place;
+  };
+
+  void FindBrackets(std::string_view source);
+  void FindPlaces(std::string_view source);
   // Where the value starts: the quote of a string, the bracket of a container.
   std::optional<size_t> StartOf(int node) const;
   const Container* ContainerOf(int node) const;
@@ -65,6 +78,7 @@ class SourceSpans {
   const tree::JsonDoc* document_ = nullptr;
   size_t length_ = 0;                  // of the source text
   std::vector<Container> containers_;  // in document order
+  std::vector<Checkpoint> places_;     // in the order of the text
 };
 
 }  // namespace qoxa::app

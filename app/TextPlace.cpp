@@ -4,9 +4,10 @@
 
 namespace qoxa::app {
 
-TextPlace CountPlace(std::string_view text, size_t offset) {
+TextPlace CountPlace(std::string_view text, size_t offset) { return AdvancePlace({}, text, offset); }
+
+TextPlace AdvancePlace(TextPlace place, std::string_view text, size_t offset) {
   offset = std::min(offset, text.size());
-  TextPlace place;
   for (size_t i = 0; i < offset;) {
     const char c = text[i];
     if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {

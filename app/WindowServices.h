@@ -71,6 +71,9 @@ struct TextPlace {
 // windows that keep no line index. A byte from 0x81 up starts a character of two bytes, or of
 // four when the second byte is a digit; line breaks are LF, CR LF and a CR alone.
 TextPlace CountPlace(std::string_view text, size_t offset);
+// The place `offset` bytes into `text`, where `text` starts at `place` (at a character start,
+// not between the CR and the LF of a line break).
+TextPlace AdvancePlace(TextPlace place, std::string_view text, size_t offset);
 
 class WindowServices {
  public:

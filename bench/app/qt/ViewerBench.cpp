@@ -89,10 +89,8 @@ void BM_ExpandAllBelowRoot(benchmark::State& state) {
     Settle(*window);
     const auto start = Clock::now();
     window->SetExpandedBelow(0, true);
-    const double marking = SecondsSince(start);
     Settle(*window);
     const double seconds = SecondsSince(start);
-    std::fprintf(stderr, "marking %.3f s, total %.3f s\n", marking, seconds);
     state.SetIterationTime(seconds);
     worst = std::max(worst, seconds);
     const auto scrolled = Clock::now();
@@ -106,5 +104,70 @@ void BM_ExpandAllBelowRoot(benchmark::State& state) {
 }
 const bool kExpandTargets = bench::SetTargets("BM_ExpandAllBelowRoot", {{"expand_max_s", Want::AtMost, 1.0}});
 BENCHMARK(BM_ExpandAllBelowRoot)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Items spread over the 50 MB document: the root, the first ones, the middle, the last.
+std::vector<int> SpreadItems(int count) { return {0, 1, 2, 5, count / 3, count / 2, count - 2, count - 1}; }
+
+// The value of an item found in the source text, marked and scrolled into view, with its line
+// and column in the status line, until the window has painted. The first one after the import
+// also finds where the containers stand and keeps a line and column every 64 KB (passes over the
+// text). Painting a place far from the last one includes the source box's colouring there.
+void BM_MarkItemValue(benchmark::State& state) {
+  auto window = ImportedWindow(bench::FiftyMegabyteDocument());
+  auto start = Clock::now();
+  window->Commands().MarkItemInSource(1);
+  Settle(*window);
+  const double first = SecondsSince(start);
+  std::vector<double> times;
+  std::vector<double> calls;  // finding the value and its place, without the painting
+  for (auto _ : state) {
+    for (int item : SpreadItems(window->TreeItemCount())) {
+      start = Clock::now();
+      window->Commands().MarkItemInSource(item);
+      calls.push_back(SecondsSince(start) * 1000);
+      Settle(*window);
+      times.push_back(SecondsSince(start) * 1000);
+    }
+    state.SetIterationTime(times.back() / 1000);
+  }
+  state.counters["first_after_import_s"] = first;
+  state.counters["mark_max_ms"] = *std::max_element(times.begin(), times.end());
+  state.counters["without_paint_max_ms"] = *std::max_element(calls.begin(), calls.end());
+}
+const bool kMarkTargets = bench::SetTargets("BM_MarkItemValue", {{"mark_max_ms", Want::AtMost, 50}});
+BENCHMARK(BM_MarkItemValue)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Ctrl+Enter at places spread over the 50 MB text: finding the item whose value is the innermost
+// at the caret; the whole key press (the item made current, node selection, the marking) for
+// comparison.
+void BM_SelectItemAtCaret(benchmark::State& state) {
+  auto window = ImportedWindow(bench::FiftyMegabyteDocument());
+  auto* source = window->findChild<textview::TextView*>(QStringLiteral("JSON_源文本"));
+  window->SetCurrentItem(1);  // the engine's parse and the containers' places, once
+  Settle(*window);
+  const size_t length = source->Length();
+  std::vector<double> finding;
+  std::vector<double> pressing;
+  for (auto _ : state) {
+    for (size_t offset : {size_t{1}, size_t{100}, length / 3, length / 2, length - 100, length - 2}) {
+      auto start = Clock::now();
+      const int item = window->Commands().ItemAtSourceOffset(offset);
+      finding.push_back(SecondsSince(start) * 1000);
+      if (item < 0) state.SkipWithError("no item at the caret");
+      window->SetCurrentItem(0);
+      source->setFocus();
+      source->SetSelection(offset, offset);
+      start = Clock::now();
+      QTest::keyClick(source, Qt::Key_Return, Qt::ControlModifier);
+      Settle(*window);
+      pressing.push_back(SecondsSince(start) * 1000);
+    }
+    state.SetIterationTime(finding.back() / 1000);
+  }
+  state.counters["select_max_ms"] = *std::max_element(finding.begin(), finding.end());
+  state.counters["key_press_max_ms"] = *std::max_element(pressing.begin(), pressing.end());
+}
+const bool kCaretTargets = bench::SetTargets("BM_SelectItemAtCaret", {{"select_max_ms", Want::AtMost, 50}});
+BENCHMARK(BM_SelectItemAtCaret)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

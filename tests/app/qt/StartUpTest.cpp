@@ -14,6 +14,7 @@
 
 #include "app/qt/MainWindow.h"
 #include "app/qt/StartUp.h"
+#include "app/qt/StatusLine.h"
 #include "platform/CodePage.h"
 
 using qoxa::app::EditBox;
@@ -93,9 +94,13 @@ void StartUpTest::fileArgumentLoadsAsADroppedFile() {
   QVERIFY(window->isVisible());
   QTRY_COMPARE(window->Text(EditBox::Source), Utf8ToGb18030("{\"名\":\"中\"}"));
 
-  // A file that cannot be read empties the box, as a dropped one does.
-  window->OpenFile(folder_.filePath(QStringLiteral("missing.json")));
+  QCOMPARE(window->Status().Part(qoxa::app::StatusPart::Source), QStringLiteral("11 B，1 行"));
+
+  // A file that cannot be read empties the box, as a dropped one does; the status line says why.
+  window->OpenFile(folder_.filePath(QStringLiteral("缺少.json")));
   QCOMPARE(window->Text(EditBox::Source), std::string());
+  QCOMPARE(window->Status().Part(qoxa::app::StatusPart::Notice),
+           QStringLiteral("无法读取文件：") + folder_.filePath(QStringLiteral("缺少.json")));
 }
 
 void StartUpTest::ctrlOOpensFromTheLastFolder() {

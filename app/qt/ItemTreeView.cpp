@@ -1,15 +1,20 @@
 #include "app/qt/ItemTreeView.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <vector>
 
 namespace qoxa::qt {
 
 void ItemTreeView::SetExpandedBelow(const QModelIndex& index, bool expanded) {
   if (!index.isValid() || model() == nullptr) return;
+  // Millions of rows take the view seconds to lay out: the pointer says the window is busy.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   QAbstractItemModel* items = model();
   if (expanded && !index.parent().isValid() && items->rowCount() == 1) {
-    expandAll();  // the one top-level item: everything
+    expandAll();  // the one top-level item: everything, laid out at once
     return;
   }
   // The layout waits: expand and collapse then only mark the items.
@@ -26,6 +31,7 @@ void ItemTreeView::SetExpandedBelow(const QModelIndex& index, bool expanded) {
       if (!(items->flags(child) & Qt::ItemNeverHasChildren)) pending.push_back(child);
     }
   }
+  executeDelayedItemsLayout();  // now, while the pointer shows the window busy
 }
 
 // Qt makes the first item current when a view without a current item gets the focus. Here an

@@ -18,6 +18,8 @@ StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
   notice_->setObjectName(QStringLiteral("状态提示"));
   notice_->setTextFormat(Qt::PlainText);
   notice_->installEventFilter(this);
+  // The notice takes the room the facts leave and is cut to it (see ShowNotice).
+  notice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   progressArea_ = new QWidget(this);
   progressArea_->setObjectName(QStringLiteral("进度区"));
   progressLayout_ = new QHBoxLayout(progressArea_);
@@ -39,14 +41,19 @@ void StatusLine::SetPart(StatusPart part, const QString& text, StatusTone tone) 
     ShowFacts();
     return;
   }
-  // A long notice is cut with an ellipsis; the whole text is in its tooltip.
-  const QString shown = notice_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(notice_->width(), 200));
-  notice_->setText(shown);
-  notice_->setToolTip(shown == text ? QString() : text);
+  ShowNotice();
   QPalette colours = palette();
   if (tone == StatusTone::Error) colours.setColor(QPalette::WindowText, QColor(255, 0, 0));
   notice_->setPalette(colours);
   notice_->setCursor(tone == StatusTone::Error ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+// A notice longer than its room is cut with an ellipsis; the whole text is in its tooltip.
+void StatusLine::ShowNotice() {
+  const QString& text = parts_[static_cast<size_t>(StatusPart::Notice)];
+  const QString shown = notice_->fontMetrics().elidedText(text, Qt::ElideRight, notice_->width());
+  notice_->setText(shown);
+  notice_->setToolTip(shown == text ? QString() : text);
 }
 
 void StatusLine::ShowFacts() {
@@ -58,8 +65,9 @@ void StatusLine::ShowFacts() {
 }
 
 bool StatusLine::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == notice_ && event->type() == QEvent::Resize) ShowNotice();
   if (watched == notice_ && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !notice_->text().isEmpty()) {
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !Part(StatusPart::Notice).isEmpty()) {
     emit NoticeClicked();
     return true;
   }

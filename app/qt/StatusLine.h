@@ -34,6 +34,7 @@ class StatusLine : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ShowNotice();
   void ShowFacts();
 
   std::array<QString, 4> parts_;

@@ -65,6 +65,17 @@ void StatusLineTest::standsInTheBandBelowTheResultBox() {
   QCOMPARE(Control<QLabel>("状态信息")->text(), QStringLiteral("6 B，2 行"));
   QTest::mouseClick(Control<QPushButton>("JSON解析_按钮_清空"), Qt::LeftButton);
   QCOMPARE(Control<QLabel>("状态信息")->text(), QString());
+
+  // A notice longer than its room is cut, whole in its tooltip; the facts keep their room.
+  window_->SetText(EditBox::Source, "[1]");
+  QTest::mouseClick(Control<QPushButton>("还原化"), Qt::LeftButton);
+  const QString longNotice = QString(300, QChar(0x957F));  // 长
+  window_->SetStatus(StatusPart::Notice, Utf8ToGb18030(longNotice.toStdString()), StatusTone::Error);
+  auto* notice = Control<QLabel>("状态提示");
+  QVERIFY(notice->text().endsWith(QChar(0x2026)));
+  QCOMPARE(notice->toolTip(), longNotice);
+  QCOMPARE(Control<QLabel>("状态信息")->text(), QStringLiteral("3 B，1 行"));
+  QVERIFY(notice->geometry().right() < Control<QLabel>("状态信息")->geometry().left());
 }
 
 void StatusLineTest::failedFormatIsLocated() {

@@ -18,14 +18,19 @@ constexpr double kReadShare = 0.5;
 
 }  // namespace
 
-std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string_view source,
-                                              const platform::ProgressStep& progress) {
-  format::ParseResult result;
-  const format::JsonNode node = codec.ParseToNode(source, result);
-  if (!progress.Part(0, kReadShare).Report(1, 1)) return std::nullopt;
-  if (!result.ok) return FormattedText{};
-  FormattedText formatted{true, codec.Format(node, true, false, 0)};
-  if (!progress.Report(1, 1)) return std::nullopt;
+std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string source,
+                                              const platform::ProgressStep& progress,
+                                              const std::function<void(std::string&)>& write) {
+  // The document is written straight back, without the codec's node tree (see FormatDocument).
+  tree::JsonDoc doc;
+  const platform::ProgressStep readStep = progress.Part(0, kReadShare);
+  const bool ok = doc.ParseOwnedText(std::move(source), false, nullptr, &readStep);
+  if (progress.Cancelled()) return std::nullopt;
+  if (!ok) return FormattedText{false, {}, doc.Error()};
+  FormattedText formatted{true, {}, {}};
+  const platform::ProgressStep writeStep = progress.Part(kReadShare, 1);
+  if (!codec.FormatDocument(doc, formatted.text, write, &writeStep)) return std::nullopt;
+  progress.Report(1, 1);
   return formatted;
 }
 
@@ -39,16 +44,10 @@ std::optional<std::string> CompactSourceText(std::string_view source, const plat
 }
 
 void MainCommands::OnFormatClicked() {
-  std::string buffer;
-  std::optional<FormattedText> formatted = FormatSourceText(*codec_, window_.TextView(EditBox::Source, buffer));
-  std::string().swap(buffer);
+  std::optional<FormattedText> formatted = FormatSourceText(*codec_, window_.TextForKeeps(EditBox::Source));
   if (!formatted->ok) {
-    // Besides the box, the status line says why and where: the codec reads with the tree
-    // document's reader, so a document of that reader tells.
-    tree::JsonDoc reader;
-    reader.ParseText(window_.TextView(EditBox::Source, buffer));
-    std::string().swap(buffer);
-    const tree::DocError& error = reader.Error();
+    // Besides the box, the status line says why and where.
+    const tree::DocError& error = formatted->error;
     ShowNotice(platform::Utf8ToGb18030("格式化失败：") + tree::ErrorText(error), StatusTone::Error,
                static_cast<size_t>(std::max(error.position, 1) - 1));
     window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
@@ -57,6 +56,16 @@ void MainCommands::OnFormatClicked() {
   ShowNotice({});
   window_.AdoptText(EditBox::Source, std::move(formatted->text));
   ShowSourceFacts();
+}
+
+bool MainCommands::FormatSourceBoxTo(const std::function<void(std::string&)>& write) {
+  const std::optional<FormattedText> formatted =
+      FormatSourceText(*codec_, window_.TextForKeeps(EditBox::Source), {}, write);
+  if (!formatted->ok) {
+    window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
+    return false;
+  }
+  return true;
 }
 
 void MainCommands::OnCompactClicked() {

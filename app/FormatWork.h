@@ -1,11 +1,13 @@
 #pragma once
 // The work of the format and compact commands that needs no window, so that it may run on any
 // thread: the source box's new text, made from its text. The commands hand the result to the box.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/WorkProgress.h"
+#include "treeengine/DocMessages.h"
 
 namespace qoxa::format {
 class JsonCodec;
@@ -13,16 +15,21 @@ class JsonCodec;
 
 namespace qoxa::app {
 
-// The pretty-printed text; `ok` false when the codec cannot read the source.
+// The pretty-printed text; `ok` false when the text cannot be read as JSON, `error` then says
+// why and where.
 struct FormattedText {
   bool ok = false;
   std::string text;
+  tree::DocError error;
 };
 
-// nullopt when `progress` asked to cancel. The share done is reported between the steps of the
-// work (reading the text, writing the new one).
-std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string_view source,
-                                              const platform::ProgressStep& progress = {});
+// Formats `source`, which the tree document reading it takes over. With `write`, the new text is
+// handed to it in pieces as it is made (each piece whole characters; `write` takes the bytes and
+// leaves the string empty) and `text` stays empty. nullopt when `progress` asked to cancel.
+std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string source,
+                                              const platform::ProgressStep& progress = {},
+                                              const std::function<void(std::string&)>& write = {});
+// The compacted text; nullopt when `progress` asked to cancel.
 std::optional<std::string> CompactSourceText(std::string_view source, const platform::ProgressStep& progress = {});
 
 }  // namespace qoxa::app

@@ -3,6 +3,7 @@
 // the Qt window, the tests and the command-line tool run exactly the same code.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,10 @@ class MainCommands {
 
   // Format and compact (FormatCommands.cpp)
   void OnFormatClicked();
+  // The format command's work on the source box's text with the new text handed to `write` in
+  // pieces as it is made (see FormatSourceText) instead of put into the box: the command-line
+  // tool writes it out as it comes. False, after the command's message, when it cannot format.
+  bool FormatSourceBoxTo(const std::function<void(std::string&)>& write);
   void OnCompactClicked();
 
   // The tree and the source text in step (SourceAndTree.cpp): the current item's value is

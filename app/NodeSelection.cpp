@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/MainCommands.h"
+#include "app/ZyResultText.h"
 #include "app/text/LabelSearch.h"
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
@@ -43,7 +44,7 @@ std::string SelectInZy(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   if (const zy::ZyJson* document = engines.Zy()) {
-    window.AdoptText(EditBox::Result, document->ToText(window.Text(EditBox::Path), true));
+    window.AdoptText(EditBox::Result, ZyResultText(*document, window.Text(EditBox::Path), true));
     return {};
   }
   window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));

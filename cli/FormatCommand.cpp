@@ -1,13 +1,31 @@
 // format and compact: run the command on the source box and print its new text.
+#include <string>
+
 #include "cli/Commands.h"
 
 namespace qoxa::cli {
 
 int RunFormatCommand(CliRun& run) {
-  run.commands().OnFormatClicked();
-  // A failed format shows its message box (printed by the caller) and leaves the text alone.
-  if (!run.window().Messages().empty()) return 1;
-  return PrintSourceBox(run);
+  // The new text is written out as the command makes it, not put into the source box first; the
+  // box's text is handed to the command, its only reader.
+  run.window().HandOverSourceText(true);
+  OutputStream& out = run.Out();
+  const bool json = run.options().json;
+  bool started = false;
+  const auto write = [&](std::string& piece) {
+    if (json && !started) out.Bytes("{\"text\": \"");
+    started = true;
+    if (json) out.JsonStringPiece(piece);
+    else out.Text(piece);
+    piece.clear();
+  };
+  // A failed format shows its message box (printed by the caller) and writes nothing.
+  if (!run.commands().FormatSourceBoxTo(write)) return 1;
+  if (json) {
+    if (!started) out.Bytes("{\"text\": \"");
+    out.Bytes("\"}\n");
+  }
+  return 0;
 }
 
 int RunCompactCommand(CliRun& run) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/ZyResultText.h"
 #include "app/text/SelectionMessages.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
@@ -48,7 +49,8 @@ int RunGetCommand(CliRun& run) {
   std::string failure = app::UnreadableSourceMessage(*mode);
   switch (*mode) {
     case app::Mode::Zy:
-      if (const zy::ZyJson* document = engines.Zy()) text = document->ToText(path, !run.options().Flag("compact"));
+      if (const zy::ZyJson* document = engines.Zy())
+        text = app::ZyResultText(*document, path, !run.options().Flag("compact"));
       break;
     case app::Mode::Jy: {
       const app::SelectionCache::JyDocument document = engines.Jy();

@@ -35,6 +35,12 @@ void OutputStream::Bytes(std::string_view bytes) {
 
 void OutputStream::JsonString(std::string_view gb18030) {
   out_ += '"';
+  JsonStringPiece(gb18030);
+  out_ += '"';
+  FlushIfFull();
+}
+
+void OutputStream::JsonStringPiece(std::string_view gb18030) {
   while (!gb18030.empty()) {
     std::string_view piece = gb18030.substr(0, kPiece);
     if (piece.size() < gb18030.size()) {
@@ -47,8 +53,6 @@ void OutputStream::JsonString(std::string_view gb18030) {
     gb18030.remove_prefix(piece.size());
     FlushIfFull();
   }
-  out_ += '"';
-  FlushIfFull();
 }
 
 void OutputStream::Flush() {

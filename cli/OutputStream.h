@@ -22,6 +22,8 @@ class OutputStream {
   void Bytes(std::string_view bytes);
   // A GB18030 text as a JSON string: UTF-8, quoted, '"' and '\' escaped, controls as \u00XX.
   void JsonString(std::string_view gb18030);
+  // The same without the quotes: a piece of a JSON string written piece by piece.
+  void JsonStringPiece(std::string_view gb18030);
   void Flush();
 
  private:

@@ -38,7 +38,7 @@ ParseOutcome ParseWithCodec(CliRun& run) {
   std::string buffer;
   run.KeepUntilExit(std::make_shared<format::JsonNode>(
       run.commands().Codec().ReadJson(run.window().TextView(app::EditBox::Source, buffer), result)));
-  outcome.ok = result.ok != 0;
+  outcome.ok = result.ok;
   if (!outcome.ok) outcome.message = result.message;
   return outcome;
 }

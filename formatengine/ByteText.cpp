@@ -1,5 +1,8 @@
 #include "formatengine/ByteText.h"
 
+#include <array>
+#include <cstdint>
+
 namespace qoxa::format {
 
 std::string ReplacePair(std::string_view text, char first, char second, std::string_view to) {
@@ -20,36 +23,66 @@ std::string ReplacePair(std::string_view text, char first, char second, std::str
   return out;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
-  // One pass does what the eight replacements one after another do: each replacement puts in
-  // ASCII bytes only, so the characters the later ones see are the same.
+namespace {
+
+// What the writer does with a byte of a text.
+enum EscapeClass : uint8_t { kCopy = 0, kLead, kEscape, kBackslash };
+
+constexpr std::array<uint8_t, 256> MakeEscapeClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 0x20; ++c) classes[static_cast<size_t>(c)] = kEscape;
+  classes['"'] = kEscape;
+  classes['/'] = kEscape;
+  classes['\\'] = kBackslash;
+  for (int c = 0x80; c <= 0xFF; ++c) classes[static_cast<size_t>(c)] = kLead;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kEscapeClasses = MakeEscapeClasses();
+
+void AppendEscape(std::string& out, char c) {
+  char letter = 0;
+  switch (c) {
+    case '\\': letter = '\\'; break;
+    case '"': letter = '"'; break;
+    case '/': letter = '/'; break;
+    case '\r': letter = 'r'; break;
+    case '\n': letter = 'n'; break;
+    case '\t': letter = 't'; break;
+    case '\b': letter = 'b'; break;
+    case '\f': letter = 'f'; break;
+    default: break;
+  }
+  if (letter != 0) {
+    const char escape[2] = {'\\', letter};
+    out.append(escape, 2);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto code = static_cast<unsigned char>(c);
+  const char escape[6] = {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 0xF]};
+  out.append(escape, 6);
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view text, bool backslashesStartEscapes) {
   size_t plain = 0;  // start of the run not yet copied
-  for (size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (IsLeadByte(c)) {
-      i += i + 1 < text.size() ? 2 : 1;
+  const size_t size = text.size();
+  for (size_t i = 0; i < size;) {
+    const uint8_t cls = kEscapeClasses[static_cast<unsigned char>(text[i])];
+    if (cls == kCopy || (cls == kBackslash && backslashesStartEscapes)) {
+      ++i;
       continue;
     }
-    const char* escape = nullptr;
-    switch (c) {
-      case '\\': escape = "\\\\"; break;
-      case '"': escape = "\\\""; break;
-      case '/': escape = "\\/"; break;
-      case '\r': escape = "\\r"; break;
-      case '\n': escape = "\\n"; break;
-      case '\t': escape = "\\t"; break;
-      case '\b': escape = "\\b"; break;
-      case '\f': escape = "\\f"; break;
-      default: break;
+    if (cls == kLead) {  // a two-byte character, taken whole
+      i += i + 1 < size ? 2 : 1;
+      continue;
     }
-    if (escape) {
-      out.append(text.substr(plain, i - plain));
-      out.append(escape, 2);
-      plain = i + 1;
-    }
-    ++i;
+    out.append(text.data() + plain, i - plain);
+    AppendEscape(out, text[i]);
+    plain = ++i;
   }
-  out.append(text.substr(plain));
+  out.append(text.data() + plain, size - plain);
 }
 
 namespace {

@@ -32,19 +32,50 @@ bool IsBlankOnly(std::string_view text) {
 }  // namespace
 
 bool JsonCodec::IsStructural(int byte) const {
-  return byte >= 0 && structuralChars.find(static_cast<char>(byte)) != std::string::npos;
+  return byte >= 0 && structuralChars_.find(static_cast<char>(byte)) != std::string::npos;
 }
 
 bool JsonCodec::IsNumberToken(std::string_view text) const {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (numberChars.find(c) == std::string::npos) return false;
-  return true;
+  size_t at = 0;
+  while (at < text.size() && numberChars_.find(text[at]) != std::string::npos) ++at;
+  if (at == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == digits) return false;
+  }
+  return at == text.size();
+}
+
+std::string JsonCodec::ReadExponent(MemoryStream& stream) const {
+  std::string exponent;
+  int b = stream.ReadByte();
+  if (b == 'e' || b == 'E') {
+    exponent.push_back('e');  // read with a lower-case e, as the tree engine reads it
+    b = stream.ReadByte();
+    if (b == '+' || b == '-') {
+      exponent.push_back(static_cast<char>(b));
+      b = stream.ReadByte();
+    }
+    while (b >= '0' && b <= '9') {
+      exponent.push_back(static_cast<char>(b));
+      b = stream.ReadByte();
+    }
+  }
+  if (b >= 0) stream.StepBack();
+  if (exponent.empty() || exponent.back() < '0' || exponent.back() > '9') {
+    // Not an exponent after all: the bytes go back to the stream.
+    for (size_t i = 0; i < exponent.size(); ++i) stream.StepBack();
+    return {};
+  }
+  return exponent;
 }
 
 std::string JsonCodec::NextNonBlank(MemoryStream& stream) const {
   for (int b; (b = stream.ReadByte()) >= 0;)
-    if (blankBytes.find(static_cast<char>(b)) == std::string::npos) return std::string(1, static_cast<char>(b));
+    if (blankBytes_.find(static_cast<char>(b)) == std::string::npos) return std::string(1, static_cast<char>(b));
   return {};
 }
 
@@ -77,15 +108,16 @@ std::string JsonCodec::NextToken(MemoryStream& stream) const {
     return acc;
   }
 
-  if (!c.empty() && numberChars.find(c[0]) != std::string::npos) {  // a run of number characters
+  if (!c.empty() && numberChars_.find(c[0]) != std::string::npos) {
+    // A run of number characters, and an exponent when one follows (its sign may be left out).
     std::string acc;
     int b = static_cast<unsigned char>(c[0]);
     do {
       acc.push_back(static_cast<char>(b));
       b = stream.ReadByte();
-    } while (b >= 0 && numberChars.find(static_cast<char>(b)) != std::string::npos);
+    } while (b >= 0 && numberChars_.find(static_cast<char>(b)) != std::string::npos);
     if (b >= 0) stream.StepBack();
-    return acc;
+    return acc + ReadExponent(stream);
   }
 
   // A bare word up to the next structural character; blanks inside it are dropped. A two-byte
@@ -134,7 +166,7 @@ ParseResult JsonCodec::ReadValueAt(MemoryStream& stream, int depth) const {
       if (NextToken(stream) != ":") return fail(Message("解析出错，未找到分割符 \":\""));
       ParseResult sub = ReadValueAt(stream, depth + 1);
       if (!sub.ok) return sub;
-      if (!name.empty()) n.AdoptMember(std::move(name), std::move(sub.node));  // an empty name is refused
+      n.AdoptMember(std::move(name), std::move(sub.node));
       t = NextToken(stream);
       if (t != ",") break;
       t = NextToken(stream);
@@ -170,9 +202,15 @@ ParseResult JsonCodec::ReadValueAt(MemoryStream& stream, int depth) const {
   } else if (t == "true" || t == "false") {
     n.SetBool(t == "true");
   } else if (IsNumberToken(t)) {
-    const double value = TextToDouble(t);
-    if (t.find('.') != std::string::npos) n.SetDouble(value);
-    else n.SetLong(TruncateToLong(value));
+    // A point makes a "double", as it makes a decimal in the tree engine; the exponent does not.
+    const bool isDouble = t.find('.') != std::string::npos;
+    if (IsJsonNumber(t)) {
+      n.SetNumberToken(isDouble ? JsonNode::Word::Double : JsonNode::Word::Long, t);
+    } else {
+      const double value = TextToDouble(t);
+      if (isDouble) n.SetDouble(value);
+      else n.SetLong(TruncateToLong(value));
+    }
   } else if (t[0] == '"') {
     std::string s = t.substr(1, t.size() - 2);
     n.SetString(UnquoteText(s));

@@ -8,6 +8,8 @@
 
 namespace qoxa::format {
 
+using tree::DocType;
+
 JsonNode JsonCodec::MakeLong(int64_t v) const {
   JsonNode node;
   node.SetLong(v);
@@ -32,11 +34,11 @@ JsonNode JsonCodec::MakeBool(bool b) const {
   return node;
 }
 
-JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result, int /*unused*/) const {
+JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result) const {
   tree::JsonDoc doc;
   std::string error;
-  const bool ok = doc.ParseText(source, 0, &error);
-  result.ok = ok ? 1 : 0;
+  const bool ok = doc.ParseText(source, false, &error);
+  result.ok = ok;
   if (ok) {
     FromDoc(doc, result.node);
   } else {
@@ -50,16 +52,15 @@ JsonNode JsonCodec::ParseToNode(std::string_view source, ParseResult& result, in
 // parent (no subtree is copied), so the copy takes time linear in the document.
 int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional<int> item) const {
   const int root = item ? *item : doc.FindFromRoot();
-  enum { kNull = 0, kObject = 1, kArray = 2, kString = 3, kLong = 4, kDouble = 5, kBool = 6 };
-  const int rootCode = static_cast<int>(doc.TypeOf({}, root));
-  switch (rootCode) {
-    case kNull: target.SetNull(); return 1;
-    case kLong: target.SetLong(doc.LongValue({}, root)); return 1;
-    case kDouble: target.SetDouble(doc.NumberValue({}, root)); return 1;
-    case kBool: target.SetBool(doc.BoolValue({}, root)); return 1;
-    case kString: target.SetString(doc.ValueText({}, root)); return 1;
-    case kArray: target.TypeName("array"); break;  // no reset: adds to what the target holds
-    case kObject: target.TypeName("object"); break;
+  const DocType rootType = doc.TypeOf({}, root);
+  switch (rootType) {
+    case DocType::Array: target.TypeName("array"); break;  // no reset: adds to what the target holds
+    case DocType::Object: target.TypeName("object"); break;
+    case DocType::Null:
+    case DocType::Integer:
+    case DocType::Decimal:
+    case DocType::Boolean:
+    case DocType::String: break;  // a scalar replaces what the target holds (below)
     default: return 0;
   }
 
@@ -89,9 +90,8 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     }
     // A repeated name keeps the value of its first occurrence (MemberByName finds that one), so
     // each distinct name is copied once. Copying in key order needs no sorting afterwards. An
-    // empty name is refused as a member name.
+    // empty name is a name like any other.
     doc.MemberNames({}, id, frame.names);
-    std::erase(frame.names, std::string());
     if (frame.names.size() <= 16) {
       for (size_t i = 1; i < frame.names.size(); ++i)
         for (size_t k = i; k > 0 && JsonNode::KeyOrder()(frame.names[k], frame.names[k - 1]); --k)
@@ -103,32 +103,36 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     frame.count = static_cast<int>(frame.names.size());
     if (frame.count > 0) node.OwnChildren().members.reserve(node.StoredMembers().size() + frame.names.size());
   };
-  // Fills a fresh child in its stored form; a container gets a frame.
+  // Fills a fresh child in its stored form; a container gets a frame. A number keeps its token
+  // when that is a JSON number; the reader's other forms (.5, 007, 1-2) go through a double.
   auto fill = [&](JsonNode& child, int id) {
-    switch (static_cast<int>(doc.TypeOf({}, id))) {
-      case kLong:
-        child.word_ = JsonNode::Word::Long;
-        child.value_ = LongText(TruncateToLong(static_cast<double>(doc.LongValue({}, id))));
-        child.plain_ = true;
+    const std::optional<tree::DocValue> value = doc.Value(id);
+    switch (value ? value->type : DocType::NotFound) {
+      case DocType::Integer:
+      case DocType::Decimal: {
+        const bool isLong = value->type == DocType::Integer;
+        std::string token = doc.ValueText({}, id);
+        if (!IsJsonNumber(token)) {
+          token = isLong ? LongText(TruncateToLong(static_cast<double>(doc.LongValue({}, id))))
+                         : DoubleText(doc.NumberValue({}, id));
+        }
+        child.SetNumberToken(isLong ? JsonNode::Word::Long : JsonNode::Word::Double, std::move(token));
         break;
-      case kDouble:
-        child.word_ = JsonNode::Word::Double;
-        child.value_ = DoubleText(doc.NumberValue({}, id));
-        child.plain_ = true;
-        break;
-      case kBool:
+      }
+      case DocType::Boolean:
         child.word_ = JsonNode::Word::Bool;
         child.value_ = doc.BoolValue({}, id) ? "true" : "false";
         break;
-      case kString:
+      case DocType::String:
         child.word_ = JsonNode::Word::String;
         child.value_ = doc.ValueText({}, id);
+        child.keepsEscapes_ = value->aux == tree::kStringKeepsEscapes;
         break;
-      case kArray:
+      case DocType::Array:
         child.word_ = JsonNode::Word::Array;
         open(child, id, true);
         break;
-      case kObject:
+      case DocType::Object:
         child.word_ = JsonNode::Word::Object;
         open(child, id, false);
         break;
@@ -136,7 +140,12 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     }
   };
 
-  open(target, root, rootCode == kArray);
+  if (rootType != DocType::Array && rootType != DocType::Object) {
+    target.Reset();
+    fill(target, root);
+    return 1;
+  }
+  open(target, root, rootType == DocType::Array);
   while (depth > 0) {
     Frame& f = frames[depth - 1];
     if (f.next == f.count) {
@@ -151,8 +160,11 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
     } else {
       std::string& name = f.names[static_cast<size_t>(position - 1)];
       const int id = doc.MemberByName({}, f.id, name);
+      const bool nameKeepsEscapes = doc.NameKeepsEscapes(name);
       node->AppendMember(std::move(name), JsonNode());
-      fill(node->children_->members.back().second, id);  // may open a frame
+      JsonNode& child = node->children_->members.back().second;
+      child.nameKeepsEscapes_ = nameKeepsEscapes;
+      fill(child, id);  // may open a frame
     }
   }
   return 1;

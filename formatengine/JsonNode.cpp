@@ -68,6 +68,8 @@ JsonNode& JsonNode::operator=(JsonNode&& other) noexcept {
   children_ = std::move(other.children_);
   rare_ = std::move(other.rare_);
   plain_ = other.plain_;
+  keepsEscapes_ = other.keepsEscapes_;
+  nameKeepsEscapes_ = other.nameKeepsEscapes_;
   Release(std::move(old));
   return *this;
 }
@@ -167,6 +169,7 @@ void JsonNode::Reset() {
   word_ = Word::Null;
   value_.clear();
   plain_ = false;
+  keepsEscapes_ = false;
   Release(std::move(children_));
   rare_.reset();
 }
@@ -219,6 +222,7 @@ JsonNode JsonNode::Element(int index) const {
   if (index < 1 || Count() < index) return JsonNode();
   JsonNode copy = StoredElements()[static_cast<size_t>(index - 1)];
   copy.DropImage();
+  copy.nameKeepsEscapes_ = false;
   return copy;
 }
 
@@ -229,6 +233,7 @@ JsonNode JsonNode::Member(std::string_view name) const {
   if (!found) return JsonNode();
   JsonNode copy = *found;
   copy.DropImage();
+  copy.nameKeepsEscapes_ = false;
   return copy;
 }
 
@@ -254,6 +259,7 @@ void JsonNode::AdoptElement(JsonNode&& child) {
 void JsonNode::AdoptMember(std::string name, JsonNode&& child) {
   SwitchType(Word::Object);
   child.ToStoredForm();
+  child.nameKeepsEscapes_ = false;
   AppendMember(std::move(name), std::move(child));
 }
 
@@ -307,10 +313,17 @@ void JsonNode::SetDouble(double v) {
   plain_ = true;
 }
 
+void JsonNode::SetNumberToken(Word word, std::string token) {
+  SwitchType(word);
+  value_ = std::move(token);
+  plain_ = true;
+}
+
 void JsonNode::SetString(std::string_view s) {
   SwitchType(Word::String);
   value_ = s;
   plain_ = false;
+  keepsEscapes_ = false;
 }
 
 void JsonNode::SetBool(bool b) {

@@ -77,12 +77,17 @@ class JsonNode {
   const std::string& ValueText() const { return value_; }
   // True when ValueText is already the writer's text of this "long" or "double" node.
   bool IsPlainNumber() const { return plain_ && (word_ == Word::Long || word_ == Word::Double); }
+  // A "string" read from a document, or the name this node is stored under, whose backslashes
+  // all start \u escapes that the document kept as written (see treeengine/DocValue.h): the
+  // writer writes those backslashes single, so the escapes come out as they came in.
+  bool KeepsEscapes() const { return keepsEscapes_ && word_ == Word::String; }
+  bool NameKeepsEscapes() const { return nameKeepsEscapes_; }
   const std::vector<JsonNode>& StoredElements() const;
   const MemberList& StoredMembers() const;
 
   // Building without copies: the child is moved in (and brought into its stored form).
   void AdoptElement(JsonNode&& child);
-  void AdoptMember(std::string name, JsonNode&& child);  // the name must not be empty
+  void AdoptMember(std::string name, JsonNode&& child);  // an empty name too (SetMember refuses it)
 
  private:
   friend class JsonCodec;
@@ -100,6 +105,8 @@ class JsonNode {
   static void Release(std::shared_ptr<Children>&& children);
   Children& OwnChildren();                                // unshared, created when missing
   void AppendMember(std::string name, JsonNode&& child);  // stored form already
+  // A "long" or "double" holding a number token as read (a JSON number), written as it is.
+  void SetNumberToken(Word word, std::string token);
   void ToStoredForm();  // the form the node's image gives back (its children already are)
   bool IsType(Word word) const { return word_ == word; }
   void SwitchType(Word word);               // Reset unless the type word is already `word`
@@ -111,6 +118,8 @@ class JsonNode {
   Word word_ = Word::Null;
   // value_ is exactly the text the writer makes of this "long" or "double" (no re-conversion needed).
   bool plain_ = false;
+  bool keepsEscapes_ = false;
+  bool nameKeepsEscapes_ = false;
   std::string value_;
   std::shared_ptr<Children> children_;
   // Other type word; and the exact image this child was stored from, kept only when re-serializing

@@ -2,6 +2,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include "formatengine/ByteText.h"
 #include "formatengine/JsonCodec.h"
@@ -38,25 +40,33 @@ WriteKind KindOf(const JsonNode& node) {
   return WriteKind::Nothing;
 }
 
-}  // namespace
+// Writes a node tree as JSON text: with an explicit stack instead of recursion, so that any depth
+// is safe, and reading the children in place instead of through copies.
+class NodeWriter {
+ public:
+  NodeWriter(std::string& out, std::string_view indentUnit, bool pretty, bool sortMembers)
+      : out_(out),
+        indentUnit_(indentUnit),
+        lineBreak_(pretty ? "\r\n" : ""),
+        pretty_(pretty),
+        sortMembers_(sortMembers) {}
 
-std::string JsonCodec::Format(const JsonNode& node, bool pretty, bool sortMembers, int level) const {
-  std::string builder = IndentText(pretty, level);
-  WriteTree(node, pretty, sortMembers, level, builder);
-  return builder;
-}
+  void Write(const JsonNode& root, int level) {
+    Begin(root, level);
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      if (frame.index == frame.count) {
+        Close(frame.level, frame.array ? ']' : '}');
+        stack_.pop_back();
+      } else {
+        BeginNextChild(frame);  // may push a frame: `frame` is not used after this
+      }
+    }
+  }
 
-std::string JsonCodec::WriteNode(const JsonNode& node, bool pretty, bool sortMembers, int level, std::string& builder,
-                                 bool outermost) const {
-  if (outermost) builder += IndentText(pretty, level);
-  WriteTree(node, pretty, sortMembers, level, builder);
-  return outermost ? builder : std::string();
-}
-
-// Writes the tree with an explicit stack instead of recursion, so that any depth is safe, and
-// reads the children in place instead of through copies.
-void JsonCodec::WriteTree(const JsonNode& root, bool pretty, bool sortMembers, int rootLevel, std::string& out) const {
+ private:
   using Member = std::pair<const std::string*, const JsonNode*>;
+  // A container being written: its node, its level, and which child comes next.
   struct Frame {
     const JsonNode* node;
     int level;
@@ -65,106 +75,127 @@ void JsonCodec::WriteTree(const JsonNode& root, bool pretty, bool sortMembers, i
     size_t count = 0;
     std::vector<Member> sorted;  // members in SortTexts order, when asked for
   };
-  const std::string_view lineBreak = pretty ? "\r\n" : "";
-  std::string indents;  // indentUnit repeated for the deepest level seen so far
-  auto indent = [&](int level) {
-    if (!pretty || level <= 0 || indentUnit.empty()) return;
-    const size_t size = static_cast<size_t>(level) * indentUnit.size();
-    while (indents.size() < size) indents += indentUnit;
-    out.append(indents, 0, size);
-  };
-  std::vector<Frame> stack;
-  auto close = [&](int level, char bracket) {
-    out += lineBreak;
-    indent(level);
-    out += bracket;
-  };
-  auto writeValue = [&](const JsonNode& node, int level) {
+
+  void Indent(int level) {
+    if (!pretty_ || level <= 0 || indentUnit_.empty()) return;
+    const size_t size = static_cast<size_t>(level) * indentUnit_.size();
+    while (indents_.size() < size) indents_ += indentUnit_;  // the deepest level seen so far
+    out_.append(indents_, 0, size);
+  }
+
+  void Close(int level, char bracket) {
+    out_ += lineBreak_;
+    Indent(level);
+    out_ += bracket;
+  }
+
+  void WriteString(std::string_view text, bool keepsEscapes) {
+    out_ += '"';
+    AppendEscaped(out_, text, keepsEscapes);
+    out_ += '"';
+  }
+
+  // Writes a scalar whole, or the opening of a container and pushes its frame.
+  void Begin(const JsonNode& node, int level) {
     switch (KindOf(node)) {
       case WriteKind::Long:
-        if (node.IsPlainNumber()) out += node.ValueText();
-        else AppendLong(out, node.GetLong());
+        if (node.IsPlainNumber()) out_ += node.ValueText();
+        else AppendLong(out_, node.GetLong());
         break;
       case WriteKind::Double:
-        if (node.IsPlainNumber()) out += node.ValueText();
-        else AppendDouble(out, node.GetDouble());
+        if (node.IsPlainNumber()) out_ += node.ValueText();
+        else AppendDouble(out_, node.GetDouble());
         break;
-      case WriteKind::String:
-        out += '"';
-        AppendEscaped(out, node.ValueText());
-        out += '"';
-        break;
-      case WriteKind::Array: {
-        out += '[';
-        out += lineBreak;
-        const size_t count = static_cast<size_t>(node.Count());
-        if (count == 0) {
-          close(level, ']');
-          break;
-        }
-        stack.push_back({&node, level, true, 0, count, {}});
-        break;
-      }
-      case WriteKind::Object: {
-        out += '{';
-        out += lineBreak;
-        const auto& members = node.StoredMembers();
-        const size_t count = node.TypeCode() == JsonNode::Word::Object ? members.size() : 0;
-        if (count == 0) {
-          close(level, '}');
-          break;
-        }
-        Frame frame{&node, level, false, 0, count, {}};
-        if (sortMembers) {
-          frame.sorted.reserve(count);
-          for (const auto& [name, child] : members) frame.sorted.emplace_back(&name, &child);
-          // Same result as the bubble sort of SortTexts: that sort only swaps neighbours that
-          // compare greater, so it is stable, and a stable sort's result is unique.
-          std::stable_sort(frame.sorted.begin(), frame.sorted.end(),
-                           [](const Member& a, const Member& b) { return CompareCharwise(*a.first, *b.first) < 0; });
-        }
-        stack.push_back(std::move(frame));
-        break;
-      }
-      case WriteKind::Bool: out += node.GetBool() ? "true" : "false"; break;
-      case WriteKind::Null: out += "null"; break;
+      case WriteKind::String: WriteString(node.ValueText(), node.KeepsEscapes()); break;
+      case WriteKind::Array: BeginArray(node, level); break;
+      case WriteKind::Object: BeginObject(node, level); break;
+      case WriteKind::Bool: out_ += node.GetBool() ? "true" : "false"; break;
+      case WriteKind::Null: out_ += "null"; break;
       case WriteKind::Nothing: break;
     }
-  };
+  }
 
-  writeValue(root, rootLevel);
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.index == f.count) {
-      close(f.level, f.array ? ']' : '}');
-      stack.pop_back();
-      continue;
+  void BeginArray(const JsonNode& node, int level) {
+    out_ += '[';
+    out_ += lineBreak_;
+    const auto count = static_cast<size_t>(node.Count());
+    if (count == 0) {
+      Close(level, ']');
+      return;
     }
-    if (f.index > 0) {
-      out += ',';
-      out += lineBreak;
+    stack_.push_back({&node, level, true, 0, count, {}});
+  }
+
+  void BeginObject(const JsonNode& node, int level) {
+    out_ += '{';
+    out_ += lineBreak_;
+    const auto& members = node.StoredMembers();
+    const size_t count = node.TypeCode() == JsonNode::Word::Object ? members.size() : 0;
+    if (count == 0) {
+      Close(level, '}');
+      return;
     }
-    indent(f.level + 1);
+    Frame frame{&node, level, false, 0, count, {}};
+    if (sortMembers_) {
+      frame.sorted.reserve(count);
+      for (const auto& [name, child] : members) frame.sorted.emplace_back(&name, &child);
+      // Same result as the bubble sort of SortTexts: that sort only swaps neighbours that
+      // compare greater, so it is stable, and a stable sort's result is unique.
+      std::stable_sort(frame.sorted.begin(), frame.sorted.end(),
+                       [](const Member& a, const Member& b) { return CompareCharwise(*a.first, *b.first) < 0; });
+    }
+    stack_.push_back(std::move(frame));
+  }
+
+  // The separator, the indentation and (in an object) the name of the frame's next child, then
+  // the child itself.
+  void BeginNextChild(Frame& frame) {
+    if (frame.index > 0) {
+      out_ += ',';
+      out_ += lineBreak_;
+    }
+    Indent(frame.level + 1);
     const JsonNode* child;
-    if (f.array) {
-      child = &f.node->StoredElements()[f.index];
+    if (frame.array) {
+      child = &frame.node->StoredElements()[frame.index];
     } else {
       const std::string* name;
-      if (sortMembers) {
-        name = f.sorted[f.index].first;
-        child = f.sorted[f.index].second;
+      if (sortMembers_) {
+        std::tie(name, child) = frame.sorted[frame.index];
       } else {
-        const JsonNode::NamedNode& member = f.node->StoredMembers()[f.index];
+        const JsonNode::NamedNode& member = frame.node->StoredMembers()[frame.index];
         name = &member.first;
         child = &member.second;
       }
-      out += '"';
-      AppendEscaped(out, *name);
-      out += pretty ? "\" : " : "\":";
+      WriteString(*name, child->NameKeepsEscapes());
+      out_ += pretty_ ? " : " : ":";
     }
-    ++f.index;
-    writeValue(*child, f.level + 1);  // may push a frame: `f` is not used after this
+    ++frame.index;
+    Begin(*child, frame.level + 1);
   }
+
+  std::string& out_;
+  const std::string_view indentUnit_;
+  const std::string_view lineBreak_;
+  const bool pretty_;
+  const bool sortMembers_;
+  std::string indents_;  // indentUnit repeated for the deepest level seen so far
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+std::string JsonCodec::Format(const JsonNode& node, bool pretty, bool sortMembers, int level) const {
+  std::string builder = IndentText(pretty, level);
+  NodeWriter(builder, indentUnit_, pretty, sortMembers).Write(node, level);
+  return builder;
+}
+
+std::string JsonCodec::WriteNode(const JsonNode& node, bool pretty, bool sortMembers, int level, std::string& builder,
+                                 bool outermost) const {
+  if (outermost) builder += IndentText(pretty, level);
+  NodeWriter(builder, indentUnit_, pretty, sortMembers).Write(node, level);
+  return outermost ? builder : std::string();
 }
 
 std::string JsonCodec::QuoteText(std::string& s) const {
@@ -191,7 +222,7 @@ std::string JsonCodec::UnquoteText(std::string& s) const {
 std::string JsonCodec::IndentText(bool pretty, int level) const {
   std::string out;
   if (pretty)
-    for (int i = 0; i < level; ++i) out += indentUnit;
+    for (int i = 0; i < level; ++i) out += indentUnit_;
   return out;
 }
 

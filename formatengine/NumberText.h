@@ -11,6 +11,10 @@ namespace qoxa::format {
 // and exponent; conversion stops at the first character that does not fit; no number gives 0.
 double TextToDouble(const std::string& text);
 
+// True when the text is one JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+// (not the lenient forms the readers also take, such as .5, 007, 1-2 or a lone -).
+bool IsJsonNumber(std::string_view text);
+
 // Truncation toward zero. Values beyond the 64-bit range saturate at its ends and NaN gives 0
 // (a plain conversion would be undefined there).
 int64_t TruncateToLong(double value);

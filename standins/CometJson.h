@@ -16,10 +16,10 @@ class CometJson {
   // On failure the object holds nothing.
   bool Parse(std::string_view text);
 
-  // 查询: the value at a path ("" is this value; "a.b[2][0]", "[1].x": segments split at ".",
-  // each a member name with any number of [n] suffixes counted from 0). A member is found by
-  // its exact name, the first one when a name repeats. A step that finds nothing gives an empty
-  // value. Results share the parsed document, so a query is cheap and parses nothing.
+  // 查询: the value at a path ("" is this value; "a.b[2][0]", "[1].x", "[1]x": segments split at
+  // ".", each member names and [n] indexes counted from 0, a name running up to the next "[",
+  // also right after an index). A member is found by its exact name, the first one when a name
+  // repeats. A step that finds nothing gives an empty value. Results share the parsed document, so a query is cheap and parses nothing.
   CometJson Query(std::string_view path) const;
 
   // 取文本值: a string its content (escapes decoded), a number its token as written,

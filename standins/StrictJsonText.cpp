@@ -373,20 +373,24 @@ size_t StrictJsonText::Walk(size_t from, std::string_view gb18030Path, unsigned 
   std::string_view rest = path;
   while (at != kNone) {
     const size_t dot = rest.find('.');
-    const std::string_view segment = rest.substr(0, dot);
-    const size_t bracket = segment.find('[');
-    const std::string_view name = segment.substr(0, bracket);
-    if (!name.empty()) at = utf8_[at] == '{' ? MemberValue(at, name, opener) : kNone;
-    std::string_view suffixes = bracket == std::string_view::npos ? std::string_view() : segment.substr(bracket);
-    while (at != kNone && !suffixes.empty()) {
-      const size_t close = suffixes.find(']');
-      uint64_t index = 0;
-      if (suffixes[0] != '[' || close == std::string_view::npos || !ParseIndex(suffixes.substr(1, close - 1), index) ||
-          index < indexBase || utf8_[at] != '[') {
-        return kNone;
+    std::string_view segment = rest.substr(0, dot);
+    while (at != kNone && !segment.empty()) {
+      if (segment[0] == '[') {
+        const size_t close = segment.find(']');
+        uint64_t index = 0;
+        if (close == std::string_view::npos || !ParseIndex(segment.substr(1, close - 1), index) || index < indexBase ||
+            utf8_[at] != '[') {
+          return kNone;
+        }
+        at = Element(at, index - indexBase, opener);
+        segment.remove_prefix(close + 1);
+      } else {
+        // A name runs up to the next '[': after an index too, so "[1]name" is the member of the
+        // element, as the zy dialect reads it.
+        const std::string_view name = segment.substr(0, segment.find('['));
+        at = utf8_[at] == '{' ? MemberValue(at, name, opener) : kNone;
+        segment.remove_prefix(name.size());
       }
-      at = Element(at, index - indexBase, opener);
-      suffixes.remove_prefix(close + 1);
     }
     if (dot == std::string_view::npos) break;
     rest.remove_prefix(dot + 1);

@@ -29,9 +29,10 @@ class StrictJsonText {
   char FirstByteAt(size_t at) const { return utf8_[at]; }
 
   // The value reached from the value at `from` along a GB18030 path: segments split at ".",
-  // each a member name followed by any number of [n] suffixes, n counted from indexBase.
-  // An empty name makes no member step (so "[1].x" indexes the value itself, and the empty
-  // segment in front of ".a.b" is passed over). A member is found by its exact decoded name,
+  // each a sequence of member names and [n] indexes, n counted from indexBase, a name running up
+  // to the next "[" ("a[1]", "[1]x" and "a[0][2]b" are all one segment). An empty segment makes
+  // no step (so "[1].x" indexes the value itself, and the empty segment in front of ".a.b" is
+  // passed over). A member is found by its exact decoded name,
   // the first one when a name repeats. kNone when a step finds nothing.
   size_t Walk(size_t from, std::string_view gb18030Path, unsigned indexBase) const;
 

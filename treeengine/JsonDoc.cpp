@@ -1,6 +1,7 @@
 // The document, its parse entry points, the value dispatcher and the container readers.
 #include "treeengine/JsonDoc.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -22,8 +23,9 @@ enum ValueTag : uint8_t {
   kTagDecimal,  // kind 5
   kTagFalse,
   kTagTrue,
-  kTagDecimalExponent,  // kind 11
-  kTagIntegerExponent,  // kind 12
+  kTagDecimalExponent,     // kind 11
+  kTagIntegerExponent,     // kind 12
+  kTagStringKeepsEscapes,  // a string with aux kStringKeepsEscapes
 };
 
 uint8_t NumberTag(NumberKind kind) {
@@ -200,6 +202,7 @@ void JsonDoc::RecycleTables(size_t sourceLength) {
   Recycle(openNames_, 0);
   Recycle(openElements_, 0);
   Recycle(text_, sourceLength + 1 + kTailPadding);
+  Release(namesKeepingEscapes_);
   sourceLength_ = 0;
   line_ = 1;
   lineStart_ = 0;
@@ -224,6 +227,7 @@ void JsonDoc::ReleaseTables() {
   Release(openNames_);
   Release(openElements_);
   Release(text_);
+  Release(namesKeepingEscapes_);
 }
 
 // The parse stops right after an error, so the line reached is the error's line.
@@ -285,7 +289,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
         return true;
       case '"':
         if (!ReadString(pos, start, end)) return false;
-        AddValue(kTagString, start, end, parentKind, parentId);
+        AddValue(KeepsEscapes() ? kTagStringKeepsEscapes : kTagString, start, end, parentKind, parentId);
         return true;
       case '0':
       case '1':
@@ -397,15 +401,17 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
     }
     // A name ends at its first zero byte, like every text taken from the document; the byte
     // after its last one (its closing quote, or a spare byte of an escape) becomes that zero.
-    text_[static_cast<size_t>(end) + 1] = '\0';
+    std::string_view name(s + start, static_cast<size_t>(end - start + 1));
+    if (stringHadZero_) name = name.substr(0, name.find('\0'));
+    if (KeepsEscapes()) {
+      const auto at = std::lower_bound(namesKeepingEscapes_.begin(), namesKeepingEscapes_.end(), name);
+      if (at == namesKeepingEscapes_.end() || *at != name) namesKeepingEscapes_.emplace(at, name);
+    }
     openObjects_.back().pendingName = start;
     // Its bucket, worked out while the name is at hand (the table is put in bucket order when sealed).
-    openObjects_.back().pendingBucket = static_cast<uint8_t>(DocMemberTable::BucketOf(
-        DocMemberTable::Hash(std::string_view(s + start, static_cast<size_t>(end - start + 1)))));
-    if (keepMemberOrder_) {
-      const size_t length = stringHadZero_ ? std::strlen(s + start) : static_cast<size_t>(end - start + 1);
-      openNames_.push_back({start, static_cast<int32_t>(length)});
-    }
+    openObjects_.back().pendingBucket = static_cast<uint8_t>(DocMemberTable::BucketOf(DocMemberTable::Hash(name)));
+    if (keepMemberOrder_) openNames_.push_back({start, static_cast<int32_t>(name.size())});
+    text_[static_cast<size_t>(end) + 1] = '\0';
     SkipSpace(pos);
     if (pos > n) break;
     if (s[pos] != ':') {
@@ -468,6 +474,11 @@ bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
   }
   SetError(DocMessage::ArrayIncomplete, pos);
   return false;
+}
+
+bool JsonDoc::NameKeepsEscapes(std::string_view name) const {
+  return !namesKeepingEscapes_.empty() &&
+         std::binary_search(namesKeepingEscapes_.begin(), namesKeepingEscapes_.end(), name);
 }
 
 bool JsonDoc::MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, int32_t& end) const {

@@ -95,7 +95,12 @@ class JsonDoc {
   static int SplitPath(std::string_view path, std::vector<PathSegment>& segments);
 
   // One UTF-16 code unit as GB18030 bytes: 0 gives "", a lone surrogate half gives "?".
+  // (The string reader keeps the escapes of these units as written instead, see DocValue.h.)
   static std::string UnitToAnsi(char16_t unit);
+
+  // Whether a member name of the document holds \u escapes kept as written, every backslash in
+  // it starting one (as kStringKeepsEscapes tells for a string value).
+  bool NameKeepsEscapes(std::string_view name) const;
 
   // Walking every node without copies or lookups by name (the import, the tree view). Node ids
   // as the queries take them, with an empty path.
@@ -169,6 +174,9 @@ class JsonDoc {
   bool MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const;
   bool MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, int32_t& end) const;
   bool ReadUnicodeEscape(int32_t& p, int32_t& written);
+  bool KeepEscape(int32_t backslash, int32_t& written);
+  // The last string read holds kept escapes, and only they hold backslashes.
+  bool KeepsEscapes() const { return stringKeptEscape_ && !stringEscapedBackslash_; }
   void NewLineAt(int32_t pos) {
     ++line_;
     lineStart_ = pos + 1;
@@ -200,8 +208,8 @@ class JsonDoc {
   };
   static constexpr DocType kTypeOfTag[] = {DocType::Null,    DocType::Object,  DocType::Array,   DocType::String,
                                            DocType::Integer, DocType::Decimal, DocType::Boolean, DocType::Boolean,
-                                           DocType::Decimal, DocType::Integer};
-  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12};
+                                           DocType::Decimal, DocType::Integer, DocType::String};
+  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12, kStringKeepsEscapes};
   static constexpr int32_t kPollInterval = 1 << 16;
 
   std::vector<DocMemberTable> objects_;
@@ -229,8 +237,14 @@ class JsonDoc {
   int32_t lineStart_ = 0;
   DocError error_;
   bool decodeUnicode_ = false;
-  int32_t depth_ = 0;           // containers open while parsing
-  bool stringHadZero_ = false;  // the last string read holds a zero byte
+  int32_t depth_ = 0;  // containers open while parsing
+  // What the last string read holds: a zero byte; a \u escape kept as written (see
+  // ReadUnicodeEscape); a backslash that an escape produced.
+  bool stringHadZero_ = false;
+  bool stringKeptEscape_ = false;
+  bool stringEscapedBackslash_ = false;
+  // Member names that hold escapes kept as written, every backslash in them starting one.
+  std::vector<std::string> namesKeepingEscapes_;
   int32_t pollCountdown_ = kPollInterval;
   const platform::ProgressStep* progress_ = nullptr;  // during a parse that reports progress
 };

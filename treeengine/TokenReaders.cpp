@@ -84,6 +84,8 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
   if (pos > n || s[pos] != '"') return false;
   start = pos + 1;
   stringHadZero_ = false;
+  stringKeptEscape_ = false;
+  stringEscapedBackslash_ = false;
   int32_t write = start;  // the write position never passes the read position
   int32_t read = start;
   for (;;) {
@@ -140,8 +142,11 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
     char plain = 0;
     switch (s[read]) {
       case '"':
-      case '\\':
       case '/': plain = s[read]; break;
+      case '\\':
+        plain = '\\';
+        stringEscapedBackslash_ = true;
+        break;
       case 'b': plain = '\b'; break;
       case 'f': plain = '\f'; break;
       case 'n': plain = '\n'; break;
@@ -165,11 +170,13 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
 
 // `p` is on the `u` of an escape; on success it is past the four digits and the unit's bytes
 // are written at `written`. Decoded, a high surrogate directly followed by a \u escape of a low
-// surrogate becomes the one four-byte character of the pair (a deliberate improvement: halves
-// converted one by one could only give "?" each); a lone half gives "?".
+// surrogate becomes the one four-byte character of the pair. A unit the text cannot hold (U+0000,
+// which would end it, and a surrogate half without its partner) keeps its escape as the six
+// characters written (the digits in lower case), so no value is lost or changed into another.
 bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
   char* s = text_.data();
   const int32_t n = sourceLength_;
+  const int32_t backslash = p - 1;
   int unit = 0;
   for (int digit = 0; digit < 4; ++digit) {
     ++p;
@@ -195,20 +202,23 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
     return true;
   }
   Gb18030Bytes bytes;
-  if (unit >= 0xD800 && unit <= 0xDBFF && p + 5 <= n && s[p] == '\\' && s[p + 1] == 'u') {
-    int low = 0;
-    for (int i = 2; i < 6 && low >= 0; ++i) {
-      const int value = platform::HexDigitValue(s[p + i]);
-      low = value < 0 ? -1 : low * 16 + value;
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    int low = -1;
+    if (p + 5 <= n && s[p] == '\\' && s[p + 1] == 'u') {
+      low = 0;
+      for (int i = 2; i < 6 && low >= 0; ++i) {
+        const int value = platform::HexDigitValue(s[p + i]);
+        low = value < 0 ? -1 : low * 16 + value;
+      }
     }
-    if (low >= 0xDC00 && low <= 0xDFFF) {
-      bytes = SupplementaryToGb18030(0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
-                                     (static_cast<uint32_t>(low) - 0xDC00));
-      p += 6;
-    } else {
-      bytes = UnitToGb18030(static_cast<char16_t>(unit));
-    }
+    if (low < 0xDC00 || low > 0xDFFF) return KeepEscape(backslash, written);
+    bytes = SupplementaryToGb18030(0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+                                   (static_cast<uint32_t>(low) - 0xDC00));
+    p += 6;
+  } else if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
+    return KeepEscape(backslash, written);
   } else {
+    if (unit == '\\') stringEscapedBackslash_ = true;
     bytes = UnitToGb18030(static_cast<char16_t>(unit));
   }
   std::memcpy(s + written, bytes.bytes, static_cast<size_t>(bytes.length));
@@ -216,10 +226,19 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
   return true;
 }
 
+// Copies the six characters of the escape at `backslash` to `written` (never behind it).
+bool JsonDoc::KeepEscape(int32_t backslash, int32_t& written) {
+  char* s = text_.data();
+  if (written != backslash) std::memmove(s + written, s + backslash, 6);
+  written += 6;
+  stringKeptEscape_ = true;
+  return true;
+}
+
 // The number's bytes are taken as they come: a minus anywhere in the integer part, leading
-// zeros and a leading point are accepted, and an exponent needs its sign. Each part is one tight
-// loop over its bytes; the zero byte behind the end of the text stops every loop, and a number
-// that runs up to the end is complete only when its last byte is a digit.
+// zeros and a leading point are accepted; an exponent's sign may be left out, as JSON allows.
+// Each part is one tight loop over its bytes; the zero byte behind the end of the text stops
+// every loop, and a number that runs up to the end is complete only when its last byte is a digit.
 bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind) {
   char* s = text_.data();
   const int32_t n = sourceLength_;
@@ -249,9 +268,8 @@ bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind&
   if (s[p] != 'e' && s[p] != 'E') return endBefore(p);
   s[p] = 'e';
   ++p;
-  if (p > n || (s[p] != '+' && s[p] != '-')) return failAt(p);
+  if (s[p] == '+' || s[p] == '-') ++p;  // the exponent's sign is optional
   kind = kind == NumberKind::Decimal ? NumberKind::DecimalWithExponent : NumberKind::IntegerWithExponent;
-  ++p;
   if (p > n || !IsDigit(s[p])) return failAt(p);
   while (IsDigit(s[p])) ++p;
   return endBefore(p > n ? n + 1 : p);

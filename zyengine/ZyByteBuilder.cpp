@@ -24,39 +24,85 @@ constexpr size_t kPage = 4096;
 
 }  // namespace
 
-void ZyByteBuilder::Grow(size_t needed) {
-  size_t capacity = capacity_ * 2 + needed;
-  if (capacity < 256) capacity = 256;
+bool ZyByteBuilder::Grow(size_t needed) {
+  if (full_) return false;
+  size_t wanted = capacity_ * 2 + needed;
+  if (wanted < 256) wanted = 256;
+  if (wanted > limit_) wanted = limit_;
+  if (wanted > allocated_) {
 #if defined(__linux__)
-  if (capacity >= kMappedFrom) {
-    capacity = (capacity + kPage - 1) / kPage * kPage;
-    void* grown = mapped_ ? mremap(buffer_, capacity_, capacity, MREMAP_MAYMOVE)
-                          : mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (grown == MAP_FAILED) throw std::bad_alloc();
-    if (!mapped_) {
-      if (length_) std::memcpy(grown, buffer_, length_);
-      std::free(buffer_);
-      mapped_ = true;
+    if (wanted >= kMappedFrom) {
+      const size_t size = (wanted + kPage - 1) / kPage * kPage;
+      void* grown = mapped_ ? mremap(buffer_, allocated_, size, MREMAP_MAYMOVE)
+                            : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (grown == MAP_FAILED) throw std::bad_alloc();
+      if (!mapped_) {
+        if (length_) std::memcpy(grown, buffer_, length_);
+        std::free(buffer_);
+        mapped_ = true;
+      }
+      buffer_ = static_cast<char*>(grown);
+      allocated_ = size;
     }
-    buffer_ = static_cast<char*>(grown);
-    capacity_ = capacity;
-    return;
-  }
 #endif
-  auto* grown = static_cast<char*>(std::realloc(buffer_, capacity));
-  if (!grown) throw std::bad_alloc();
-  buffer_ = grown;
-  capacity_ = capacity;
+    if (wanted > allocated_) {
+      auto* grown = static_cast<char*>(std::realloc(buffer_, wanted));
+      if (!grown) throw std::bad_alloc();
+      buffer_ = grown;
+      allocated_ = wanted;
+    }
+  }
+  capacity_ = allocated_ < limit_ ? allocated_ : limit_;
+  return capacity_ - length_ >= needed;
 }
 
 void ZyByteBuilder::Free() {
 #if defined(__linux__)
   if (mapped_) {
-    munmap(buffer_, capacity_);
+    munmap(buffer_, allocated_);
     return;
   }
 #endif
   std::free(buffer_);
+}
+
+namespace {
+
+// The GB18030 bytes of the character at p[i] (a surrogate pair as one character; a lone half as
+// U+FFFD, as in the platform conversion); `i` moves to its last unit.
+inline size_t EncodeAt(const platform::Gb18030Tables& tables, const char16_t* p, size_t n, size_t& i, char* out) {
+  char32_t c = p[i];
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (const uint32_t code = tables.encodeBmp[c]; code > 0xFF && code <= 0xFFFF) {  // a two-byte code
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code);
+    return 2;
+  }
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+    ++i;
+  }
+  return static_cast<size_t>(platform::EncodeGb18030(c, out));
+}
+
+}  // namespace
+
+void ZyByteBuilder::AppendNearLimit(std::u16string_view text) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  const platform::Gb18030Tables& tables = platform::Gb18030();
+  for (size_t i = 0; i < n; ++i) {
+    char bytes[4];
+    size_t next = i;
+    const size_t length = EncodeAt(tables, p, n, next, bytes);
+    if (capacity_ - length_ < length && !Grow(length)) return MarkFull();
+    std::memcpy(buffer_ + length_, bytes, length);
+    length_ += length;
+    i = next;
+  }
 }
 
 void ZyByteBuilder::AppendWide(std::u16string_view text) {
@@ -64,7 +110,7 @@ void ZyByteBuilder::AppendWide(std::u16string_view text) {
   const size_t n = text.size();
   const platform::Gb18030Tables& tables = platform::Gb18030();
   for (size_t i = 0; i < n; ++i) {
-    if (capacity_ - length_ < 4) Grow(4 + n - i);
+    if (capacity_ - length_ < 4 && !Grow(4 + n - i)) return AppendNearLimit(text.substr(i));
     char32_t c = p[i];
     if (c < 0x80) {
       buffer_[length_++] = static_cast<char>(c);

@@ -116,4 +116,11 @@ std::string ZyJson::ToText(std::string_view path, bool pretty, bool escape) cons
   return std::string(out.View());
 }
 
+std::string ZyJson::ToText(std::string_view path, bool pretty, bool escape, size_t limitBytes, bool& truncated) const {
+  ZyByteBuilder out(limitBytes);
+  WriteText(Find(ToUtf16(path)), pretty, escape, out);
+  truncated = out.Full();
+  return std::string(out.View());
+}
+
 }  // namespace qoxa::zy

@@ -6,6 +6,7 @@
 //
 // Copying a handle shares its root (one more reference); destroying it drops its reference.
 // Handles answered by operations share the value they name unless the operation says it copies.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ class ZyJson {
   // JSON text of the value at the path; empty when the path leads nowhere or there is no root.
   std::u16string ToTextW(std::u16string_view path = {}, bool pretty = false, bool escape = true) const;
   std::string ToText(std::string_view path = {}, bool pretty = false, bool escape = true) const;
+  // The same, written only up to `limitBytes` bytes (whole characters): the writing stops there,
+  // and `truncated` tells whether the text went on.
+  std::string ToText(std::string_view path, bool pretty, bool escape, size_t limitBytes, bool& truncated) const;
 
   // Queries (they create nothing).
   int TypeAt(std::string_view path = {}) const;

@@ -92,7 +92,7 @@ void SerializeInto(const ZyValue* root, Builder& out, bool pretty, int depth, bo
     }
   };
   begin(root);
-  while (!stack.empty()) {
+  while (!stack.empty() && !out.Full()) {  // a full builder takes nothing more: the work stops
     Frame& f = stack.back();
     const int32_t count = f.items->Count();
     if (f.container->type == ZyType::Array) {

@@ -12,7 +12,8 @@ namespace qoxa::zy {
 
 struct ZyValue;
 
-// Appends the JSON text of v at nesting level depth. Works without recursion.
+// Appends the JSON text of v at nesting level depth. Works without recursion, and stops as soon
+// as the builder is full (see ZyByteBuilder's limit).
 // The UTF-16 and the GB18030 builder give the same text in their encodings.
 void Serialize(const ZyValue* v, ZyTextBuilder& out, bool pretty, int depth, bool escape);
 void Serialize(const ZyValue* v, ZyByteBuilder& out, bool pretty, int depth, bool escape);

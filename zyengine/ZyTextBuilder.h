@@ -29,6 +29,7 @@ class ZyTextBuilder {
   }
   size_t Length() const { return length_; }
   std::u16string_view View() const { return {buffer_.get(), length_}; }
+  bool Full() const { return false; }  // no limit
 
  private:
   void Grow(size_t needed) {

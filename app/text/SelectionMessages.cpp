@@ -25,4 +25,8 @@ std::string JyFailureMessage(script::JyStatus status) {
   return UnreadableSourceMessage(Mode::Jy);
 }
 
+std::string TruncatedResultLine() {
+  return platform::Utf8ToGb18030("……（结果超过" + std::to_string(kResultTextLimit >> 20) + "MB，已截断）");
+}
+
 }  // namespace qoxa::app

@@ -1,6 +1,8 @@
 // The format and compact commands' work on the generated 50 MB document, and `jq .` on the same
 // document written as UTF-8, in the same run:
-//   format:  ParseToNode + Format (pretty, key order, level 0), at least 3 times faster than jq;
+//   format:  the command's road, a JsonDoc parse written straight back (FormatDocument), at
+//            least 3 times faster than jq; the codec's node road (ParseToNode + Format, pretty,
+//            key order, level 0), which writes the same text, for comparison;
 //   compact: CompactWhiteSpace on the formatted text, as the command does it, in under 1 s (and
 //            in under 0.5 s, the aim of the work on whole commands).
 // The three Regex replacements that compact stands for and the code-page conversions of the
@@ -19,6 +21,7 @@
 #include "formatengine/WhiteSpaceCompactor.h"
 #include "platform/CodePage.h"
 #include "scripthost/Regex.h"
+#include "treeengine/JsonDoc.h"
 
 namespace {
 
@@ -101,7 +104,33 @@ void BM_Format(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Format)->Unit(benchmark::kMillisecond)->Iterations(3);
-const bool kFormatTargets = SetTargets("BM_Format", {{"times_faster_than_jq", Want::AtLeast, 3}});
+
+// The format command's road: the tree document's parse written straight back, no node tree.
+void BM_FormatFromDocument(benchmark::State& state) {
+  double bestWall = 0, bestCpu = 0;
+  size_t written = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const double cpu = CpuSeconds(RUSAGE_SELF);
+    format::JsonCodec codec;
+    tree::JsonDoc doc;
+    doc.ParseText(bench::FiftyMegabyteDocument());
+    std::string pretty;
+    codec.FormatDocument(doc, pretty);
+    written = pretty.size();
+    const double wall = Seconds(start);
+    const double used = CpuSeconds(RUSAGE_SELF) - cpu;
+    if (bestWall == 0 || wall < bestWall) bestWall = wall;
+    if (bestCpu == 0 || used < bestCpu) bestCpu = used;
+  }
+  state.counters["output_MB"] = static_cast<double>(written) / 1e6;
+  if (jqWall > 0) {
+    state.counters["times_faster_than_jq"] = jqWall / bestWall;
+    state.counters["times_faster_than_jq_cpu"] = jqCpu / bestCpu;
+  }
+}
+BENCHMARK(BM_FormatFromDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+const bool kFormatTargets = SetTargets("BM_FormatFromDocument", {{"times_faster_than_jq", Want::AtLeast, 3}});
 
 void BM_Compact(benchmark::State& state) {
   const std::string& pretty = FormattedDocument();

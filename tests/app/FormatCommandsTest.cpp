@@ -4,7 +4,9 @@
 #include <iterator>
 #include <random>
 #include <utility>
+#include <vector>
 
+#include "../treeengine/TreeTestSupport.h"  // Render: the values a text parses to
 #include "app/FormatWork.h"
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
@@ -32,8 +34,37 @@ TEST_F(FormatCommandsTest, FormatWritesMembersInKeyOrderWithFourSpacesAndCrLf) {
       Run(&MainCommands::OnFormatClicked, R"({"b":[1,2],"a":{"x":"y/z"},"c":true,"d":null,"e":1.50})");
   EXPECT_EQ(formatted,
             "{\r\n    \"a\" : {\r\n        \"x\" : \"y\\/z\"\r\n    },\r\n    \"b\" : [\r\n        1,\r\n        2\r\n"
-            "    ],\r\n    \"c\" : true,\r\n    \"d\" : null,\r\n    \"e\" : 1.5\r\n}");
+            "    ],\r\n    \"c\" : true,\r\n    \"d\" : null,\r\n    \"e\" : 1.50\r\n}");
   EXPECT_TRUE(window.Messages().empty());
+}
+
+// Format and compact change the layout only: what they give parses to the values the text held,
+// with every JSON number form, empty names, control characters, units a text cannot hold and
+// ", " inside strings.
+TEST_F(FormatCommandsTest, FormatAndCompactKeepEveryValue) {
+  const std::string source = platform::Utf8ToGb18030(
+      "{ \"numbers\" : [0, -0, 7, -7, 505874924095815681, -9223372036854775809, 0.5, -0.5, 0.1234567890123456,\r\n"
+      "    1e5, 1E5, 1e+5, 1e-5, 1.5e3, 1.5E+3, -1.5e-3, 0e0, 1E22, 5e-324, 1.7976931348623157e308, 2.50],\r\n"
+      "  \"\" : { \"\" : [ \"\" ], \"a\" : \"\" },\r\n"
+      "  \"controls\" : \"\\u0001\\u001f\\b\\f\\n\\r\\t\tx\x7f\",\r\n"
+      "  \"zero\" : \"a\\u0000b\", \"foo\\u0000bar\" : \"\\ud800 and \\uDFFF\",\r\n"
+      "  \"commas\" : [ \"Bach, concertos pour piano\", \"{ x }\", \"a,\t b\", \", \", \"{\\r\\n}\" ],\r\n"
+      "  \"中文\" : \"中文, 数据\", \"escapes\" : \"\\\"\\\\\\/ \\\\u0000\"\r\n"
+      "}");
+  tree::JsonDoc doc;
+  ASSERT_TRUE(doc.ParseText(source));
+  const std::string values = tree::testing::Render(doc);
+  const std::string formatted = Run(&MainCommands::OnFormatClicked, source);
+  const std::string compacted = Run(&MainCommands::OnCompactClicked, source);
+  const std::string both = Run(&MainCommands::OnCompactClicked, formatted);
+  ASSERT_TRUE(window.Messages().empty());
+  for (const std::string& text : {formatted, compacted, both}) {
+    std::string message;
+    ASSERT_TRUE(doc.ParseText(text, false, &message)) << text << "\n" << message;
+    EXPECT_EQ(tree::testing::Render(doc), values) << text;
+  }
+  EXPECT_NE(formatted, source);
+  EXPECT_NE(compacted, source);
 }
 
 TEST_F(FormatCommandsTest, FormatOfTextThatDoesNotParseShowsItsMessageAndKeepsTheText) {
@@ -56,7 +87,6 @@ TEST_F(FormatCommandsTest, CompactRemovesWhiteSpaceAfterBraceAndCommaAndBeforeCl
   } cases[] = {
       {"{\r\n    \"a\" : 1,\r\n    \"b\" : [\r\n        1,\r\n        2\r\n    ]\r\n}",
        "{\"a\" : 1,\"b\" : [\r\n        1,2\r\n    ]}"},
-      {"[\"a, b\"]", "[\"a,b\"]"},  // inside strings too
       {"[ 1 ]", "[ 1 ]"},
       {"", ""},
       {"{\t\f\v}", "{}"},
@@ -64,40 +94,72 @@ TEST_F(FormatCommandsTest, CompactRemovesWhiteSpaceAfterBraceAndCommaAndBeforeCl
   for (const auto& c : cases) EXPECT_EQ(Run(&MainCommands::OnCompactClicked, c.source), c.compacted) << c.source;
 }
 
-TEST_F(FormatCommandsTest, CompactKeepsChineseText) {
-  const std::string source = platform::Utf8ToGb18030("{ \"名称\" : \"中文, 数据\" }");
-  EXPECT_EQ(Run(&MainCommands::OnCompactClicked, source), platform::Utf8ToGb18030("{\"名称\" : \"中文,数据\"}"));
+// Compact works outside string literals only: what a string holds is a value.
+TEST_F(FormatCommandsTest, CompactLeavesStringsAlone) {
+  const struct {
+    const char* source;
+    const char* compacted;
+  } cases[] = {
+      {"[\"Bach, concertos pour piano\"]", "[\"Bach, concertos pour piano\"]"},
+      {"{ \"a\" : \"{ x }\" , \"b\" : 1 }", "{\"a\" : \"{ x }\" ,\"b\" : 1}"},
+      {"[\"q\\\", x\", 1, \"\\\\\", 2]", "[\"q\\\", x\",1,\"\\\\\",2]"},           // escaped quote; escaped backslash
+      {"{'a': 'x, y' }", "{'a': 'x, y'}"},                                         // the lenient quote
+      {"[\"it's, \", 'say \"hi\", ok' , 1]", "[\"it's, \",'say \"hi\", ok' ,1]"},  // the other quote is content
+      {"[\"\x81\x5C\", 1]", "[\"\x81\x5C\",1]"},                                   // a second byte 0x5C escapes nothing
+      {"[\"\\\x81\x5C\", 1]", "[\"\\\x81\x5C\",1]"},                               // an escaped two-byte character
+      {"[\"\x81\x81\x5C\", 1]", "[\"\x81\x81\x5C\", 1]"},  // a real backslash after a character: still open
+      {"[1, \"open, string", "[1,\"open, string"},         // an unclosed string runs to the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(&MainCommands::OnCompactClicked, c.source), c.compacted) << c.source;
 }
 
-// The command does the three replacements in one pass; on any text of valid characters the
-// result must be the one of the three Regex passes, braces hidden in two-byte characters included.
-TEST_F(FormatCommandsTest, CompactEqualsTheThreeRegularExpressionReplacements) {
-  const std::string pieces[] = {"{",
-                                "}",
-                                ",",
-                                " ",
-                                "\t",
-                                "\r\n",
-                                "\v",
-                                "\f",
-                                "a",
-                                "\"",
-                                "[",
-                                ":",
-                                platform::Utf8ToGb18030("中"),
-                                "\x81\x7B",
-                                "\x81\x7D",
-                                "\x81\x30\x81\x30"};
+TEST_F(FormatCommandsTest, CompactKeepsChineseText) {
+  const std::string source = platform::Utf8ToGb18030("{ \"名称\" : \"中文, 数据\" }");
+  EXPECT_EQ(Run(&MainCommands::OnCompactClicked, source), platform::Utf8ToGb18030("{\"名称\" : \"中文, 数据\"}"));
+}
+
+// The command does the three replacements in one pass outside strings; on any text of valid
+// characters the result must be the one of the three Regex passes applied to each stretch between
+// string literals (a literal starts and ends with a quote, so no run of white space that the
+// replacements remove touches one), braces hidden in two-byte characters included.
+TEST_F(FormatCommandsTest, CompactEqualsTheThreeRegularExpressionReplacementsOutsideStrings) {
+  const std::string outside[] = {"{",        "}",        ",",
+                                 " ",        "\t",       "\r\n",
+                                 "\v",       "\f",       "a",
+                                 "[",        ":",        platform::Utf8ToGb18030("中"),
+                                 "\x81\x7B", "\x81\x7D", "\x81\x30\x81\x30"};
+  // What a string literal may hold besides its closing quote: the same pieces, escapes, the other
+  // quote, and a character whose second byte is a backslash.
+  std::vector<std::string> inside(std::begin(outside), std::end(outside));
+  for (const char* piece : {"\\\\", "\\\"", "\\'", "\\n", "\x81\x5C"}) inside.emplace_back(piece);
   std::mt19937 random(20261211);
+  script::Regex regex;
+  auto replaced = [&](std::string text) {
+    for (const auto& [pattern, replacement] : {std::pair{"{(\\s+)", "{"}, {",(\\s+)", ","}, {"(\\s+)}", "}"}}) {
+      EXPECT_TRUE(regex.Execute(pattern, text));
+      text = regex.Replace(replacement);
+    }
+    return text;
+  };
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    const int length = static_cast<int>(random() % 24);
-    for (int i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
-    std::string expected = text;
-    script::Regex regex;
-    for (const auto& [pattern, replacement] : {std::pair{"{(\\s+)", "{"}, {",(\\s+)", ","}, {"(\\s+)}", "}"}}) {
-      ASSERT_TRUE(regex.Execute(pattern, expected));
-      expected = regex.Replace(replacement);
+    std::string expected;
+    const int stretches = static_cast<int>(random() % 4);
+    for (int stretch = 0; stretch <= stretches; ++stretch) {
+      std::string plain;
+      for (int i = static_cast<int>(random() % 12); i > 0; --i) plain += outside[random() % std::size(outside)];
+      text += plain;
+      expected += replaced(plain);
+      if (stretch == stretches && random() % 2 == 0) break;
+      const char quote = random() % 3 == 0 ? '\'' : '"';
+      std::string literal(1, quote);
+      for (int i = static_cast<int>(random() % 8); i > 0; --i) {
+        literal += inside[random() % inside.size()];
+        if (random() % 6 == 0) literal += quote == '"' ? '\'' : '"';
+      }
+      if (stretch < stretches || random() % 2 == 0) literal += quote;  // the last one may stay open
+      text += literal;
+      expected += literal;
     }
     ASSERT_EQ(Run(&MainCommands::OnCompactClicked, text), expected) << text;
   }

@@ -54,6 +54,13 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, PathCases,
                              PathCase{Mode::E2ee, R"({"a":{"b":true}})", "a.b", "//a.b", "true"},
                              PathCase{Mode::E2ee, R"({"数据":{"名称":"值"}})", "['数据']['名称']", "//.数据.名称",
                                       "值"},
+                             // A name with spaces after an index: zy, hx and E2EE all read the converted path.
+                             PathCase{Mode::Zy, R"([1,{"object with 1 member":["a"]}])", "[1]['object with 1 member']",
+                                      "[1]object with 1 member", R"(["a"])"},
+                             PathCase{Mode::Hx, R"([1,{"object with 1 member":["a"]}])", "[1]['object with 1 member']",
+                                      "[1]object with 1 member", R"(["a"])"},
+                             PathCase{Mode::E2ee, R"([1,{"object with 1 member":["a"]}])",
+                                      "[1]['object with 1 member']", "[2]object with 1 member", R"(["a"])"},
                              // jy: the path as it is; the root gives the whole document and the path box stays empty.
                              PathCase{Mode::Jy, R"({"a":{"b":[1,"x"]}})", "", "", R"({"a":{"b":[1,"x"]}})"},
                              PathCase{Mode::Jy, R"({"a":{"b":[1,"x"]}})", "a.b[1]", "a.b[1]", R"("x")"},

@@ -18,7 +18,8 @@ TEST(CodecReader, MessagesOfFailures) {
       {"[1 2]", Utf8ToGb18030("未知的符号“2”")},
       {"[abc]", Utf8ToGb18030("未知的符号“abc”")},
       {"[,1]", Utf8ToGb18030("未知的符号“,”")},
-      {"[1e5]", Utf8ToGb18030("未知的符号“e5”")},
+      {"[1e]", Utf8ToGb18030("未知的符号“e”")},  // an exponent needs its digits
+      {"[1e+]", Utf8ToGb18030("未知的符号“e+”")},
       {"[1", Utf8ToGb18030("解析出错，JSON格式不正确")},
       {"[", Utf8ToGb18030("JSON文本格式不正确")},
       {"[\"a\nb\"]", Utf8ToGb18030("JSON文本格式不正确")},
@@ -58,7 +59,8 @@ TEST(CodecReader, AcceptedTexts) {
       {"{}xyz", "{}"},
       {"[tr ue, null, \"a\\/b\\u0041\"]", "[true,null,\"a\\/b\\\\u0041\"]"},
       {"{\"a\":xyz}", "{\"a\":}"},  // an "unknow" member writes no value
-      {"{\"\":1,\"b\":2}", "{\"b\":2}"},
+      {"{\"\":1,\"b\":2}", "{\"\":1,\"b\":2}"},  // an empty name is kept
+      {"[1e5, 1E22, 2.5e3, -1E-2, 0.10]", "[1e5,1e22,2.5e3,-1e-2,0.10]"},  // JSON numbers as written
       {"[\"\x81\\\"]", "[\"\x81\\\"]"},  // the lead byte takes the backslash with it
   };
   JsonCodec codec;
@@ -73,6 +75,9 @@ TEST(CodecReader, AcceptedTexts) {
   EXPECT_EQ(node.Member("a").TypeName(), "unknow");
   EXPECT_EQ(node.Member("n").Element(1).TypeName(), "double");
   EXPECT_EQ(node.Member("n").Element(2).TypeName(), "long");
+  node = codec.ReadJson("[1e5,2.5e3]", result);
+  EXPECT_EQ(node.Element(1).TypeName(), "long");  // a point makes a double, an exponent does not
+  EXPECT_EQ(node.Element(2).TypeName(), "double");
   JsonNode nested = codec.ReadJson(std::string(1000, '[') + std::string(1000, ']'), result);
   EXPECT_EQ(result.ok, 1);
 }
@@ -84,10 +89,14 @@ TEST(CodecReader, Tokens) {
   stream.Rewind();
   std::vector<std::string> tokens;
   for (std::string t; !(t = codec.NextToken(stream)).empty();) tokens.push_back(t);
-  EXPECT_EQ(tokens, (std::vector<std::string>{"{", "\"a\\\"\x81\"\"", ":", "-1.5", "e3true", ","}));
+  EXPECT_EQ(tokens, (std::vector<std::string>{"{", "\"a\\\"\x81\"\"", ":", "-1.5e3", "true", ","}));
   EXPECT_TRUE(codec.IsNumberToken("-1.2.3"));
   EXPECT_FALSE(codec.IsNumberToken(""));
-  EXPECT_FALSE(codec.IsNumberToken("1e5"));
+  EXPECT_TRUE(codec.IsNumberToken("1e5"));
+  EXPECT_TRUE(codec.IsNumberToken("1.5E-3"));
+  EXPECT_FALSE(codec.IsNumberToken("1e"));
+  EXPECT_FALSE(codec.IsNumberToken("1e+"));
+  EXPECT_FALSE(codec.IsNumberToken("e5"));
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ TEST(CodecWriter, PrettyLayoutIsExact) {
             "    ],\r\n"
             "    \"c\" : true,\r\n"
             "    \"d\" : null,\r\n"
-            "    \"e\" : 1.5\r\n"
+            "    \"e\" : 1.50\r\n"
             "}");
-  EXPECT_EQ(codec.Format(node, false, false, 0), R"({"a":{"x":"y\/z"},"b":[1,2],"c":true,"d":null,"e":1.5})");
+  EXPECT_EQ(codec.Format(node, false, false, 0), R"({"a":{"x":"y\/z"},"b":[1,2],"c":true,"d":null,"e":1.50})");
 }
 
 TEST(CodecWriter, LayoutCases) {
@@ -49,9 +49,11 @@ TEST(CodecWriter, LayoutCases) {
       {R"({"ab":1,"b":2})", false, true, 0, R"({"ab":1,"b":2})"},
       {R"({"a/b":1})", true, false, 0, "{\r\n    \"a\\/b\" : 1\r\n}"},
       {"[1]", true, false, 2, "        [\r\n            1\r\n        ]"},
-      {"[\"a\\tb\\nc\\u0001\\\\\"]", false, false, 0, "[\"a\\tb\\nc\x01\\\\\"]"},
+      {"[\"a\\tb\\nc\\u0001\\\\\"]", false, false, 0, "[\"a\\tb\\nc\\u0001\\\\\"]"},
       {"[\"\\b\\f\\r\\\"\"]", false, false, 0, "[\"\\b\\f\\r\\\"\"]"},
-      {"[12345678901234567, 1.0, 2.50, -0.0]", false, false, 0, "[12345678901234568,1,2.5,-0]"},
+      // JSON numbers as written; the reader's other forms through a double.
+      {"[12345678901234567, 1.0, 2.50, -0.0]", false, false, 0, "[12345678901234567,1.0,2.50,-0.0]"},
+      {"[.5, 007, 1-2, -, -.5, 01.5]", false, false, 0, "[0.5,7,1,0,-0.5,1.5]"},
       {R"({"x":1,"x":2})", false, false, 0, R"({"x":1})"},
   };
   JsonCodec codec;
@@ -112,7 +114,7 @@ TEST(CodecWriter, EscapingBothWays) {
     EXPECT_EQ(t, c.out);
   }
   std::string all = "\\\"/\r\n\t\b\f\x01";
-  EXPECT_EQ(codec.QuoteText(all), "\"\\\\\\\"\\/\\r\\n\\t\\b\\f\x01\"");
+  EXPECT_EQ(codec.QuoteText(all), "\"\\\\\\\"\\/\\r\\n\\t\\b\\f\\u0001\"");
 }
 
 TEST(CodecWriter, SortTextsByCharacterCode) {

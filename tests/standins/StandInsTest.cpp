@@ -184,6 +184,32 @@ TEST(E2eeList, AnswersPathsWithOneBasedIndexes) {
   EXPECT_EQ(list.Text("[3]"), "");
 }
 
+// A name right after an index, without a dot, is a member of the element: the path the bracket
+// conversion gives for a name holding spaces reads as in the zy dialect.
+TEST(StandIns, NameDirectlyAfterAnIndex) {
+  const char* const doc = R"([1,{"object with 1 member":["a"],"b":{"c":[2,{"d":3}]}}])";
+  struct Case {
+    const char* cometPath;  // 0-based indexes
+    const char* listPath;   // 1-based indexes
+    const char* text;
+  } cases[] = {
+      {"[1]object with 1 member", "[2]object with 1 member", R"(["a"])"},
+      {"[1]object with 1 member[0]", "[2]object with 1 member[1]", "a"},
+      {"[1]b.c[1]d", "//[2]b.c[2]d", "3"},
+      {"[1]b[0]", "[2]b[1]", ""},  // an index on an object
+      {"[0]x", "[1]x", ""},        // a name on a number
+      {"[1]missing", "[2]missing", ""},
+  };
+  CometJson comet;
+  E2eeList list;
+  ASSERT_TRUE(comet.Parse(doc));
+  ASSERT_TRUE(list.LoadJson(doc, true, true));
+  for (const auto& c : cases) {
+    EXPECT_EQ(comet.Query(c.cometPath).TextValue(), c.text) << c.cometPath;
+    EXPECT_EQ(list.Text(c.listPath), c.text) << c.listPath;
+  }
+}
+
 TEST(E2eeStore, LoadsOnlyItsOwnKindOfTopLevelValue) {
   struct Case {
     const char* text;

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"[0,-0,007,.5,-.5,1-2,15,1.5,1e+5,1E-5]", "[0,-0,007,.5,-.5,1-2,15,1.5,1e+5,1e-5]", ""},
                       ParseCase{"[-]", "[-]", ""}, ParseCase{"15", "15", ""}, ParseCase{"1.5", "1.5", ""},
                       ParseCase{"1e+5", "1e+5", ""}, ParseCase{"1.5E-3", "1.5e-3", ""},
+                      // The exponent's sign may be left out, as in JSON.
+                      ParseCase{"[1e5,1E22,2.5e3,-1E-2,0e0]", "[1e5,1e22,2.5e3,-1e-2,0e0]", ""},
                       // A comment right after the digits: the number's text is its digits.
                       ParseCase{"[15/*x*/]", "[15]", ""}, ParseCase{"[1.5/*x*/]", "[1.5]", ""}));
 
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"{\"a\": /*x*/ 1}", "{}", "对象格式错误(1:13)"},
         ParseCase{"{\"a\":1", "{a:1}", "对象定义格式不完整(1:7)"}, ParseCase{"{\"a\"", "{}", "对象定义格式不完整(1:5)"},
         ParseCase{"[1", "[1]", "数组定义格式不完整(1:3)"}, ParseCase{"[.]", "[]", "解析数值出错(1:3)"},
-        ParseCase{"[5.]", "[]", "解析数值出错(1:4)"}, ParseCase{"[1e5]", "[]", "解析数值出错(1:4)"},
+        ParseCase{"[5.]", "[]", "解析数值出错(1:4)"}, ParseCase{"[1ex]", "[]", "解析数值出错(1:4)"},
         ParseCase{"-", "<empty>", "解析数值出错(1:2)"}, ParseCase{"1e+", "<empty>", "解析数值出错(1:4)"},
         ParseCase{"1.", "<empty>", "解析数值出错(1:3)"}, ParseCase{"1-", "<empty>", "解析数值出错(1:3)"},
         ParseCase{"1e", "<empty>", "解析数值出错(1:3)"}, ParseCase{"[1e+x]", "[]", "解析数值出错(1:5)"},
@@ -97,7 +99,9 @@ TEST(JsonDocParse, NumberKindsAndTypes) {
   for (const Case& c :
        {Case{"1", DocType::Integer, NumberKind::Integer}, Case{"-1.25", DocType::Decimal, NumberKind::Decimal},
         Case{"1e+5", DocType::Integer, NumberKind::IntegerWithExponent},
-        Case{"1.5E-3", DocType::Decimal, NumberKind::DecimalWithExponent}}) {
+        Case{"1.5E-3", DocType::Decimal, NumberKind::DecimalWithExponent},
+        Case{"1e5", DocType::Integer, NumberKind::IntegerWithExponent},
+        Case{"2.5e3", DocType::Decimal, NumberKind::DecimalWithExponent}}) {
     JsonDoc doc;
     ASSERT_TRUE(doc.ParseText(c.text)) << c.text;
     EXPECT_EQ(doc.Value(1)->type, c.type) << c.text;

@@ -34,15 +34,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StringCase{"\"a\\\"b\"", "a\"b"}, StringCase{"\"\\/\"", "/"}, StringCase{"\"\\t\"", "\t"},
                       StringCase{"\"\"", ""}, StringCase{"\"\\\\\\b\\f\\n\\r\"", "\\\b\f\n\r"},
                       StringCase{"\"raw\ttab\"", "raw\ttab"}, StringCase{"\"\\u0041\\u00e9\"", Gb("Aé")},
-                      StringCase{"\"\\u00E9\"", Gb("é")}, StringCase{"\"a\\u0000b\"", "ab"},
-                      StringCase{"\"x\\u4e2dy\"", Gb("x中y")},
+                      StringCase{"\"\\u00E9\"", Gb("é")},
+                      // U+0000 would end the text: its escape stays as written.
+                      StringCase{"\"a\\u0000b\"", "a\\u0000b"}, StringCase{"\"x\\u4e2dy\"", Gb("x中y")},
                       // A second byte 0x5C is not a backslash.
                       StringCase{"\"\x81\\\"", "\x81\\"}, StringCase{Gb("\"中文\\n\""), Gb("中文\n")},
-                      // Surrogate pairs become one four-byte character; a lone half is "?".
+                      // Surrogate pairs become one four-byte character; a lone half keeps its
+                      // escape as written (digits in lower case).
                       StringCase{"\"\\ud83d\\ude00\"", Gb("😀")}, StringCase{"\"\\uD83D\\uDE00!\"", Gb("😀!")},
-                      StringCase{"\"\\udbff\\udfff\"", Gb("\U0010FFFF")}, StringCase{"\"\\ud83dx\"", "?x"},
-                      StringCase{"\"\\ude00\"", "?"}, StringCase{"\"\\ud83d\\u0041\"", "?A"},
-                      StringCase{"\"\\ud83d\\ud83d\\ude00\"", Gb("?😀")},
+                      StringCase{"\"\\udbff\\udfff\"", Gb("\U0010FFFF")}, StringCase{"\"\\ud83dx\"", "\\ud83dx"},
+                      StringCase{"\"\\uDE00\"", "\\ude00"}, StringCase{"\"\\ud83d\\u0041\"", "\\ud83dA"},
+                      StringCase{"\"\\ud83d\\ud83d\\ude00\"", Gb("\\ud83d😀")},
                       StringCase{"\"\\u0080\\uffff\"", Gb("\u0080\uffff")}));
 
 // A lead byte takes the next byte along, whatever it is: in a run of lead-range bytes they pair

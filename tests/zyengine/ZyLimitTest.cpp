@@ -1,0 +1,51 @@
+// The text written under a limit: a prefix of the whole text, cut at a character boundary, and
+// the writing stops there even where the whole text would be far too big to build.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/CodePage.h"
+#include "zyengine/ZyJson.h"
+
+namespace qoxa::zy {
+namespace {
+
+// Every limit from nothing to the whole text, over ASCII, two- and four-byte characters and
+// the pretty layout's line breaks and tabs.
+TEST(TextLimit, EveryLimitGivesAPrefixOfWholeCharacters) {
+  ZyJson doc;
+  ASSERT_EQ(doc.Parse(platform::Utf8ToGb18030(R"({"名称":["中文😀", {"k":"a\"b"}], "n":1.50, "t":true})")), 1);
+  for (const bool pretty : {false, true}) {
+    const std::string whole = doc.ToText("", pretty);
+    for (size_t limit = 0; limit <= whole.size() + 1; ++limit) {
+      bool truncated = false;
+      const std::string text = doc.ToText("", pretty, true, limit, truncated);
+      EXPECT_EQ(truncated, limit < whole.size()) << limit;
+      EXPECT_EQ(text, whole.substr(0, text.size())) << limit;
+      EXPECT_LE(text.size(), limit) << limit;
+      // Cut where a character starts: the rest of the text converts on its own.
+      EXPECT_EQ(platform::Gb18030ToUtf8(text) + platform::Gb18030ToUtf8(whole.substr(text.size())),
+                platform::Gb18030ToUtf8(whole))
+          << limit;
+    }
+  }
+}
+
+// A document nested 100,000 levels deep writes about five billion tabs when pretty: under a
+// limit of one megabyte the writing ends at once.
+TEST(TextLimit, DeepDocumentStopsAtTheLimit) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += R"({"a":)";
+  text += "1";
+  text.append(100000, '}');
+  ZyJson doc;
+  ASSERT_EQ(doc.Parse(text), 1);
+  bool truncated = false;
+  const std::string written = doc.ToText("", true, true, size_t{1} << 20, truncated);
+  EXPECT_TRUE(truncated);
+  EXPECT_EQ(written.size(), size_t{1} << 20);  // tabs fill it up to the last byte
+  EXPECT_TRUE(written.starts_with("{\r\n\t\"a\":{\r\n\t\t\"a\":{"));
+}
+
+}  // namespace
+}  // namespace qoxa::zy

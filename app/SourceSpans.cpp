@@ -154,7 +154,7 @@ std::optional<size_t> SourceSpans::StartOf(int node) const {
     return container != nullptr ? std::optional<size_t>(container->open) : std::nullopt;
   }
   // Positions are 1-based; a string's start is its first byte after the quote.
-  if (value->start < 1) return std::nullopt;
+  if (value->start < (value->type == DocType::String ? 2 : 1)) return std::nullopt;
   const size_t first = static_cast<size_t>(value->start) - 1;
   return value->type == DocType::String ? first - 1 : first;
 }

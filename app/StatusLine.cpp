@@ -25,6 +25,8 @@ std::string SizeText(size_t bytes) {
 // "1.2 MB，3 行": the size in bytes of the text as held (GB18030) and its lines; nothing for an
 // empty text.
 void MainCommands::ShowSourceFacts() {
+  // The current item's place holds only in the text imported.
+  if (!SourceIsImported()) window_.SetStatus(StatusPart::Item, {});
   const size_t length = window_.TextLength(EditBox::Source);
   if (length == 0) {
     window_.SetStatus(StatusPart::Source, {});

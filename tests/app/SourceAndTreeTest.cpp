@@ -47,6 +47,8 @@ TEST(SourceAndTree, SelectingAnItemMarksItsValueAsWritten) {
 
   // Once the text is edited the places no longer hold: nothing is marked.
   w.window.SetText(EditBox::Source, w.window.Text(EditBox::Source) + " ");
+  w.commands.OnSourceTextChanged();  // as the window runs it after an edit
+  EXPECT_EQ(w.window.Status(StatusPart::Item), "");
   w.window.SetCurrentItem(0);
   EXPECT_EQ(w.window.SourceMark(), HeadlessServices::Mark{});
   EXPECT_EQ(w.window.Status(StatusPart::Item), "");

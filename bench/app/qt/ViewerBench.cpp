@@ -78,9 +78,24 @@ void BM_FindNextOverAMillionItems(benchmark::State& state) {
 const bool kFindTargets = bench::SetTargets("BM_FindNextOverAMillionItems", {{"find_max_s", Want::AtMost, 1.0}});
 BENCHMARK(BM_FindNextOverAMillionItems)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Everything below the root opened at once, then a scroll to the middle and to the end.
+// A thousand arrays of a thousand numbers: a root with a million descendants below it.
+const std::string& MillionDescendants() {
+  static const std::string text = [] {
+    std::string t = "[";
+    for (int i = 0; i < 1000; ++i) {
+      t += i > 0 ? ",[" : "[";
+      for (int j = 0; j < 1000; ++j) t += j > 0 ? ",1" : "1";
+      t += "]";
+    }
+    return t + "]";
+  }();
+  return text;
+}
+
+// Everything below the root opened at once (0: the 50 MB document, 1: a million descendants),
+// then a scroll to the end.
 void BM_ExpandAllBelowRoot(benchmark::State& state) {
-  auto window = ImportedWindow(bench::FiftyMegabyteDocument());
+  auto window = ImportedWindow(state.range(0) == 0 ? bench::FiftyMegabyteDocument() : MillionDescendants());
   auto* tree = window->findChild<QTreeView*>(QStringLiteral("解析结果树形框"));
   double worst = 0;
   double scroll = 0;
@@ -98,12 +113,13 @@ void BM_ExpandAllBelowRoot(benchmark::State& state) {
     Settle(*window);
     scroll = std::max(scroll, SecondsSince(scrolled));
   }
+  state.SetLabel(state.range(0) == 0 ? "50 MB document" : "a million descendants");
   state.counters["items"] = window->TreeItemCount();
   state.counters["expand_max_s"] = worst;
   state.counters["scroll_to_end_s"] = scroll;
 }
 const bool kExpandTargets = bench::SetTargets("BM_ExpandAllBelowRoot", {{"expand_max_s", Want::AtMost, 1.0}});
-BENCHMARK(BM_ExpandAllBelowRoot)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandAllBelowRoot)->DenseRange(0, 1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Items spread over the 50 MB document: the root, the first ones, the middle, the last.
 std::vector<int> SpreadItems(int count) { return {0, 1, 2, 5, count / 3, count / 2, count - 2, count - 1}; }

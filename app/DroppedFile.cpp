@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/MappedFile.h"
+#include "platform/SystemInfo.h"
 
 namespace qoxa::app {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
-// Lookup tables for GB18030, built once per process from the system's iconv tables (completed
-// where those leave a character without a code, so that every Unicode scalar value has one), so
-// that the hot conversions run as table lookups instead of one iconv call stream per text.
+// Lookup tables for GB18030, built once per process from the system's converter
+// (SystemGb18030Decoder; completed where it leaves a character without a code, so that every
+// Unicode scalar value has one), so that the hot conversions run as table lookups instead of
+// calls of the system's converter.
 #include <cstdint>
 
 namespace qoxa::platform {

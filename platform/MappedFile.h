@@ -28,8 +28,4 @@ class MappedFile {
   std::string read_;  // the bytes of a file that could not be mapped
 };
 
-// The most memory a text may take: what the system reports as available (its physical memory
-// when it reports nothing).
-unsigned long long AvailableMemoryBytes();
-
 }  // namespace qoxa::platform

@@ -1,4 +1,4 @@
-// The Linux side of MappedFile: mmap, and /proc/meminfo for the memory available.
+// The Linux side of MappedFile: mmap, and read(2) for what cannot be mapped.
 #include "platform/MappedFile.h"
 
 #include <fcntl.h>
@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -22,23 +21,6 @@ struct Descriptor {
 };
 
 }  // namespace
-
-unsigned long long AvailableMemoryBytes() {
-  if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kilobytes = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, meminfo) != nullptr) {
-      found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-    }
-    std::fclose(meminfo);
-    if (found) return kilobytes * 1024;
-  }
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return ~0ULL;
-  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
-}
 
 bool MappedFile::Open(const std::string& fileName, unsigned long long limit) {
   Close();

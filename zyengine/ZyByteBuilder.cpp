@@ -3,24 +3,19 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
+#include "platform/SystemInfo.h"
+#include "platform/VirtualMemory.h"
 
 namespace qoxa::zy {
 
 namespace {
 
-#if defined(__linux__)
 // From this size on the buffer is a mapping of its own, which grows by remapping its pages instead
 // of copying them. The program serves large blocks from its heap (platform/HeapReuse.h), where
 // realloc would copy the whole text at every doubling.
 constexpr size_t kMappedFrom = 8 << 20;
-constexpr size_t kPage = 4096;
-#endif
 
 }  // namespace
 
@@ -30,12 +25,12 @@ bool ZyByteBuilder::Grow(size_t needed) {
   if (wanted < 256) wanted = 256;
   if (wanted > limit_) wanted = limit_;
   if (wanted > allocated_) {
-#if defined(__linux__)
     if (wanted >= kMappedFrom) {
-      const size_t size = (wanted + kPage - 1) / kPage * kPage;
-      void* grown = mapped_ ? mremap(buffer_, allocated_, size, MREMAP_MAYMOVE)
-                            : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (grown == MAP_FAILED) throw std::bad_alloc();
+      const size_t page = platform::PageBytes();
+      const size_t size = (wanted + page - 1) / page * page;
+      void* grown = mapped_ ? platform::GrowPages(buffer_, allocated_, size)
+                            : platform::MapPages(size, platform::PagesPresent::OnFirstUse);
+      if (!grown) throw std::bad_alloc();
       if (!mapped_) {
         if (length_) std::memcpy(grown, buffer_, length_);
         std::free(buffer_);
@@ -44,7 +39,6 @@ bool ZyByteBuilder::Grow(size_t needed) {
       buffer_ = static_cast<char*>(grown);
       allocated_ = size;
     }
-#endif
     if (wanted > allocated_) {
       auto* grown = static_cast<char*>(std::realloc(buffer_, wanted));
       if (!grown) throw std::bad_alloc();
@@ -57,12 +51,10 @@ bool ZyByteBuilder::Grow(size_t needed) {
 }
 
 void ZyByteBuilder::Free() {
-#if defined(__linux__)
   if (mapped_) {
-    munmap(buffer_, allocated_);
+    platform::UnmapPages(buffer_, allocated_);
     return;
   }
-#endif
   std::free(buffer_);
 }
 

@@ -5,9 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/VirtualMemory.h"
 
 namespace qoxa::zy {
 namespace {
@@ -30,23 +28,20 @@ void* MallocOrThrow(size_t bytes) {
   return p;
 }
 
-// Slabs start on a page boundary (their sizes are whole pages), so that every page can name its heap.
-void* PageAlignedOrThrow(size_t bytes) {
-  void* p = std::aligned_alloc(4096, bytes);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
+// Slabs start on a page boundary (their sizes are whole pages), so that every page can name its
+// heap. Aligned operator new rather than std::aligned_alloc, which not every C library has.
+constexpr std::align_val_t kSlabAlignment{4096};
+void* PageAlignedOrThrow(size_t bytes) { return ::operator new(bytes, kSlabAlignment); }
 
 // Big slabs are mapped with their pages made present at once: one call instead of a page fault
 // for every 4 KB page as the slab fills (the pages are written right away anyway).
 constexpr size_t kMappedSlabBytes = size_t{256} << 10;
 
-#if defined(__linux__) && defined(MAP_POPULATE) && defined(MADV_FREE)
 // Big slabs of released documents are kept for the next document instead of being unmapped:
 // the zy lookups parse the whole text again on every selection, and fresh pages cost a page fault
 // and a cleared page each, far more than the parse writes into them. Kept slabs have their pages
-// marked free (MADV_FREE), so the kernel takes them back when memory runs short; a slab whose
-// pages are still there is written again without faults. At most kKeptLimit bytes are kept.
+// marked unused, so the system takes them back when memory runs short; a slab whose pages are
+// still there is written again without faults. At most kKeptLimit bytes are kept.
 class SlabPool {
  public:
   void* Take(size_t bytes) {
@@ -65,7 +60,7 @@ class SlabPool {
     if (kept_ + bytes > kKeptLimit) return false;
     slabs_.push_back({slab, bytes});
     kept_ += bytes;
-    madvise(slab, bytes, MADV_FREE);
+    platform::MarkPagesUnused(slab, bytes);
     return true;
   }
 
@@ -89,8 +84,8 @@ SlabPool& Pool() {
 void* NewSlab(size_t bytes) {
   if (bytes >= kMappedSlabBytes) {
     if (void* kept = Pool().Take(bytes)) return kept;
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    void* p = platform::MapPages(bytes, platform::PagesPresent::AtOnce);
+    if (!p) throw std::bad_alloc();
     return p;
   }
   return PageAlignedOrThrow(bytes);
@@ -98,15 +93,11 @@ void* NewSlab(size_t bytes) {
 
 void FreeSlab(void* slab, size_t bytes) {
   if (bytes >= kMappedSlabBytes) {
-    if (!Pool().Keep(slab, bytes)) munmap(slab, bytes);
+    if (!Pool().Keep(slab, bytes)) platform::UnmapPages(slab, bytes);
     return;
   }
-  std::free(slab);
+  ::operator delete(slab, kSlabAlignment);
 }
-#else
-void* NewSlab(size_t bytes) { return PageAlignedOrThrow(bytes); }
-void FreeSlab(void* slab, size_t) { std::free(slab); }
-#endif
 
 }  // namespace
 

@@ -8,12 +8,13 @@
 #include <js/Realm.h>
 #include <jsapi.h>
 #include <jsfriendapi.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
+
+#include "platform/SystemInfo.h"
 
 namespace qoxa::script::detail {
 namespace {
@@ -49,13 +50,8 @@ class Engine {
 // Room left for the engine's own stack checks: the thread's stack less a margin for the
 // native frames between two checks (ours included).
 size_t StackQuotaForThisThread() {
-  size_t stackSize = 8u << 20;
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    size_t size = 0;
-    if (pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) stackSize = size;
-    pthread_attr_destroy(&attr);
-  }
+  size_t stackSize = platform::CurrentThreadStackBytes();
+  if (stackSize == 0) stackSize = 8u << 20;  // the usual default, when the system does not tell
   constexpr size_t kMargin = 256u << 10;
   return stackSize > 2 * kMargin ? stackSize - kMargin : stackSize / 2;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Facts about the machine and the calling thread that the program sizes its work by.
+#include <cstddef>
+
+namespace qoxa::platform {
+
+// The size of a page of memory, in bytes.
+size_t PageBytes();
+
+// The machine's physical memory in bytes; 0 when the system does not tell.
+unsigned long long PhysicalMemoryBytes();
+
+// The most memory a text may take: what the system reports as available, else its physical
+// memory, else no limit (the largest value).
+unsigned long long AvailableMemoryBytes();
+
+// The size of the calling thread's stack in bytes; 0 when the system does not tell.
+size_t CurrentThreadStackBytes();
+
+}  // namespace qoxa::platform

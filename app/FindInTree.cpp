@@ -62,4 +62,24 @@ void MainCommands::OnFindClicked() {
   window_.SetCaption(PushButton::Find, platform::Utf8ToGb18030("寻找文本"));
 }
 
+// Find next (Enter in the find box, F3) and previous (Shift+F3): the nearest item after (before)
+// the current one whose label contains the find text, going round at the end; from the first
+// (last) item when none is current. The current item itself is the last one looked at.
+void MainCommands::OnFindNext(bool backwards) {
+  const int count = window_.TreeItemCount();
+  const std::string findText = window_.Text(EditBox::Find);
+  const int current = window_.CurrentItem();
+  const int step = backwards ? -1 : 1;
+  int at = current < 0 ? (backwards ? count - 1 : 0) : current + step;
+  for (int looked = 0; looked < count; ++looked, at += step) {
+    at = (at % count + count) % count;
+    if (LabelContains(window_.TreeLabel(at), findText)) {
+      ShowNotice({});
+      window_.SetCurrentItem(at);  // runs node selection
+      return;
+    }
+  }
+  ShowNotice(platform::Utf8ToGb18030("未找到"));
+}
+
 }  // namespace qoxa::app

@@ -1,5 +1,7 @@
 // The format and compact commands: pretty-print the source box through the codec, or remove the
 // white space after "{" and "," and before "}".
+#include <algorithm>
+
 #include "app/FormatWork.h"
 #include "app/MainCommands.h"
 #include "formatengine/JsonCodec.h"
@@ -24,8 +26,8 @@ std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, st
   const platform::ProgressStep readStep = progress.Part(0, kReadShare);
   const bool ok = doc.ParseOwnedText(std::move(source), false, nullptr, &readStep);
   if (progress.Cancelled()) return std::nullopt;
-  if (!ok) return FormattedText{};
-  FormattedText formatted{true, {}};
+  if (!ok) return FormattedText{false, {}, doc.Error()};
+  FormattedText formatted{true, {}, {}};
   const platform::ProgressStep writeStep = progress.Part(kReadShare, 1);
   if (!codec.FormatDocument(doc, formatted.text, write, &writeStep)) return std::nullopt;
   progress.Report(1, 1);
@@ -44,10 +46,16 @@ std::optional<std::string> CompactSourceText(std::string_view source, const plat
 void MainCommands::OnFormatClicked() {
   std::optional<FormattedText> formatted = FormatSourceText(*codec_, window_.TextForKeeps(EditBox::Source));
   if (!formatted->ok) {
+    // Besides the box, the status line says why and where.
+    const tree::DocError& error = formatted->error;
+    ShowNotice(platform::Utf8ToGb18030("格式化失败：") + tree::ErrorText(error), StatusTone::Error,
+               static_cast<size_t>(std::max(error.position, 1) - 1));
     window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
     return;
   }
+  ShowNotice({});
   window_.AdoptText(EditBox::Source, std::move(formatted->text));
+  ShowSourceFacts();
 }
 
 bool MainCommands::FormatSourceBoxTo(const std::function<void(std::string&)>& write) {
@@ -65,6 +73,7 @@ void MainCommands::OnCompactClicked() {
   std::optional<std::string> compact = CompactSourceText(window_.TextView(EditBox::Source, buffer));
   std::string().swap(buffer);
   window_.AdoptText(EditBox::Source, std::move(*compact));
+  ShowSourceFacts();
 }
 
 }  // namespace qoxa::app

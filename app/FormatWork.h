@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/WorkProgress.h"
+#include "treeengine/DocMessages.h"
 
 namespace qoxa::format {
 class JsonCodec;
@@ -14,10 +15,12 @@ class JsonCodec;
 
 namespace qoxa::app {
 
-// The pretty-printed text; `ok` false when the text cannot be read as JSON.
+// The pretty-printed text; `ok` false when the text cannot be read as JSON, `error` then says
+// why and where.
 struct FormattedText {
   bool ok = false;
   std::string text;
+  tree::DocError error;
 };
 
 // Formats `source`, which the tree document reading it takes over. With `write`, the new text is

@@ -1,5 +1,6 @@
 #include "app/HeadlessServices.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -22,6 +23,8 @@ std::string HeadlessServices::Text(EditBox box) const { return texts_[Index(box)
 
 void HeadlessServices::SetText(EditBox box, std::string_view text) {
   texts_[Index(box)].assign(text);
+  carets_[Index(box)] = 0;
+  if (box == EditBox::Source) sourceMark_ = {};
   ++revisions_[Index(box)];
   if (allSelected_ == static_cast<int>(box)) allSelected_ = -1;  // a new text drops the selection
 }
@@ -49,6 +52,21 @@ void HeadlessServices::FocusAndSelectAll(EditBox box) {
   focused_ = static_cast<int>(box);
   allSelected_ = static_cast<int>(box);
   treeHasFocus_ = false;
+}
+
+void HeadlessServices::SetStatus(StatusPart part, std::string_view text, StatusTone tone) {
+  status_[Index(part)].assign(text);
+  tones_[Index(part)] = tone;
+}
+
+void HeadlessServices::SetCaret(EditBox box, size_t offset) {
+  carets_[Index(box)] = std::min(offset, texts_[Index(box)].size());
+  focused_ = static_cast<int>(box);
+  treeHasFocus_ = false;
+}
+
+void HeadlessServices::MarkText(EditBox box, size_t from, size_t to) {
+  if (box == EditBox::Source) sourceMark_ = from < to ? Mark{from, to} : Mark{};
 }
 
 void HeadlessServices::DropSelection(EditBox box) {

@@ -55,6 +55,11 @@ class HeadlessServices : public WindowServices {
   void Expand(int position) override;
   void FocusTree() override;
 
+  void SetStatus(StatusPart part, std::string_view text, StatusTone tone = StatusTone::Plain) override;
+  size_t CaretOffset(EditBox box) const override { return carets_[static_cast<size_t>(box)]; }
+  void SetCaret(EditBox box, size_t offset) override;
+  void MarkText(EditBox box, size_t from, size_t to) override;
+
   void ShowMessage(std::string_view text, std::string_view title) override;
   void SetClipboardText(std::string_view text) override;
   void DispatchPendingEvents() override;
@@ -72,6 +77,15 @@ class HeadlessServices : public WindowServices {
   bool AllSelected(EditBox box) const { return allSelected_ == static_cast<int>(box); }
   bool TreeHasFocus() const { return treeHasFocus_; }
   int DispatchCount() const { return dispatchCount_; }
+  const std::string& Status(StatusPart part) const { return status_[static_cast<size_t>(part)]; }
+  StatusTone Tone(StatusPart part) const { return tones_[static_cast<size_t>(part)]; }
+  struct Mark {
+    size_t from = 0;
+    size_t to = 0;
+    bool operator==(const Mark&) const = default;
+  };
+  // The source box's highlight (empty: none).
+  Mark SourceMark() const { return sourceMark_; }
 
   // Raised when the current item changes (the window wires it to node selection).
   std::function<void()> onCurrentItemChanged;
@@ -93,6 +107,10 @@ class HeadlessServices : public WindowServices {
   std::vector<Message> messages_;
   std::string clipboard_;
   int dispatchCount_ = 0;
+  std::array<std::string, 4> status_;
+  std::array<StatusTone, 4> tones_{};
+  std::array<size_t, 4> carets_{};
+  Mark sourceMark_;
   bool handOverSource_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/MainCommands.h"
 
+#include "app/SourceSpans.h"
 #include "formatengine/JsonCodec.h"
 
 namespace qoxa::app {

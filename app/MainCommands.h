@@ -1,9 +1,11 @@
 #pragma once
 // The commands of the main window: every event handler, written against WindowServices so that
 // the Qt window, the tests and the command-line tool run exactly the same code.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,19 @@ class JsonCodec;
 }
 
 namespace qoxa::app {
+
+class SourceSpans;
+
+// What the tree's context menu copies of an item.
+enum class ItemText {
+  ModePath,   // the path as the checked Mode shows it in the path box
+  ModeValue,  // the value as the Mode's engine shows it in the result box
+  Label,
+  JyPath,  // the path in each Mode's dialect
+  ZyPath,
+  HxPath,
+  E2eePath,
+};
 
 class MainCommands {
  public:
@@ -68,11 +83,27 @@ class MainCommands {
   bool FormatSourceBoxTo(const std::function<void(std::string&)>& write);
   void OnCompactClicked();
 
+  // The tree and the source text in step (SourceAndTree.cpp): the current item's value is
+  // marked in the source box while the text is the one imported; Ctrl+Enter in the source box
+  // makes the item of the innermost value at the caret current.
+  void OnSelectItemAtCaret();
+  // The item of the innermost value at a source offset (-1: none, or the text is not the one
+  // imported), and the marking of an item's value (node selection runs it for the current item).
+  int ItemAtSourceOffset(size_t offset);
+  void MarkItemInSource(int item);
+  // Copies a text of the item to the clipboard (the tree's context menu, Ctrl+C).
+  void CopyItemText(int item, ItemText what);
+
   // Find in tree (FindInTree.cpp)
   void OnFindClicked();
+  void OnFindNext(bool backwards);
 
   // Escape decoding of the source text (SourceTextChanged.cpp)
   void OnSourceTextChanged();
+
+  // The status line (StatusLine.cpp): a click on the notice moves the source box's caret to the
+  // place the notice names, when it names one.
+  void OnNoticeClicked();
 
   // The checked radio button (jy when none is checked).
   Mode CheckedMode() const;
@@ -82,6 +113,18 @@ class MainCommands {
   SelectionCache& SelectionEngines() { return selectionCache_; }
 
  private:
+  // The tree and the source text in step (SourceAndTree.cpp).
+  void StartImportClock();
+  void ShowImportOutcome(std::shared_ptr<const TreeItems> items);
+  bool SourceIsImported() const;
+  const SourceSpans* Spans();
+  TextReader SourceReader() const;
+  void ShowSelectionNotice(const std::string& rejected);
+  void RecordSelectionShown(int item);
+
+  void ShowSourceFacts();
+  void ShowNotice(std::string_view text, StatusTone tone = StatusTone::Plain, std::optional<size_t> place = {});
+
   WindowServices& window_;
   ItemPaths pathTable_;
   std::string pathBuffer_;  // node selection's path, reused from one selection to the next
@@ -90,6 +133,23 @@ class MainCommands {
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again
   WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
   SelectionCache selectionCache_;
+  std::optional<size_t> noticePlace_;  // the source offset the notice names
+  bool selectionNotice_ = false;       // the notice is node selection's: its engine could not read the text
+  // The last import: its items, the source box's revision it read, when it began, and where its
+  // values stand in the text (found when first asked for).
+  std::shared_ptr<const TreeItems> importedItems_;
+  uint64_t importRevision_ = 0;
+  std::chrono::steady_clock::time_point importStarted_;
+  std::unique_ptr<SourceSpans> spans_;
+  // What node selection left: for which item, at which revisions of the path and result boxes.
+  struct Shown {
+    int item = -1;
+    uint64_t path = 0;
+    uint64_t result = 0;
+  } shown_;
 };
+
+// A byte count as the status line shows it: "512 B", "12.3 KB", "1.2 MB".
+std::string SizeText(size_t bytes);
 
 }  // namespace qoxa::app

@@ -6,6 +6,7 @@
 #include "app/DroppedFile.h"
 #include "app/MainCommands.h"
 #include "app/text/EscapeDecoding.h"
+#include "platform/CodePage.h"
 #include "platform/HeapReuse.h"
 
 namespace qoxa::app {
@@ -23,8 +24,10 @@ void MainCommands::OnWindowCreated() {
 
 void MainCommands::OnFileDropped(const std::string& fileName) {
   std::string text;
-  ReadDroppedText(fileName, text);  // unreadable: an empty source box
+  const bool read = ReadDroppedText(fileName, text);  // unreadable: an empty source box
   LoadDroppedText(std::move(text));
+  // Besides the empty box, the status line says why.
+  ShowNotice(read ? std::string() : platform::Utf8ToGb18030("无法读取文件：" + fileName), StatusTone::Error);
 }
 
 void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
@@ -52,6 +55,7 @@ void MainCommands::LoadDroppedText(std::string text) {
   // The change is handled: the next edit's handling starts from this text.
   window_.TakeTextChange(EditBox::Source);
   sourceFacts_.Forget();
+  ShowSourceFacts();
 }
 
 void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {
@@ -73,6 +77,8 @@ void MainCommands::OnClearClicked() {
   window_.SetChecked(RadioButton::Jy, true);
   window_.ClearTree();
   selectionCache_.Clear();
+  for (StatusPart part : {StatusPart::Source, StatusPart::Import, StatusPart::Item}) window_.SetStatus(part, {});
+  ShowNotice({});
   platform::ReturnFreedMemory();  // the big texts are gone: their memory need not wait for the next one
 }
 

@@ -38,59 +38,57 @@ void UseDottedNames(WindowServices& window) {
   window.SetText(EditBox::Path, ConvertBrackets(window.Text(EditBox::Path)));
 }
 
-void SelectInZy(WindowServices& window, SelectionCache& engines) {
+// Each Mode's selection answers the message it showed when its engine could not read the source
+// text, and "" when it could.
+std::string SelectInZy(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   if (const zy::ZyJson* document = engines.Zy()) {
     window.AdoptText(EditBox::Result, ZyResultText(*document, window.Text(EditBox::Path), true));
-  } else {
-    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
+    return {};
   }
+  window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
+  return UnreadableSourceMessage(Mode::Zy);
 }
 
-void SelectInHx(WindowServices& window, SelectionCache& engines) {
+std::string SelectInHx(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   if (const standins::CometJson* document = engines.Hx()) {
     const standins::CometJson value = document->Query(window.Text(EditBox::Path));
     window.AdoptText(EditBox::Result, value.TextValue());
-  } else {
-    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
+    return {};
   }
+  window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
+  return UnreadableSourceMessage(Mode::Hx);
 }
 
 // E2EE counts elements from 1, and a path into a key-value table that goes deeper than one name
 // starts with "//".
-void SelectInE2ee(WindowServices& window, SelectionCache& engines) {
+std::string SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   const bool list = engines.Source().starts_with('[');
   const standins::E2eeStore* store = engines.E2ee();
   if (store == nullptr) {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::E2ee));
-    return;
+    return UnreadableSourceMessage(Mode::E2ee);
   }
   script::Regex regex;
-  const std::string path = window.Text(EditBox::Path);
-  if (list) {
-    window.SetText(EditBox::Path, RaiseElementIndexes(path, regex));
-  } else if (Contains(path, "[")) {
-    window.SetText(EditBox::Path, "//" + RaiseElementIndexes(path, regex));
-  } else if (Contains(path, ".")) {
-    window.SetText(EditBox::Path, "//" + path);
-  }
+  window.SetText(EditBox::Path, E2eePath(window.Text(EditBox::Path), list, regex));
   window.AdoptText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
+  return {};
 }
 
 // jy reads the path as written; when that finds nothing, the path is tried again with its names
 // in brackets: a.b as a['b'], then a bare name a as ['a']. A parse or lookup stopped by a limit
 // shows the limit's message, so no fallback runs after it.
-void SelectInJy(WindowServices& window, SelectionCache& engines) {
+std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   const SelectionCache::JyDocument document = engines.Jy();
   if (document.client == nullptr) {
     window.SetText(EditBox::Result, JyFailureMessage(document.status));
-    return;
+    return JyFailureMessage(document.status);
   }
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
@@ -112,6 +110,7 @@ void SelectInJy(WindowServices& window, SelectionCache& engines) {
       lookUp();
     }
   }
+  return {};
 }
 
 }  // namespace
@@ -125,13 +124,18 @@ void MainCommands::OnTreeItemChanged() {
   window_.SetText(EditBox::Path, pathBuffer_);
 
   const std::optional<Mode> mode = CheckedButton(window_);
-  if (!mode) return;
-  switch (*mode) {
-    case Mode::Zy: SelectInZy(window_, selectionCache_); break;
-    case Mode::Hx: SelectInHx(window_, selectionCache_); break;
-    case Mode::E2ee: SelectInE2ee(window_, selectionCache_); break;
-    case Mode::Jy: SelectInJy(window_, selectionCache_); break;
+  if (mode) {
+    std::string rejected;
+    switch (*mode) {
+      case Mode::Zy: rejected = SelectInZy(window_, selectionCache_); break;
+      case Mode::Hx: rejected = SelectInHx(window_, selectionCache_); break;
+      case Mode::E2ee: rejected = SelectInE2ee(window_, selectionCache_); break;
+      case Mode::Jy: rejected = SelectInJy(window_, selectionCache_); break;
+    }
+    ShowSelectionNotice(rejected);
   }
+  RecordSelectionShown(current);
+  MarkItemInSource(current);
 }
 
 }  // namespace qoxa::app

@@ -89,10 +89,13 @@ void MainCommands::OnSourceTextChanged() {
   // Our own writes below must not run the handling again (a window may report them as changes).
   if (decodingSource_) return;
   struct Guard {
-    bool& flag;
-    explicit Guard(bool& f) : flag(f) { flag = true; }
-    ~Guard() { flag = false; }
-  } guard(decodingSource_);
+    MainCommands& commands;
+    explicit Guard(MainCommands& c) : commands(c) { commands.decodingSource_ = true; }
+    ~Guard() {
+      commands.decodingSource_ = false;
+      commands.ShowSourceFacts();  // the size and lines of the text as the handling leaves it
+    }
+  } guard(*this);
   try {
     const TextChange change = window_.TakeTextChange(EditBox::Source);
     std::string whole;  // the whole text, when it was read

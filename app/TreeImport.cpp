@@ -63,6 +63,7 @@ bool MainCommands::BeginImport() {
   }
   window_.SetCaption(PushButton::Import, platform::Utf8ToGb18030("请稍后"));
   window_.SetEnabled(PushButton::Import, false);
+  StartImportClock();
   return true;
 }
 
@@ -80,12 +81,14 @@ void MainCommands::FinishImport(std::shared_ptr<const TreeItems> items) {
 }
 
 void MainCommands::ImportTree() {
+  StartImportClock();
   ApplyImportedTree(ComputeTreeItems(window_.TextForKeeps(EditBox::Source), CheckedMode()));
 }
 
 void MainCommands::ApplyImportedTree(std::shared_ptr<const TreeItems> items) {
   if (!items) return;  // cancelled: the tree and the path table stay as they were
   pathTable_ = ItemPaths(items);
+  ShowImportOutcome(items);
   window_.LoadTree(std::move(items));
   if (window_.TreeItemCount() > 0) window_.Expand(0);
 }

@@ -39,13 +39,13 @@ void TreeItems::AppendPrefix(size_t item, std::string& out) const {
   }
 }
 
-void TreeItems::AppendStep(size_t item, std::string& path) const {
+void TreeItems::AppendStep(size_t item, Mode nameTest, std::string& path) const {
   const int container = nodes_[static_cast<size_t>(parents_[item])];
   const int node = nodes_[item];
   if (document_->NodeType(container) == tree::DocType::Array) {
     AppendElementStep(static_cast<size_t>(document_->ElementIndexOf(container, node)), path);
   } else if (const std::optional<int32_t> name = document_->MemberNameOf(container, node)) {
-    AppendMemberStep(document_->NameAt(*name), pathMode_, path);
+    AppendMemberStep(document_->NameAt(*name), nameTest, path);
   }
 }
 
@@ -56,7 +56,9 @@ void TreeItems::Label(size_t item, std::string& label) const {
   AppendNodeText(*document_, nodes_[item], label);
 }
 
-void TreeItems::Path(size_t item, std::string& path) const {
+void TreeItems::Path(size_t item, std::string& path) const { Path(item, pathMode_, path); }
+
+void TreeItems::Path(size_t item, Mode nameTest, std::string& path) const {
   path.clear();
   if (item >= Size()) return;
   // The steps from the root down: the ancestors are collected first, nearest last.
@@ -64,7 +66,7 @@ void TreeItems::Path(size_t item, std::string& path) const {
   for (auto at = static_cast<int32_t>(item); parents_[static_cast<size_t>(at)] >= 0;
        at = parents_[static_cast<size_t>(at)])
     chain.push_back(at);
-  for (auto step = chain.rbegin(); step != chain.rend(); ++step) AppendStep(static_cast<size_t>(*step), path);
+  for (auto step = chain.rbegin(); step != chain.rend(); ++step) AppendStep(static_cast<size_t>(*step), nameTest, path);
 }
 
 size_t TreeItems::MemoryBytes() const {

@@ -43,6 +43,10 @@ class TreeItems {
   // The item's label and its path, replacing what the text held.
   void Label(size_t item, std::string& label) const;
   void Path(size_t item, std::string& path) const;
+  // The path with the name test of another Mode (the path of each Mode's dialect starts there).
+  void Path(size_t item, Mode nameTest, std::string& path) const;
+  // Every item's node, in list order.
+  const std::vector<int32_t>& Nodes() const { return nodes_; }
 
   const tree::JsonDoc& Document() const { return *document_; }
   Mode PathMode() const { return pathMode_; }
@@ -52,7 +56,7 @@ class TreeItems {
  private:
   // Appends the label prefix ("[i] ", "name: ") of a child item, or its path step.
   void AppendPrefix(size_t item, std::string& out) const;
-  void AppendStep(size_t item, std::string& path) const;
+  void AppendStep(size_t item, Mode nameTest, std::string& path) const;
 
   std::unique_ptr<tree::JsonDoc> document_;
   Mode pathMode_ = Mode::Jy;

@@ -47,6 +47,34 @@ struct TextChange {
   bool whole = true;
 };
 
+// The parts of the status line.
+enum class StatusPart {
+  Notice,  // a message of the last command (clicking an error's message goes to its place)
+  Source,  // the source text's size and line count
+  Import,  // the last import: items and time
+  Item,    // the current item's place in the source text
+};
+
+enum class StatusTone {
+  Plain,
+  Error,  // drawn in red
+};
+
+// A line and a column, both from 1 (the column counts characters).
+struct TextPlace {
+  size_t line = 1;
+  size_t column = 1;
+  bool operator==(const TextPlace&) const = default;
+};
+
+// The place of `offset` in a GB18030 text (clamped to its end), counted the slow way: for
+// windows that keep no line index. A byte from 0x81 up starts a character of two bytes, or of
+// four when the second byte is a digit; line breaks are LF, CR LF and a CR alone.
+TextPlace CountPlace(std::string_view text, size_t offset);
+// The place `offset` bytes into `text`, where `text` starts at `place` (at a character start,
+// not between the CR and the LF of a line break).
+TextPlace AdvancePlace(TextPlace place, std::string_view text, size_t offset);
+
 class WindowServices {
  public:
   virtual ~WindowServices() = default;
@@ -124,6 +152,21 @@ class WindowServices {
   virtual bool IsExpanded(int position) const = 0;
   virtual void Expand(int position) = 0;
   virtual void FocusTree() = 0;
+
+  // The status line below the result box: texts in parts of their own (empty hides a part).
+  virtual void SetStatus(StatusPart /*part*/, std::string_view /*text*/, StatusTone /*tone*/ = StatusTone::Plain) {}
+
+  // Places in a multi-line box (the source box). Offsets are byte offsets into its text.
+  // The caret; SetCaret also gives the box the focus and scrolls the caret into view.
+  virtual size_t CaretOffset(EditBox /*box*/) const { return 0; }
+  virtual void SetCaret(EditBox /*box*/, size_t /*offset*/) {}
+  // Highlights bytes [from, to) apart from the selection and scrolls them into view (from first);
+  // an empty range removes the highlight.
+  virtual void MarkText(EditBox /*box*/, size_t /*from*/, size_t /*to*/) {}
+  // The line (from 1) and the column (characters from the line's start, from 1) of an offset,
+  // and the number of lines (a text without line breaks has one).
+  virtual TextPlace PlaceOf(EditBox box, size_t offset) const { return CountPlace(Text(box), offset); }
+  virtual size_t LineCount(EditBox box) const { return CountPlace(Text(box), SIZE_MAX).line; }
 
   // A modal message box with one OK button; an empty title means the window system's default.
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;

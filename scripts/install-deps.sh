@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libmozjs-102-dev libseccomp-dev libpcre2-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk

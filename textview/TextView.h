@@ -53,6 +53,7 @@ class TextView : public QAbstractScrollArea {
   // Hands the text over and leaves the view empty.
   std::string TakeText();
   size_t Length() const { return document_.Size(); }
+  size_t LineCount() const { return document_.LineCount(); }
   std::string TextRange(size_t from, size_t to) const;
 
   // An edit by the program: bytes [from, to) become `text`. The caret, the selection and the
@@ -81,6 +82,8 @@ class TextView : public QAbstractScrollArea {
   size_t TopOffset() const { return top_; }
   // Highlights [from, to) apart from the selection (an empty range removes it).
   void SetMark(size_t from, size_t to);
+  size_t MarkFrom() const { return markFrom_; }
+  size_t MarkTo() const { return markTo_; }
 
   void SetLineNumbersVisible(bool visible);
 
@@ -108,6 +111,8 @@ class TextView : public QAbstractScrollArea {
   void TextChanged();
   // The caret or the selection moved.
   void CaretMoved();
+  // The context menu is about to be shown: the owner may add entries to it.
+  void ContextMenuAboutToShow(QMenu* menu);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

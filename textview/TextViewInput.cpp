@@ -349,6 +349,7 @@ void TextView::wheelEvent(QWheelEvent* event) {
 void TextView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = CreateContextMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  emit ContextMenuAboutToShow(menu);
   menu->popup(event->globalPos());
 }
 

@@ -3,19 +3,28 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QTreeView>
 #include <algorithm>
 #include <utility>
 
 #include "app/qt/AppIcon.h"
 #include "app/qt/FileDropReceiver.h"
+#include "app/qt/ItemTreeView.h"
+#include "app/qt/StatusLine.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
 #include "textview/TextView.h"
@@ -30,10 +39,17 @@ namespace {
 
 constexpr QPoint kInitialPosition(50, 50);
 constexpr QSize kInitialOuterSize(825, 619);
-// The controls of the layout table reach x 814 and y 583; with the 4-pixel margin they have on the
-// left and the top, this client size shows every one of them whole, whatever frame the window
-// system draws around the initial outer size.
-constexpr QSize kControlsExtent(818, 587);
+// The controls of the layout table reach x 814 and y 583, the status line below them y 607; with
+// the 4-pixel margin they have on the left and the top, this client size shows every one of them
+// whole. It is also the least client size at the start: a frame taller than 8 pixels makes the
+// window that much taller than its initial outer size, so that the status line is never cut off
+// and no control moves.
+constexpr QSize kControlsExtent(818, 611);
+constexpr int kStatusLineTop = 587;
+constexpr int kStatusLineHeight = 20;
+
+constexpr auto kGeometryKey = "window/geometry";
+constexpr auto kLastFolderKey = "files/lastFolder";
 
 QString FromGb(std::string_view gb) {
   const std::string utf8 = platform::Gb18030ToUtf8(gb);
@@ -65,29 +81,6 @@ int ModifierState(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::AltModifier) state |= 4;
   return state;
 }
-
-// Qt makes the first item current when a view without a current item gets the focus. Here an
-// item becomes current only when the user or the program picks one, so node selection never
-// runs for an item nobody chose; the view's own current-item change is made quietly and undone.
-class ItemTreeView : public QTreeView {
- public:
-  ItemTreeView(QWidget* parent, bool& quiet) : QTreeView(parent), quiet_(quiet) {}
-
- protected:
-  void focusInEvent(QFocusEvent* event) override {
-    if (currentIndex().isValid()) {
-      QTreeView::focusInEvent(event);
-      return;
-    }
-    quiet_ = true;
-    QTreeView::focusInEvent(event);
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    quiet_ = false;
-  }
-
- private:
-  bool& quiet_;
-};
 
 }  // namespace
 
@@ -175,6 +168,10 @@ void MainWindow::CreateControls() {
   path_->setPalette(red);
 
   result_ = MakeJsonEditor(this, QStringLiteral("json_结果编辑框"), false);
+
+  statusLine_ = new StatusLine(this);
+  statusLine_->setObjectName(QStringLiteral("状态栏"));
+  statusLine_->setFont(font12);
 }
 
 void MainWindow::ConnectEvents() {
@@ -205,6 +202,23 @@ void MainWindow::ConnectEvents() {
     connect(line, &QLineEdit::textChanged, this, [this, box = box] { ++revisions_[static_cast<size_t>(box)]; });
   }
   source_->installEventFilter(this);
+  tree_->installEventFilter(this);
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowTreeMenu);
+  connect(source_, &textview::TextView::ContextMenuAboutToShow, this, [this](QMenu* menu) {
+    menu->addSeparator();
+    QAction* select = menu->addAction(QStringLiteral("选中树中的节点(&N)"));
+    select->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    select->setEnabled(treeModel_->ItemCount() > 0);
+    connect(select, &QAction::triggered, this, [this] {
+      if (commands_) commands_->OnSelectItemAtCaret();
+    });
+  });
+  // A highlight marks a place in the text as it was; an edit ends it.
+  connect(source_, &textview::TextView::TextChanged, this, [this] { source_->SetMark(0, 0); });
+  connect(statusLine_, &StatusLine::NoticeClicked, this, [this] {
+    if (commands_) commands_->OnNoticeClicked();
+  });
 
   for (QRadioButton* radio : radios_) {
     connect(radio, &QRadioButton::clicked, this, [this] {
@@ -224,6 +238,89 @@ void MainWindow::ConnectEvents() {
       if (commands_) (commands_.get()->*handler)();
     });
   }
+  auto* open = new QShortcut(QKeySequence::Open, this);
+  connect(open, &QShortcut::activated, this, &MainWindow::ShowOpenFileDialog);
+  // Find next: Enter in the find box and F3; find previous: Shift+F3.
+  connect(find_, &QLineEdit::returnPressed, this, [this] {
+    if (commands_) commands_->OnFindNext(false);
+  });
+  for (const auto& [keys, backwards] :
+       {std::pair{QKeySequence(Qt::Key_F3), false}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), true}}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, backwards = backwards] {
+      if (commands_) commands_->OnFindNext(backwards);
+    });
+  }
+}
+
+// The tree's context menu, for the item under the mouse (which the press has made current).
+void MainWindow::ShowTreeMenu(const QPoint& position) {
+  const QModelIndex index = tree_->indexAt(position);
+  const int item = treeModel_->PositionOf(index);
+  if (item < 0 || !commands_) return;
+  auto* menu = new QMenu(tree_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const auto copy = [&](QMenu* into, const QString& text, app::ItemText what) {
+    QAction* action = into->addAction(text);
+    connect(action, &QAction::triggered, this, [this, item, what] {
+      if (commands_) commands_->CopyItemText(item, what);
+    });
+    return action;
+  };
+  copy(menu, QStringLiteral("复制路径(&P)"), app::ItemText::ModePath)->setShortcut(QKeySequence::Copy);
+  copy(menu, QStringLiteral("复制值(&V)"), app::ItemText::ModeValue);
+  copy(menu, QStringLiteral("复制标签(&L)"), app::ItemText::Label);
+  QMenu* dialects = menu->addMenu(QStringLiteral("按模式复制路径(&M)"));
+  copy(dialects, QStringLiteral("精易 (jy)"), app::ItemText::JyPath);
+  copy(dialects, QStringLiteral("zyjson (zy)"), app::ItemText::ZyPath);
+  copy(dialects, QStringLiteral("彗星 (hx)"), app::ItemText::HxPath);
+  copy(dialects, QStringLiteral("E2EE"), app::ItemText::E2eePath);
+  menu->addSeparator();
+  const bool container = treeModel_->hasChildren(index);
+  for (const auto& [text, expanded] : {std::pair{"全部展开(&E)", true}, std::pair{"全部折叠(&C)", false}}) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setEnabled(container);
+    connect(action, &QAction::triggered, this, [this, item, expanded = expanded] { SetExpandedBelow(item, expanded); });
+  }
+  menu->popup(tree_->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::SetExpandedBelow(int position, bool expanded) {
+  tree_->SetExpandedBelow(treeModel_->IndexOf(position), expanded);
+}
+
+void MainWindow::UseSettings(QSettings* settings) {
+  settings_ = settings;
+  if (settings_ == nullptr) return;
+  const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
+  if (geometry.isEmpty()) return;
+  // The saved client size may be below the initial one (that of a window with a frame): until
+  // the frame is known only the controls' extent limits it.
+  setMinimumSize(kControlsExtent);
+  geometryRestored_ = restoreGeometry(geometry);
+  if (!geometryRestored_) setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+}
+
+void MainWindow::OpenFile(const QString& fileName) {
+  if (settings_ != nullptr) settings_->setValue(QLatin1String(kLastFolderKey), QFileInfo(fileName).absolutePath());
+  if (commands_) commands_->OnFileDropped(QFile::encodeName(fileName).toStdString());
+}
+
+void MainWindow::ShowOpenFileDialog() {
+  const QString folder =
+      settings_ != nullptr ? settings_->value(QLatin1String(kLastFolderKey), QDir::homePath()).toString() : QString();
+  QFileDialog dialog(this, QStringLiteral("打开 JSON 文件"), folder,
+                     QStringLiteral("JSON 文件 (*.json *.geojson *.jsonl *.txt);;所有文件 (*)"));
+  dialog.setObjectName(QStringLiteral("打开文件对话框"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenFile(dialog.selectedFiles().first());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (settings_ != nullptr) settings_->setValue(QLatin1String(kGeometryKey), saveGeometry());
+  QWidget::closeEvent(event);
 }
 
 // Places every control. At the base client size the positions and sizes are those of the layout
@@ -260,6 +357,7 @@ void MainWindow::LayOutControls() {
   Button(PushButton::GenerateCode)->setGeometry(744 + right, 391 + dyTop, 68, 25);
   path_->setGeometry(4, 421 + dyTop, 810 + dx, 21);
   result_->setGeometry(4, 448 + dyTop, 810 + dx, 135 + dyResult);
+  statusLine_->setGeometry(4, kStatusLineTop + dy, 810 + dx, kStatusLineHeight);
 }
 
 // The outer size includes the frame. The frame is known only once the window system has
@@ -270,8 +368,9 @@ void MainWindow::FitOuterSize() {
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame.width() <= 0 && frame.height() <= 0) return;
   outerSizeFitted_ = true;
-  baseClientSize_ = kInitialOuterSize - frame;
-  setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+  baseClientSize_ = (kInitialOuterSize - frame).expandedTo(kControlsExtent);
+  setMinimumSize(baseClientSize_);
+  if (geometryRestored_) return;  // the size and place of the last run stand
   resize(baseClientSize_);
   move(kInitialPosition);
 }
@@ -296,6 +395,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == source_ && event->type() == QEvent::KeyPress) {
     return HandleSourceKey(static_cast<QKeyEvent*>(event));
   }
+  // Ctrl+C on an item copies its path (the view itself would copy its label).
+  if (watched == tree_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
+    if (commands_ && CurrentItem() >= 0) commands_->CopyItemText(CurrentItem(), app::ItemText::ModePath);
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -303,6 +407,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // select-all toggle is its only effect, so the editor's own undo does not run on top of it.
 bool MainWindow::HandleSourceKey(QKeyEvent* event) {
   const int modifierState = ModifierState(event->modifiers());
+  // Ctrl+Enter: the item of the value at the caret; the box gets no line break.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifierState == 1) {
+    if (commands_) commands_->OnSelectItemAtCaret();
+    return true;
+  }
   if (commands_) commands_->OnSourceKeyDown(event->key(), modifierState);
   return event->key() == Qt::Key_Z && modifierState == 1;
 }
@@ -458,6 +567,42 @@ void MainWindow::Expand(int position) {
 }
 
 void MainWindow::FocusTree() { tree_->setFocus(Qt::OtherFocusReason); }
+
+void MainWindow::SetStatus(app::StatusPart part, std::string_view text, app::StatusTone tone) {
+  statusLine_->SetPart(part, FromGb(text), tone);
+}
+
+size_t MainWindow::CaretOffset(EditBox box) const {
+  const textview::TextView* editor = Editor(box);
+  return editor != nullptr ? editor->CaretOffset() : static_cast<size_t>(LineEdit(box)->cursorPosition());
+}
+
+void MainWindow::SetCaret(EditBox box, size_t offset) {
+  textview::TextView* editor = Editor(box);
+  if (editor == nullptr) return;
+  editor->setFocus(Qt::OtherFocusReason);
+  offset = std::min(offset, editor->Length());
+  editor->SetSelection(offset, offset);
+}
+
+void MainWindow::MarkText(EditBox box, size_t from, size_t to) {
+  textview::TextView* editor = Editor(box);
+  if (editor == nullptr) return;
+  editor->SetMark(from, to);
+  if (from < to) editor->ScrollToShow(from);
+}
+
+app::TextPlace MainWindow::PlaceOf(EditBox box, size_t offset) const {
+  const textview::TextView* editor = Editor(box);
+  if (editor == nullptr) return app::WindowServices::PlaceOf(box, offset);
+  const textview::TextView::LineColumn place = editor->LineColumnOf(std::min(offset, editor->Length()));
+  return {place.line + 1, place.column + 1};
+}
+
+size_t MainWindow::LineCount(EditBox box) const {
+  const textview::TextView* editor = Editor(box);
+  return editor != nullptr ? editor->LineCount() : app::WindowServices::LineCount(box);
+}
 
 void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
   const QString caption = title.empty() ? QGuiApplication::applicationDisplayName() : FromGb(title);

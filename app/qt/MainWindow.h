@@ -19,6 +19,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QTreeView;
 
 namespace qoxa::textview {
@@ -28,6 +29,8 @@ class TextView;
 namespace qoxa::qt {
 
 class FileDropReceiver;
+class ItemTreeView;
+class StatusLine;
 class TreeModel;
 
 class MainWindow : public QWidget, public app::WindowServices {
@@ -40,6 +43,17 @@ class MainWindow : public QWidget, public app::WindowServices {
   ~MainWindow() override;
 
   app::MainCommands& Commands() { return *commands_; }
+  StatusLine& Status() { return *statusLine_; }
+
+  // Where the window keeps what outlives a run: its place and size (restored here, saved when it
+  // closes) and the folder of the last opened file. nullptr: nothing is kept.
+  void UseSettings(QSettings* settings);
+  // Loads the file into the source box exactly as a dropped file is loaded.
+  void OpenFile(const QString& fileName);
+  // Ctrl+O: a file dialog in the last folder; the chosen file is opened as above.
+  void ShowOpenFileDialog();
+  // The tree's "全部展开" and "全部折叠": the item and every item below it opened or closed.
+  void SetExpandedBelow(int position, bool expanded);
 
   // Window services
   std::string Text(app::EditBox box) const override;
@@ -69,6 +83,12 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool IsExpanded(int position) const override;
   void Expand(int position) override;
   void FocusTree() override;
+  void SetStatus(app::StatusPart part, std::string_view text, app::StatusTone tone = app::StatusTone::Plain) override;
+  size_t CaretOffset(app::EditBox box) const override;
+  void SetCaret(app::EditBox box, size_t offset) override;
+  void MarkText(app::EditBox box, size_t from, size_t to) override;
+  app::TextPlace PlaceOf(app::EditBox box, size_t offset) const override;
+  size_t LineCount(app::EditBox box) const override;
   void ShowMessage(std::string_view text, std::string_view title) override;
   void SetClipboardText(std::string_view text) override;
   void DispatchPendingEvents() override;
@@ -78,6 +98,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
@@ -89,12 +110,13 @@ class MainWindow : public QWidget, public app::WindowServices {
   QPushButton* Button(app::PushButton button) const { return buttons_[static_cast<size_t>(button)]; }
   QRadioButton* Radio(app::RadioButton radio) const { return radios_[static_cast<size_t>(radio)]; }
   bool HandleSourceKey(QKeyEvent* event);
+  void ShowTreeMenu(const QPoint& position);
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;
 
   QGroupBox* treeGroup_ = nullptr;  // 分组框11
-  QTreeView* tree_ = nullptr;       // 解析结果树形框
+  ItemTreeView* tree_ = nullptr;    // 解析结果树形框
   TreeModel* treeModel_ = nullptr;
   QGroupBox* sourceGroup_ = nullptr;          // 分组框10
   FileDropReceiver* dropReceiver_ = nullptr;  // 拖放对象1: takes files dropped onto the source box
@@ -105,11 +127,14 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::array<QPushButton*, 6> buttons_{};
   QLineEdit* path_ = nullptr;             // json语法编辑框
   textview::TextView* result_ = nullptr;  // json_结果编辑框
+  StatusLine* statusLine_ = nullptr;      // in the band below the result box
 
   // The client size at which every control stands where the layout table puts it; the window
   // never gets smaller than this.
   QSize baseClientSize_;
   bool outerSizeFitted_ = false;
+  QSettings* settings_ = nullptr;
+  bool geometryRestored_ = false;  // the saved place and size stand instead of the initial ones
   // Per edit box: raised by every change of its text, by the program or the user (never 0).
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
   // What changed in the source box since the text-changed handler last asked: the user's edits

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/TreeItems.h"
 #include "app/TreeRows.h"
@@ -37,6 +38,11 @@ class TreeModel : public QAbstractItemModel {
   bool hasChildren(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // What an item's tooltip shows of its label.
+  static constexpr qsizetype kToolTipCharacters = 4000;
+  static constexpr qsizetype kToolTipLineCharacters = 100;
+  static QString ToolTipText(std::string_view label);
 
  private:
   std::shared_ptr<const app::TreeItems> items_;

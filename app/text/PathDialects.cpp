@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/text/LabelSearch.h"
 #include "platform/CodePage.h"
 #include "scripthost/Regex.h"
 
@@ -164,6 +165,13 @@ bool IsReadOnlyJyPath(std::string_view path) {
     first = false;
   }
   return true;
+}
+
+std::string E2eePath(std::string_view dottedPath, bool list, script::Regex& regex) {
+  if (list) return RaiseElementIndexes(dottedPath, regex);
+  if (ContainsAtCharBoundary(dottedPath, "[")) return "//" + RaiseElementIndexes(dottedPath, regex);
+  if (ContainsAtCharBoundary(dottedPath, ".")) return "//" + std::string(dottedPath);
+  return std::string(dottedPath);
 }
 
 }  // namespace qoxa::app

@@ -31,6 +31,11 @@ std::string ConvertBrackets(std::string_view path);
 // however many digits n has.
 std::string RaiseElementIndexes(std::string_view path, script::Regex& regex);
 
+// A dotted path in the E2EE dialect: elements counted from 1 (see RaiseElementIndexes); in a
+// key-value table (`list` false: the source text does not start with "["), a path that goes
+// deeper than one name gets "//" in front.
+std::string E2eePath(std::string_view dottedPath, bool list, script::Regex& regex);
+
 // A member name written for a jy path between [' and ']: the path is script code, so the name
 // must be a string literal naming exactly that member. A backslash, a single quote and the line
 // terminators CR, LF, U+2028 and U+2029 are escaped (\\ \' \r \n \u2028 \u2029); every other

@@ -1,0 +1,163 @@
+// The tree and the source text in step: the current item's value marked in the source box, the
+// item of the value at the caret made current, notices that name places in the text, and copying
+// an item's texts.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "app/MainCommands.h"
+#include "app/SourceSpans.h"
+#include "app/text/PathDialects.h"
+#include "platform/CodePage.h"
+#include "scripthost/Regex.h"
+#include "treeengine/JsonDoc.h"
+
+namespace qoxa::app {
+namespace {
+
+std::string Gb(const char* utf8) { return platform::Utf8ToGb18030(utf8); }
+
+}  // namespace
+
+void MainCommands::StartImportClock() {
+  importStarted_ = std::chrono::steady_clock::now();
+  importRevision_ = window_.TextRevision(EditBox::Source);
+}
+
+// After an import: its items and time, and the document's error with its place, if any (the
+// partial tree stays as the import made it).
+void MainCommands::ShowImportOutcome(std::shared_ptr<const TreeItems> items) {
+  importedItems_ = std::move(items);
+  spans_.reset();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - importStarted_).count();
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f", seconds);
+  window_.SetStatus(StatusPart::Import, std::to_string(importedItems_->Size()) + Gb(" 项，用时 ") + time + Gb(" 秒"));
+  window_.SetStatus(StatusPart::Item, {});
+  selectionNotice_ = false;
+  const tree::DocError& error = importedItems_->Document().Error();
+  if (error.message == tree::DocMessage::None) {
+    ShowNotice({});
+    window_.MarkText(EditBox::Source, 0, 0);
+  } else {
+    ShowNotice(tree::ErrorText(error), StatusTone::Error, static_cast<size_t>(std::max(error.position, 1) - 1));
+  }
+}
+
+bool MainCommands::SourceIsImported() const {
+  return importedItems_ != nullptr && importRevision_ != 0 && window_.TextRevision(EditBox::Source) == importRevision_;
+}
+
+const SourceSpans* MainCommands::Spans() {
+  if (!SourceIsImported()) return nullptr;
+  if (!spans_) {
+    std::string buffer;
+    spans_ = std::make_unique<SourceSpans>(importedItems_->Document(), window_.TextView(EditBox::Source, buffer));
+  }
+  return spans_.get();
+}
+
+TextReader MainCommands::SourceReader() const {
+  return [this](size_t from, size_t to, std::string& scratch) -> std::string_view {
+    scratch = window_.TextRange(EditBox::Source, from, to);
+    return scratch;
+  };
+}
+
+// The value of the item, marked and scrolled into view, and its place in the status line; while
+// the source text is not the one imported, neither.
+void MainCommands::MarkItemInSource(int item) {
+  const SourceSpans* spans = Spans();
+  std::optional<SourceSpan> span;
+  if (spans != nullptr && item >= 0 && static_cast<size_t>(item) < importedItems_->Size())
+    span = spans->SpanOf(importedItems_->Node(static_cast<size_t>(item)), SourceReader());
+  if (!span) {
+    window_.SetStatus(StatusPart::Item, {});
+    return;
+  }
+  window_.MarkText(EditBox::Source, span->from, span->to);
+  const TextPlace place = spans->PlaceOf(span->from, SourceReader());
+  window_.SetStatus(StatusPart::Item, Gb("位置 ") + std::to_string(place.line) + ":" + std::to_string(place.column));
+}
+
+// A Mode whose engine cannot read the text says so in the status line too, with the place where
+// the tree document found the text broken (when the text is the one it read); a selection that
+// reads the text takes such a notice away again.
+void MainCommands::ShowSelectionNotice(const std::string& rejected) {
+  if (rejected.empty()) {
+    if (selectionNotice_) ShowNotice({});
+    selectionNotice_ = false;
+    return;
+  }
+  selectionNotice_ = true;
+  const tree::DocError* error = nullptr;
+  if (SourceIsImported() && importedItems_->Document().Error().message != tree::DocMessage::None)
+    error = &importedItems_->Document().Error();
+  if (error == nullptr) {
+    ShowNotice(rejected, StatusTone::Error);
+    return;
+  }
+  ShowNotice(rejected + Gb("：") + tree::ErrorText(*error), StatusTone::Error,
+             static_cast<size_t>(std::max(error->position, 1) - 1));
+}
+
+void MainCommands::RecordSelectionShown(int item) {
+  shown_ = {item, window_.TextRevision(EditBox::Path), window_.TextRevision(EditBox::Result)};
+}
+
+// The innermost value at the offset; a value with no item of its own (a repeated member name
+// shows its first value) gives the nearest container that has one.
+int MainCommands::ItemAtSourceOffset(size_t offset) {
+  const SourceSpans* spans = Spans();
+  if (spans == nullptr) return -1;
+  const std::vector<int32_t>& nodes = importedItems_->Nodes();
+  for (int node = spans->InnermostAt(offset, SourceReader()); node > 0; node = spans->ParentOf(node)) {
+    const auto found = std::find(nodes.begin(), nodes.end(), node);
+    if (found != nodes.end()) return static_cast<int>(found - nodes.begin());
+  }
+  return -1;
+}
+
+void MainCommands::OnSelectItemAtCaret() {
+  if (window_.TreeItemCount() == 0 || importedItems_ == nullptr) return;
+  if (!SourceIsImported()) {
+    ShowNotice(Gb("源文本在导入后已改动，请重新导入"));
+    return;
+  }
+  const int item = ItemAtSourceOffset(window_.CaretOffset(EditBox::Source));
+  if (item >= 0) window_.SetCurrentItem(item);  // runs node selection
+}
+
+void MainCommands::CopyItemText(int item, ItemText what) {
+  if (item < 0 || item >= window_.TreeItemCount()) return;
+  const auto dialect = [&](Mode mode) {
+    std::string path;
+    if (importedItems_ != nullptr) importedItems_->Path(static_cast<size_t>(item), mode, path);
+    if (mode == Mode::Jy) return path;
+    path = ConvertBrackets(path);
+    if (mode != Mode::E2ee) return path;
+    script::Regex regex;
+    return E2eePath(path, window_.TextRange(EditBox::Source, 0, 1) == "[", regex);
+  };
+  switch (what) {
+    case ItemText::ModePath:
+    case ItemText::ModeValue:
+      // What node selection shows for the item, as it showed it: run again when the item is not
+      // current or the boxes were edited since.
+      if (window_.CurrentItem() != item) {
+        window_.SetCurrentItem(item);
+      } else if (shown_.item != item || shown_.path != window_.TextRevision(EditBox::Path) ||
+                 shown_.result != window_.TextRevision(EditBox::Result) || shown_.path == 0) {
+        OnTreeItemChanged();
+      }
+      window_.SetClipboardText(window_.Text(what == ItemText::ModePath ? EditBox::Path : EditBox::Result));
+      return;
+    case ItemText::Label: window_.SetClipboardText(window_.TreeLabel(item)); return;
+    case ItemText::JyPath: window_.SetClipboardText(dialect(Mode::Jy)); return;
+    case ItemText::ZyPath: window_.SetClipboardText(dialect(Mode::Zy)); return;
+    case ItemText::HxPath: window_.SetClipboardText(dialect(Mode::Hx)); return;
+    case ItemText::E2eePath: window_.SetClipboardText(dialect(Mode::E2ee)); return;
+  }
+}
+
+}  // namespace qoxa::app

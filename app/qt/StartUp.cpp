@@ -1,0 +1,65 @@
+#include "app/qt/StartUp.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+
+#include "app/qt/MainWindow.h"
+
+namespace qoxa::qt {
+
+StartRequest ReadArguments(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("QOXA-JSON解析工具: 导入 JSON，查看取值路径与取到的值"));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("在源文本框中打开的 JSON 文件"),
+                               QStringLiteral("[FILE]"));
+  StartRequest request;
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+    request.endNow = true;
+    request.exitCode = 2;
+    return request;
+  }
+  if (parser.isSet(help) || parser.isSet(version)) {
+    const QString text = parser.isSet(help) ? parser.helpText()
+                                            : QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                                  QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    request.endNow = true;
+    return request;
+  }
+  // Of several files the first one is opened, as of several dropped files.
+  const QStringList files = parser.positionalArguments();
+  if (!files.isEmpty()) request.file = files.first();
+  return request;
+}
+
+bool InstallQtChineseTranslations(QCoreApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
+}
+
+std::unique_ptr<MainWindow> OpenMainWindow(const StartRequest& request, QSettings* settings) {
+  auto window = std::make_unique<MainWindow>();
+  window->UseSettings(settings);
+  window->show();
+  if (!request.file.isEmpty()) {
+    // Loaded from the message loop, so that the window is drawn before a large file is read.
+    QTimer::singleShot(0, window.get(), [window = window.get(), file = request.file] { window->OpenFile(file); });
+  }
+  return window;
+}
+
+}  // namespace qoxa::qt

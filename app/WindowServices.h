@@ -74,6 +74,9 @@ TextPlace CountPlace(std::string_view text, size_t offset);
 // The place `offset` bytes into `text`, where `text` starts at `place` (at a character start,
 // not between the CR and the LF of a line break).
 TextPlace AdvancePlace(TextPlace place, std::string_view text, size_t offset);
+// The lines of a GB18030 text (CountPlace(text, SIZE_MAX).line): no byte of a character beyond
+// ASCII is a CR or an LF, so the line breaks are counted without reading characters.
+size_t CountLines(std::string_view text);
 
 class WindowServices {
  public:
@@ -103,12 +106,18 @@ class WindowServices {
   // What changed in the box's text since the last call: one change covering every edit since
   // then. A window that does not follow the edits answers a whole change.
   virtual TextChange TakeTextChange(EditBox /*box*/) { return {}; }
-  virtual size_t TextLength(EditBox box) const { return Text(box).size(); }
+  // These and the places below read the box through TextView: no copy of the text in a window
+  // that keeps it as GB18030.
+  virtual size_t TextLength(EditBox box) const {
+    std::string buffer;
+    return TextView(box, buffer).size();
+  }
   // Bytes [from, to) of the box's text (clamped to it).
   virtual std::string TextRange(EditBox box, size_t from, size_t to) const {
-    const std::string text = Text(box);
+    std::string buffer;
+    const std::string_view text = TextView(box, buffer);
     to = std::min(to, text.size());
-    return text.substr(std::min(from, to), to - std::min(from, to));
+    return std::string(text.substr(std::min(from, to), to - std::min(from, to)));
   }
   // Replaces bytes [from, to) of the box's text by `text`, as an edit in place: the caret, the
   // selection and the scroll position stay on the same text (an offset inside the range goes to
@@ -165,8 +174,14 @@ class WindowServices {
   virtual void MarkText(EditBox /*box*/, size_t /*from*/, size_t /*to*/) {}
   // The line (from 1) and the column (characters from the line's start, from 1) of an offset,
   // and the number of lines (a text without line breaks has one).
-  virtual TextPlace PlaceOf(EditBox box, size_t offset) const { return CountPlace(Text(box), offset); }
-  virtual size_t LineCount(EditBox box) const { return CountPlace(Text(box), SIZE_MAX).line; }
+  virtual TextPlace PlaceOf(EditBox box, size_t offset) const {
+    std::string buffer;
+    return CountPlace(TextView(box, buffer), offset);
+  }
+  virtual size_t LineCount(EditBox box) const {
+    std::string buffer;
+    return CountLines(TextView(box, buffer));
+  }
 
   // A modal message box with one OK button; an empty title means the window system's default.
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;

@@ -67,32 +67,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// A decoded character written back as JSON: only the quote, the backslash and the control
-// characters are escaped, the short forms where JSON has them.
-void AppendJsonChar(std::string& out, char32_t cp) {
-  switch (cp) {
-    case U'"': out += "\\\""; return;
-    case U'\\': out += "\\\\"; return;
-    case U'\b': out += "\\b"; return;
-    case U'\f': out += "\\f"; return;
-    case U'\n': out += "\\n"; return;
-    case U'\r': out += "\\r"; return;
-    case U'\t': out += "\\t"; return;
-    default: break;
-  }
-  if (cp < 0x20) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\u00";
-    out += kHex[cp >> 4];
-    out += kHex[cp & 0xF];
-    return;
-  }
-  AppendUtf8(out, cp);
-}
-
-// Appends the content of the validated string [begin, end) (without its quotes), either
-// decoded or re-escaped as JSON.
-template <bool kAsJson>
+// Appends the decoded content of the validated string [begin, end) (without its quotes) in UTF-8.
 void AppendStringContent(std::string& out, const char* p, const char* end) {
   while (p < end) {
     const char* backslash = static_cast<const char*>(std::memchr(p, '\\', end - p));
@@ -100,11 +75,107 @@ void AppendStringContent(std::string& out, const char* p, const char* end) {
     out.append(p, runEnd);  // raw bytes of a valid string never need escaping
     p = runEnd;
     if (p == end) break;
+    AppendUtf8(out, ReadEscape(p, end));
+  }
+}
+
+// GB18030 text written straight from the validated UTF-8 document: the bytes converting the
+// UTF-8 text afterwards would give, in one pass and without the intermediate text. The string
+// grows geometrically and is lengthened a piece at a time, so only the bytes written are touched.
+class Gb18030Out {
+ public:
+  explicit Gb18030Out(size_t expected) { text_.reserve(expected); }
+
+  void Ascii(char c) {
+    *Room(1) = c;
+    ++length_;
+  }
+  void AsciiRun(const char* p, size_t n) {
+    std::memcpy(Room(n), p, n);
+    length_ += n;
+  }
+  void Char(char32_t cp) {
+    char* at = Room(4);
+    length_ += static_cast<size_t>(platform::EncodeGb18030(cp, at));
+  }
+  // A decoded character as JSON: only the quote, the backslash and the control characters are
+  // escaped, the short forms where JSON has them.
+  void JsonChar(char32_t cp) {
+    switch (cp) {
+      case U'"': return AsciiRun("\\\"", 2);
+      case U'\\': return AsciiRun("\\\\", 2);
+      case U'\b': return AsciiRun("\\b", 2);
+      case U'\f': return AsciiRun("\\f", 2);
+      case U'\n': return AsciiRun("\\n", 2);
+      case U'\r': return AsciiRun("\\r", 2);
+      case U'\t': return AsciiRun("\\t", 2);
+      default: break;
+    }
+    if (cp < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char escape[6] = {'\\', 'u', '0', '0', kHex[cp >> 4], kHex[cp & 0xF]};
+      return AsciiRun(escape, 6);
+    }
+    if (cp < 0x80) return Ascii(static_cast<char>(cp));
+    Char(cp);
+  }
+  // The raw bytes of a validated string (no quote, no backslash): ASCII copied in runs, every
+  // other character decoded from UTF-8 and encoded.
+  void Utf8Run(const unsigned char* p, const unsigned char* end) {
+    while (p < end) {
+      const unsigned char* run = p;
+      while (p < end && *p < 0x80) ++p;
+      if (p > run) AsciiRun(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+      if (p == end) break;
+      char32_t cp;
+      if (*p < 0xE0) {
+        cp = (char32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F);
+        p += 2;
+      } else if (*p < 0xF0) {
+        cp = (char32_t{p[0]} & 0x0F) << 12 | (char32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
+        p += 3;
+      } else {
+        cp = (char32_t{p[0]} & 0x07) << 18 | (char32_t{p[1]} & 0x3F) << 12 | (char32_t{p[2]} & 0x3F) << 6 |
+             (p[3] & 0x3F);
+        p += 4;
+      }
+      Char(cp);
+    }
+  }
+  std::string Take() {
+    text_.resize(length_);
+    return std::move(text_);
+  }
+
+ private:
+  static constexpr size_t kPiece = 64 << 10;
+  char* Room(size_t n) {
+    if (text_.size() - length_ < n) {
+      if (text_.capacity() < length_ + n) text_.reserve(std::max(length_ + n, text_.capacity() + text_.capacity() / 2));
+      text_.resize(std::min(text_.capacity(), length_ + std::max(n, kPiece)));
+    }
+    return text_.data() + length_;
+  }
+
+  std::string text_;
+  size_t length_ = 0;  // bytes written; text_ may be longer, by room not yet written
+};
+
+// The content of the validated string [p, end) (without its quotes) in GB18030, decoded or
+// re-escaped as JSON.
+template <bool kAsJson>
+void WriteStringContent(Gb18030Out& out, const char* p, const char* end) {
+  while (p < end) {
+    const char* backslash = static_cast<const char*>(std::memchr(p, '\\', static_cast<size_t>(end - p)));
+    const char* runEnd = backslash ? backslash : end;
+    out.Utf8Run(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(runEnd));
+    p = runEnd;
+    if (p == end) break;
     const char32_t cp = ReadEscape(p, end);
     if constexpr (kAsJson) {
-      AppendJsonChar(out, cp);
+      out.JsonChar(cp);
     } else {
-      AppendUtf8(out, cp);
+      out.Char(cp);
     }
   }
 }
@@ -342,7 +413,7 @@ size_t StrictJsonText::MemberValue(size_t object, std::string_view name, size_t&
       same = raw == name;
     } else {
       decoded.clear();
-      AppendStringContent<false>(decoded, raw.data(), raw.data() + raw.size());
+      AppendStringContent(decoded, raw.data(), raw.data() + raw.size());
       same = decoded == name;
     }
     const size_t value = SkipBlanks(SkipBlanks(keyEnd) + 1);  // past the colon
@@ -402,33 +473,38 @@ std::string StrictJsonText::TextOf(size_t at) const {
   if (at == kNone) return {};
   const char* const base = utf8_.data();
   const char c = utf8_[at];
-  std::string out;
   if (c == '"') {
-    AppendStringContent<false>(out, base + at + 1, base + StringEnd(at) - 1);
-  } else if (c == '{' || c == '[') {
-    // Compact form: everything outside strings except blanks, strings re-escaped.
+    const size_t end = StringEnd(at);
+    Gb18030Out out(end - at);
+    WriteStringContent<false>(out, base + at + 1, base + end - 1);
+    return out.Take();
+  }
+  if (c == '{' || c == '[') {
+    // Compact form: everything outside strings except blanks, strings re-escaped. Outside
+    // strings a valid document holds only ASCII.
     size_t opener = FirstOpenerFrom(at);
     const size_t end = SkipValue(at, opener);
-    out.reserve(end - at);
+    Gb18030Out out(end - at);
     size_t i = at;
     while (i < end) {
       const char b = utf8_[i];
       if (b == '"') {
         const size_t stringEnd = StringEnd(i);
-        out += '"';
-        AppendStringContent<true>(out, base + i + 1, base + stringEnd - 1);
-        out += '"';
+        out.Ascii('"');
+        WriteStringContent<true>(out, base + i + 1, base + stringEnd - 1);
+        out.Ascii('"');
         i = stringEnd;
-      } else {
-        if (!IsBlank(b)) out += b;
-        ++i;
+        continue;
       }
+      const size_t from = i;
+      while (i < end && utf8_[i] != '"' && !IsBlank(utf8_[i])) ++i;
+      if (i > from) out.AsciiRun(base + from, i - from);
+      while (i < end && IsBlank(utf8_[i])) ++i;
     }
-  } else {
-    size_t noOpener = 0;  // a scalar passes no container
-    out.assign(base + at, base + SkipValue(at, noOpener));
+    return out.Take();
   }
-  return platform::Utf8ToGb18030(out);
+  size_t noOpener = 0;  // a scalar passes no container: its token is ASCII
+  return std::string(base + at, base + SkipValue(at, noOpener));
 }
 
 }  // namespace qoxa::standins::detail

@@ -112,6 +112,43 @@ const bool kE2eeTargets = SetTargets("BM_Selection/e2ee", kSelectionTargets);
 const bool kJyTargets =
     SetTargets("BM_Selection/jy", {{"first_ms", Want::AtMost, 3300 * 1.2}, {"later_max_ms", Want::AtMost, 20}});
 
+// The root after the first selection, the click that shows the largest value: the engine's text
+// of the whole document and what the window does with it (the headless window only keeps it).
+// Each root click follows a click on a leaf, so no result is reused. The window's own share
+// (taking the text into the result box) is measured by bench/app/qt.
+void BM_RootSelection(benchmark::State& state, app::Mode mode) {
+  const std::string& document = bench::FiftyMegabyteDocument();
+  for (auto _ : state) {
+    app::HeadlessServices window;
+    app::MainCommands commands(window);
+    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
+    window.SetChecked(RadioOf(mode), true);
+    window.SetText(app::EditBox::Source, document);
+    commands.ImportTree();
+    const std::vector<int> leaves = SpreadLeaves(window.Tree(), 5);
+    window.SetCurrentItem(leaves[0]);  // the first selection parses
+    std::vector<double> roots;
+    for (int leaf : leaves) {
+      window.SetCurrentItem(leaf);
+      const auto start = Clock::now();
+      window.SetCurrentItem(0);
+      roots.push_back(Ms(start));
+    }
+    std::sort(roots.begin(), roots.end());
+    state.SetIterationTime(roots[roots.size() / 2] / 1000);
+    state.counters["root_median_ms"] = roots[roots.size() / 2];
+    state.counters["root_max_ms"] = roots.back();
+    state.counters["result_MB"] = static_cast<double>(window.TextLength(app::EditBox::Result)) / 1048576.0;
+  }
+}
+BENCHMARK_CAPTURE(BM_RootSelection, zy, app::Mode::Zy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_RootSelection, hx, app::Mode::Hx)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_RootSelection, e2ee, app::Mode::E2ee)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_RootSelection, jy, app::Mode::Jy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
 // Find over a million items, the match in the last one (the benchmark's time includes the
 // selection that the match runs).
 void BM_FindMillionItems(benchmark::State& state) {

@@ -91,6 +91,31 @@ TEST(CometJson, EmptyPathIsTheWholeDocumentInCompactForm) {
   EXPECT_EQ(doc.Query("[4]").TextValue(), "");
 }
 
+// A container's text carries every character as GB18030, whatever its length in UTF-8 and
+// whether it was written raw or escaped: pairs joined, a lone half as U+FFFD. À takes two bytes
+// in UTF-8 and four in GB18030, so the long array's text outgrows the room first made for it.
+TEST(CometJson, ContainerTextKeepsEveryCharacter) {
+  const struct {
+    const char* json;
+    const char* text;
+  } cases[] = {
+      {R"(["A é 中 😀", "\u00e9\u4e2d\ud83d\ude00", "\ud83d", "x\udc00y", {"名":"\u0000"}])",
+       R"(["A é 中 😀","é中😀","�","x�y",{"名":"\u0000"}])"},
+      {R"({"é\u00e9":[true,  null ,-0.5e1]})", R"({"éé":[true,null,-0.5e1]})"},
+  };
+  for (const auto& c : cases) {
+    CometJson doc;
+    ASSERT_TRUE(doc.Parse(Gb(c.json))) << c.json;
+    EXPECT_EQ(doc.TextValue(), Gb(c.text)) << c.json;
+  }
+  std::string wide = "[";
+  for (int i = 0; i < 40000; ++i) wide += "\"ÀÀÀé中😀\",";
+  wide += "0]";
+  CometJson doc;
+  ASSERT_TRUE(doc.Parse(Gb(wide.c_str())));
+  EXPECT_EQ(doc.TextValue(), Gb(wide.c_str()));
+}
+
 TEST(CometJson, QueriesChainAndEmptyValuesStayEmpty) {
   CometJson doc;
   ASSERT_TRUE(doc.Parse(R"({"a":{"b":[1,{"c":"d"}]},"z":null})"));

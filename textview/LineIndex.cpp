@@ -21,11 +21,12 @@ void ForEachLineStart(const TextBuffer& text, size_t from, size_t to, Found foun
   const std::string_view bytes = text.Range(first, to, scratch);
   const char* begin = bytes.data();
   const char* end = begin + bytes.size();
-  for (const char* p = FindLineBreak(begin, end); p < end; p = FindLineBreak(p + 1, end)) {
+  ForEachLineBreak(begin, end, [&](const char* p) {
     const size_t start = first + static_cast<size_t>(p - begin) + 1;
-    if (*p == '\r' && start < size && text.At(start) == '\n') continue;  // CR LF ends at the LF
+    if (*p == '\r' && (p + 1 < end ? p[1] == '\n' : start < size && text.At(start) == '\n'))
+      return;  // CR LF ends at the LF
     found(start);
-  }
+  });
 }
 
 }  // namespace
@@ -36,6 +37,7 @@ void LineIndex::Append(std::vector<Block>& blocks, size_t start) {
   if (blocks.empty() || blocks.back().starts.size() >= kBlockLines ||
       start - blocks.back().base > std::numeric_limits<uint32_t>::max()) {
     blocks.push_back(Block{start, 0, {}});
+    blocks.back().starts.reserve(kBlockLines);
   }
   Block& block = blocks.back();
   block.starts.push_back(static_cast<uint32_t>(start - block.base));

@@ -99,6 +99,16 @@ void BM_WorkerRootValue(benchmark::State& state) {
   SetBytes(state, text);
 }
 
+// The same root's text with the engine in this process: the difference to the worker's figure
+// is the transfer over the channel.
+void BM_InProcessRootValue(benchmark::State& state) {
+  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
+  JyJson jy;
+  if (!jy.Parse(text)) state.SkipWithError("parse failed");
+  for (auto _ : state) benchmark::DoNotOptimize(jy.GetValue("", true));
+  SetBytes(state, text);
+}
+
 // The same document as a lenient text (in parentheses), which only evaluation reads.
 void BM_WorkerParseEvaluated(benchmark::State& state) {
   const std::string text = "(" + qoxa::bench::FiftyMegabyteDocument() + ")";
@@ -133,6 +143,7 @@ BENCHMARK(BM_WorkerFirstSelection)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_InProcessFirstSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_WorkerLaterSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_WorkerRootValue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InProcessRootValue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_WorkerParseEvaluated)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_EngineJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -159,6 +159,26 @@ class Session {
     return Text(value).value_or(std::u16string());
   }
 
+  // JsonTextFromEngine of EvalText(code), read from the engine's own characters: a value's JSON
+  // text may be as long as the document, and a copy of it in UTF-16 would cost twice its size.
+  std::string EvalJsonText(std::u16string_view code) {
+    JS::RootedValue value(cx_);
+    if (!Eval(code, &value) || value.isNullOrUndefined()) return {};
+    JS::RootedString str(cx_, JS::ToString(cx_, value));
+    JSLinearString* linear = str ? JS_EnsureLinearString(cx_, str) : nullptr;
+    if (linear == nullptr) {
+      JS_ClearPendingException(cx_);
+      return {};
+    }
+    const size_t length = JS::GetLinearStringLength(linear);
+    JS::AutoCheckCannotGC noGc;  // the characters stay where they are while they are read
+    if (JS::LinearStringHasLatin1Chars(linear)) {
+      const JS::Latin1Char* chars = JS::GetLatin1LinearStringChars(noGc, linear);
+      return JsonTextFromEngine(std::u16string(chars, chars + length));
+    }
+    return JsonTextFromEngine(std::u16string_view(JS::GetTwoByteLinearStringChars(noGc, linear), length));
+  }
+
   bool EvalBool(std::u16string_view code) {
     JS::RootedValue value(cx_);
     return Eval(code, &value) && JS::ToBoolean(value);
@@ -306,7 +326,7 @@ double JyJson::GetNumber(std::string_view path) {
 
 std::string JyJson::GetJson(std::string_view path) {
   return WithSession(state_, std::string(), [&](Session& session, const State&) {
-    return JsonTextFromEngine(session.EvalText(u"JSON.stringify(" + PathExpression(name_, path) + u")"));
+    return session.EvalJsonText(u"JSON.stringify(" + PathExpression(name_, path) + u")");
   });
 }
 
@@ -349,7 +369,7 @@ JyJson JyJson::GetElementObject(int index, std::string_view path) {
 std::string JyJson::GetElement(int index, std::string_view path, bool asJson) {
   return WithSession(state_, std::string(), [&](Session& session, const State&) {
     const std::u16string element = PathExpression(name_, path) + u"[" + IndexLiteral(index) + u"]";
-    if (asJson) return JsonTextFromEngine(session.EvalText(u"JSON.stringify(" + element + u")"));
+    if (asJson) return session.EvalJsonText(u"JSON.stringify(" + element + u")");
     return platform::Utf16ToGb18030(session.EvalText(element));
   });
 }

@@ -3,10 +3,12 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/Gb18030Tables.h"
 #include "platform/HexDigit.h"
 
 namespace qoxa::standins::detail {
@@ -79,6 +81,21 @@ void AppendStringContent(std::string& out, const char* p, const char* end) {
   }
 }
 
+// What a byte is to the writer below: a byte copied as it is (ASCII other than the quote and
+// the backslash, and outside strings also other than blanks), or one that needs a look.
+enum class ByteKind : unsigned char { Plain, Quote, Backslash, NonAscii, Blank };
+
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (int b = 0x80; b < 0x100; ++b) kinds[b] = ByteKind::NonAscii;
+  kinds['"'] = ByteKind::Quote;
+  kinds['\\'] = ByteKind::Backslash;
+  for (unsigned char b : {' ', '\t', '\n', '\r'}) kinds[b] = ByteKind::Blank;
+  return kinds;
+}();
+
+inline ByteKind KindOf(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+
 // GB18030 text written straight from the validated UTF-8 document: the bytes converting the
 // UTF-8 text afterwards would give, in one pass and without the intermediate text. The string
 // grows geometrically and is lengthened a piece at a time, so only the bytes written are touched.
@@ -96,6 +113,14 @@ class Gb18030Out {
   }
   void Char(char32_t cp) {
     char* at = Room(4);
+    if (cp < 0x10000) {
+      if (const uint32_t code = tables_.encodeBmp[cp]; code > 0xFF && code <= 0xFFFF) {  // a two-byte code
+        at[0] = static_cast<char>(code >> 8);
+        at[1] = static_cast<char>(code);
+        length_ += 2;
+        return;
+      }
+    }
     length_ += static_cast<size_t>(platform::EncodeGb18030(cp, at));
   }
   // A decoded character as JSON: only the quote, the backslash and the control characters are
@@ -119,28 +144,19 @@ class Gb18030Out {
     if (cp < 0x80) return Ascii(static_cast<char>(cp));
     Char(cp);
   }
-  // The raw bytes of a validated string (no quote, no backslash): ASCII copied in runs, every
-  // other character decoded from UTF-8 and encoded.
-  void Utf8Run(const unsigned char* p, const unsigned char* end) {
-    while (p < end) {
-      const unsigned char* run = p;
-      while (p < end && *p < 0x80) ++p;
-      if (p > run) AsciiRun(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-      if (p == end) break;
-      char32_t cp;
-      if (*p < 0xE0) {
-        cp = (char32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F);
-        p += 2;
-      } else if (*p < 0xF0) {
-        cp = (char32_t{p[0]} & 0x0F) << 12 | (char32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
-        p += 3;
-      } else {
-        cp = (char32_t{p[0]} & 0x07) << 18 | (char32_t{p[1]} & 0x3F) << 12 | (char32_t{p[2]} & 0x3F) << 6 |
-             (p[3] & 0x3F);
-        p += 4;
-      }
-      Char(cp);
+  // The character of valid UTF-8 at p (a lead byte from 0xC2 up); answers the byte after it.
+  const char* Utf8Char(const char* at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(at);
+    if (p[0] < 0xE0) {
+      Char((char32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F));
+      return at + 2;
     }
+    if (p[0] < 0xF0) {
+      Char((char32_t{p[0]} & 0x0F) << 12 | (char32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F));
+      return at + 3;
+    }
+    Char((char32_t{p[0]} & 0x07) << 18 | (char32_t{p[1]} & 0x3F) << 12 | (char32_t{p[2]} & 0x3F) << 6 | (p[3] & 0x3F));
+    return at + 4;
   }
   std::string Take() {
     text_.resize(length_);
@@ -150,32 +166,38 @@ class Gb18030Out {
  private:
   static constexpr size_t kPiece = 64 << 10;
   char* Room(size_t n) {
-    if (text_.size() - length_ < n) {
-      if (text_.capacity() < length_ + n) text_.reserve(std::max(length_ + n, text_.capacity() + text_.capacity() / 2));
-      text_.resize(std::min(text_.capacity(), length_ + std::max(n, kPiece)));
-    }
+    if (text_.size() - length_ < n) [[unlikely]]
+      Lengthen(n);
     return text_.data() + length_;
   }
+  void Lengthen(size_t n) {
+    if (text_.capacity() < length_ + n) text_.reserve(std::max(length_ + n, text_.capacity() + text_.capacity() / 2));
+    text_.resize(std::min(text_.capacity(), length_ + std::max(n, kPiece)));
+  }
 
+  const platform::Gb18030Tables& tables_ = platform::Gb18030();
   std::string text_;
   size_t length_ = 0;  // bytes written; text_ may be longer, by room not yet written
 };
 
-// The content of the validated string [p, end) (without its quotes) in GB18030, decoded or
-// re-escaped as JSON.
+// The content of the validated string whose first content byte is at p, in GB18030, decoded or
+// re-escaped as JSON; answers the byte after its closing quote. `end` is the document's end.
 template <bool kAsJson>
-void WriteStringContent(Gb18030Out& out, const char* p, const char* end) {
-  while (p < end) {
-    const char* backslash = static_cast<const char*>(std::memchr(p, '\\', static_cast<size_t>(end - p)));
-    const char* runEnd = backslash ? backslash : end;
-    out.Utf8Run(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(runEnd));
-    p = runEnd;
-    if (p == end) break;
-    const char32_t cp = ReadEscape(p, end);
-    if constexpr (kAsJson) {
-      out.JsonChar(cp);
-    } else {
-      out.Char(cp);
+const char* WriteString(Gb18030Out& out, const char* p, const char* end) {
+  for (;;) {
+    const char* run = p;
+    while (KindOf(*p) == ByteKind::Plain || *p == ' ') ++p;  // a space is no blank inside a string
+    if (p > run) out.AsciiRun(run, static_cast<size_t>(p - run));
+    switch (KindOf(*p)) {
+      case ByteKind::Quote: return p + 1;
+      case ByteKind::Backslash:
+        if constexpr (kAsJson) {
+          out.JsonChar(ReadEscape(p, end));
+        } else {
+          out.Char(ReadEscape(p, end));
+        }
+        break;
+      default: p = out.Utf8Char(p); break;
     }
   }
 }
@@ -472,34 +494,32 @@ size_t StrictJsonText::Walk(size_t from, std::string_view gb18030Path, unsigned 
 std::string StrictJsonText::TextOf(size_t at) const {
   if (at == kNone) return {};
   const char* const base = utf8_.data();
+  const char* const documentEnd = base + utf8_.size();
   const char c = utf8_[at];
   if (c == '"') {
-    const size_t end = StringEnd(at);
-    Gb18030Out out(end - at);
-    WriteStringContent<false>(out, base + at + 1, base + end - 1);
+    Gb18030Out out(StringEnd(at) - at);
+    WriteString<false>(out, base + at + 1, documentEnd);
     return out.Take();
   }
   if (c == '{' || c == '[') {
     // Compact form: everything outside strings except blanks, strings re-escaped. Outside
     // strings a valid document holds only ASCII.
     size_t opener = FirstOpenerFrom(at);
-    const size_t end = SkipValue(at, opener);
-    Gb18030Out out(end - at);
-    size_t i = at;
-    while (i < end) {
-      const char b = utf8_[i];
-      if (b == '"') {
-        const size_t stringEnd = StringEnd(i);
+    const char* const end = base + SkipValue(at, opener);
+    Gb18030Out out(static_cast<size_t>(end - base) - at);
+    const char* p = base + at;
+    while (p < end) {
+      const char* run = p;
+      while (p < end && KindOf(*p) == ByteKind::Plain) ++p;
+      if (p > run) out.AsciiRun(run, static_cast<size_t>(p - run));
+      if (p == end) break;
+      if (*p == '"') {
         out.Ascii('"');
-        WriteStringContent<true>(out, base + i + 1, base + stringEnd - 1);
+        p = WriteString<true>(out, p + 1, documentEnd);
         out.Ascii('"');
-        i = stringEnd;
-        continue;
+      } else {
+        ++p;  // a blank
       }
-      const size_t from = i;
-      while (i < end && utf8_[i] != '"' && !IsBlank(utf8_[i])) ++i;
-      if (i > from) out.AsciiRun(base + from, i - from);
-      while (i < end && IsBlank(utf8_[i])) ++i;
     }
     return out.Take();
   }

@@ -254,6 +254,24 @@ TEST_F(TextViewTest, ContextMenuSpeaksChineseAndActs) {
   EXPECT_EQ(view_.SelectedText(), "[1,2]");
 }
 
+// The source box takes Ctrl+Z for itself: its menu must not offer Ctrl+Z for undo, which
+// would not undo there; the entry still undoes.
+TEST_F(TextViewTest, ContextMenuShowsNoKeyTheOwnerTakes) {
+  view_.SetText(std::string_view("[1,2]"));
+  view_.SetSelection(1, 2);
+  view_.DeleteSelection();
+  const QKeySequence ctrlZ(Qt::CTRL | Qt::Key_Z);
+  std::unique_ptr<QMenu> before(view_.CreateContextMenu(nullptr));
+  EXPECT_EQ(before->actions().first()->shortcut(), QKeySequence::keyBindings(QKeySequence::Undo).value(0));
+  view_.SetKeysTakenByOwner({ctrlZ});
+  std::unique_ptr<QMenu> menu(view_.CreateContextMenu(nullptr));
+  QAction* undo = menu->actions().first();
+  EXPECT_NE(undo->shortcut(), ctrlZ);
+  ASSERT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(view_.Text(), "[1,2]");
+}
+
 TEST_F(TextViewTest, DroppedTextIsInsertedWhereItFalls) {
   view_.SetText(std::string_view("[]"));
   QMimeData mime;

@@ -177,6 +177,7 @@ class TextView : public QAbstractScrollArea {
   void MoveCaret(size_t offset, bool extend, bool atRowEnd = false);
   void MoveVertically(long rows, bool extend);
   void ScrollRows(long rows);
+  void StartDragOfSelection();
   void SetTop(size_t rowStart);
   void EnsureCaretVisible();
   size_t WordStart(size_t offset) const;
@@ -219,6 +220,10 @@ class TextView : public QAbstractScrollArea {
   QBasicTimer lexTimer_;  // runs while rows on screen wait for their colours
   QPointF lastMousePosition_;
   bool selectingWithMouse_ = false;
+  // A press inside the selection: moving far enough drags the selected text out; a release
+  // without a drag puts the caret where the press was.
+  bool dragCandidate_ = false;
+  QPointF dragPressPosition_;
   int wheelRemainder_ = 0;
   QList<QKeySequence> keysTakenByOwner_;
 };

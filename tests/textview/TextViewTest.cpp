@@ -89,6 +89,23 @@ TEST_F(TextViewTest, SelectionByMouseAndCopyAcrossARowBreak) {
   EXPECT_EQ(Shown(text.substr(0, view_.SelectionEnd())), selected);
 }
 
+// A press inside the selection may start dragging the text out; released where it was pressed,
+// it is a click: the caret goes there and the selection ends.
+TEST_F(TextViewTest, ClickInsideTheSelectionPlacesTheCaret) {
+  view_.SetText(std::string_view("[1234567890]"));
+  const int y = view_.fontMetrics().height() / 2;
+  const int x = view_.fontMetrics().horizontalAdvance(QStringLiteral("[12345")) + 4;
+  QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+  const size_t clicked = view_.CaretOffset();
+  ASSERT_GT(clicked, 1u);
+  view_.SetSelection(1, 11);
+  QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+  EXPECT_EQ(view_.SelectedText(), "1234567890");  // a drag may still begin
+  QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+  EXPECT_FALSE(view_.HasSelection());
+  EXPECT_EQ(view_.CaretOffset(), clicked);
+}
+
 TEST_F(TextViewTest, InputMethodComposesAtTheCaretAndCommitsChinese) {
   view_.SetText(Gb("{\"a\":\"\"}"));
   view_.SetSelection(6, 6);

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QTreeView>
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "app/qt/AppIcon.h"
@@ -26,6 +27,7 @@
 #include "app/qt/ItemTreeView.h"
 #include "app/qt/StatusLine.h"
 #include "app/qt/TreeModel.h"
+#include "app/qt/WorkRunner.h"
 #include "platform/CodePage.h"
 #include "textview/TextView.h"
 
@@ -47,6 +49,8 @@ constexpr QSize kInitialOuterSize(825, 619);
 constexpr QSize kControlsExtent(818, 611);
 constexpr int kStatusLineTop = 587;
 constexpr int kStatusLineHeight = 20;
+// A text replaced in a box is freed on another thread from this size up.
+constexpr size_t kDisposeLaterBytes = size_t{16} << 20;
 
 constexpr auto kGeometryKey = "window/geometry";
 constexpr auto kLastFolderKey = "files/lastFolder";
@@ -172,6 +176,7 @@ void MainWindow::CreateControls() {
   statusLine_ = new StatusLine(this);
   statusLine_->setObjectName(QStringLiteral("状态栏"));
   statusLine_->setFont(font12);
+  workRunner_ = new WorkRunner(this, statusLine_);
 }
 
 void MainWindow::ConnectEvents() {
@@ -458,6 +463,7 @@ void MainWindow::AdoptText(EditBox box, std::string&& text) {
     sourceChange_ = {};
     sourceChanged_ = true;
   }
+  if (editor->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(editor->TakeText()));
   editor->SetText(std::move(text));
 }
 
@@ -613,5 +619,32 @@ void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
 void MainWindow::SetClipboardText(std::string_view text) { QGuiApplication::clipboard()->setText(FromGb(text)); }
 
 void MainWindow::DispatchPendingEvents() { QCoreApplication::processEvents(); }
+
+// The text views hold their text as GB18030: a view of it, made contiguous once.
+std::string_view MainWindow::TextView(EditBox box, std::string& buffer) const {
+  if (textview::TextView* editor = Editor(box)) return editor->ContiguousText();
+  return app::WindowServices::TextView(box, buffer);
+}
+
+// Long work reads the source box from its own thread through the view taken before it began.
+std::string MainWindow::TextForKeeps(EditBox box, const platform::ProgressStep& step) {
+  if (working_ && box == EditBox::Source) return app::CopyForKeeps(workSource_, step);
+  return app::WindowServices::TextForKeeps(box, step);
+}
+
+bool MainWindow::RunWork(std::function<void(app::LongWork&)> work) {
+  if (working_) return workRunner_->Run(std::move(work));
+  workSource_ = source_->ContiguousText();
+  working_ = true;
+  const bool finished = workRunner_->Run(std::move(work));
+  working_ = false;
+  workSource_ = {};
+  return finished;
+}
+
+void MainWindow::DisposeLater(std::shared_ptr<const void> garbage) {
+  if (!garbage) return;
+  std::thread([garbage = std::move(garbage)]() mutable { garbage.reset(); }).detach();
+}
 
 }  // namespace qoxa::qt

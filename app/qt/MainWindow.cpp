@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <thread>
@@ -180,8 +181,13 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::ConnectEvents() {
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-    if (commands_ && !quietTree_) commands_->OnTreeItemChanged();
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (!commands_ || quietTree_) return;
+    commands_->OnTreeItemChanged();
+    // A cancelled first selection has made the item before current again, while the view may still
+    // be handling the press that chose this one: it selects the pressed row after this handler. The
+    // selection follows the current item once that is done.
+    if (tree_->currentIndex() != current) QTimer::singleShot(0, this, &MainWindow::SelectCurrentItemOnly);
   });
   // The user's edits of the source box run escape decoding at once; the view reports them after
   // it has finished with them, so the handler may change the text again.
@@ -288,6 +294,15 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
     connect(action, &QAction::triggered, this, [this, item, expanded = expanded] { SetExpandedBelow(item, expanded); });
   }
   menu->popup(tree_->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::SelectCurrentItemOnly() {
+  const QModelIndex current = tree_->currentIndex();
+  if (current.isValid()) {
+    tree_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    tree_->selectionModel()->clearSelection();
+  }
 }
 
 void MainWindow::SetExpandedBelow(int position, bool expanded) {

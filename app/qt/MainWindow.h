@@ -117,6 +117,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   QRadioButton* Radio(app::RadioButton radio) const { return radios_[static_cast<size_t>(radio)]; }
   bool HandleSourceKey(QKeyEvent* event);
   void ShowTreeMenu(const QPoint& position);
+  void SelectCurrentItemOnly();
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -137,7 +138,18 @@ void LongWorkTest::cancelledCommandLeavesEverythingAsBefore() {
     case 1: QTest::mouseClick(Button(PushButton::Format), Qt::LeftButton); break;
     case 2: QTest::mouseClick(Button(PushButton::Compact), Qt::LeftButton); break;
     case 3: QTest::mouseClick(Control<QRadioButton>("精易"), Qt::LeftButton); break;
-    case 4: window_->SetCurrentItem(7); break;
+    case 4: {
+      // A click on the root's first child: the view selects the row it pressed after node
+      // selection has been cancelled; the selection goes back with the current item.
+      auto* tree = Control<QTreeView>("解析结果树形框");
+      const QModelIndex first = tree->model()->index(0, 0, tree->model()->index(0, 0));
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+      QCoreApplication::processEvents();
+      const QModelIndexList selected = tree->selectionModel()->selectedRows();
+      QCOMPARE(selected.size(), 1);
+      QCOMPARE(selected.front(), tree->currentIndex());
+      break;
+    }
   }
   QCOMPARE(works, 1);
   QCOMPARE(State(), before);

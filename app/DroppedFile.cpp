@@ -67,10 +67,14 @@ bool ReadDroppedFile(const std::string& fileName, std::string& bytes) {
   return false;
 }
 
-bool ReadDroppedText(const std::string& fileName, std::string& text) {
+namespace {
+
+// Decodes the bytes `open` makes available and lets go of them.
+template <typename OpenFile>
+bool ReadTextOf(OpenFile open, std::string& text) {
   std::string().swap(text);
   platform::MappedFile file;
-  if (!file.Open(fileName, platform::AvailableMemoryBytes())) return false;
+  if (!open(file)) return false;
   try {
     text = DecodeDroppedBytes(file.Bytes());
     return true;
@@ -79,6 +83,18 @@ bool ReadDroppedText(const std::string& fileName, std::string& text) {
   }
   std::string().swap(text);
   return false;
+}
+
+}  // namespace
+
+bool ReadDroppedText(const std::string& fileName, std::string& text) {
+  return ReadTextOf([&](platform::MappedFile& file) { return file.Open(fileName, platform::AvailableMemoryBytes()); },
+                    text);
+}
+
+bool ReadStandardInputText(std::string& text) {
+  return ReadTextOf([](platform::MappedFile& file) { return file.OpenStandardInput(platform::AvailableMemoryBytes()); },
+                    text);
 }
 
 std::string DecodeDroppedBytes(std::string_view bytes) {

@@ -13,6 +13,8 @@ bool ReadDroppedFile(const std::string& fileName, std::string& bytes);
 // is mapped, decoded and let go before the text comes back. False, with `text` empty, when the
 // file cannot be read (as ReadDroppedFile) or its text does not fit in memory (never throws).
 bool ReadDroppedText(const std::string& fileName, std::string& text);
+// The same for the bytes of standard input (the command-line tool's input "-").
+bool ReadStandardInputText(std::string& text);
 
 // The source-box text (GB18030) of a dropped file's bytes. A UTF-8 or UTF-16 (LE or BE) byte-order
 // mark, bytes that look like UTF-16 without a mark (an even length, a first character below

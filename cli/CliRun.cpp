@@ -24,7 +24,7 @@ bool CliRun::LoadInput() {
   if (!options_.file) return true;  // the source box stays empty
   const std::string& name = *options_.file;
   std::string text;
-  if (!app::ReadDroppedText(name == "-" ? "/dev/stdin" : name, text)) return false;
+  if (!(name == "-" ? app::ReadStandardInputText(text) : app::ReadDroppedText(name, text))) return false;
   if (options_.raw) {
     window_.AdoptText(app::EditBox::Source, std::move(text));
   } else {

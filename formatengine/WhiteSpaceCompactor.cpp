@@ -59,7 +59,7 @@ size_t StringLiteralEnd(std::string_view text, size_t open) {
 
 // The three replacements in one: a removed run never joins two other runs (a brace or comma stays
 // on its side), so a run goes exactly when the character before it is "{" or "," or the one
-// after it is "}" in the original text. White-space bytes are characters of their own in GB18030
+// after it is "}" in the text as given. White-space bytes are characters of their own in GB18030
 // (no character continues with a byte below 0x30), so a run and the byte after it always start
 // characters. A string literal is copied whole and stands between runs like any other character.
 std::string CompactWhiteSpace(std::string_view text) {

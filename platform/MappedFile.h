@@ -17,11 +17,16 @@ class MappedFile {
   // Opens and maps (or reads) the file; false when it cannot be read: it does not exist, is not
   // readable, is a folder, or holds `limit` bytes or more. Never throws.
   bool Open(const std::string& fileName, unsigned long long limit);
+  // The same for the process's standard input (mapped when it is a regular file).
+  bool OpenStandardInput(unsigned long long limit);
   std::string_view Bytes() const { return {data_, size_}; }
   // Lets go of the bytes (unmaps the file); Bytes() is empty afterwards.
   void Close();
 
  private:
+  // Maps or reads the open descriptor `fd` (closed by the caller).
+  bool OpenDescriptor(int fd, unsigned long long limit);
+
   const char* data_ = nullptr;
   size_t size_ = 0;
   bool mapped_ = false;

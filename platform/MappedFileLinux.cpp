@@ -1,6 +1,4 @@
 // The Linux side of MappedFile: mmap, and read(2) for what cannot be mapped.
-#include "platform/MappedFile.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+
+#include "platform/MappedFile.h"
 
 namespace qoxa::platform {
 namespace {
@@ -25,13 +25,21 @@ struct Descriptor {
 bool MappedFile::Open(const std::string& fileName, unsigned long long limit) {
   Close();
   const Descriptor file{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return false;
+  return file.fd >= 0 && OpenDescriptor(file.fd, limit);
+}
+
+bool MappedFile::OpenStandardInput(unsigned long long limit) {
+  Close();
+  return OpenDescriptor(STDIN_FILENO, limit);
+}
+
+bool MappedFile::OpenDescriptor(int fd, unsigned long long limit) {
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
   if (info.st_size > 0 && static_cast<unsigned long long>(info.st_size) >= limit) return false;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    void* address =
-        ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+  // A regular file is mapped whole unless some of it has been read already (standard input).
+  if (S_ISREG(info.st_mode) && info.st_size > 0 && ::lseek(fd, 0, SEEK_CUR) == 0) {
+    void* address = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (address != MAP_FAILED) {
       ::madvise(address, static_cast<size_t>(info.st_size), MADV_SEQUENTIAL);  // read once, front to back
       data_ = static_cast<const char*>(address);
@@ -45,7 +53,7 @@ bool MappedFile::Open(const std::string& fileName, unsigned long long limit) {
     if (info.st_size > 0) read_.reserve(static_cast<size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
-      const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         std::string().swap(read_);

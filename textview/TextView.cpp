@@ -297,9 +297,13 @@ void TextView::DeleteSelection() {
 
 QMenu* TextView::CreateContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
-  const auto add = [&](const char* text, const QKeySequence& keys, bool enabled, auto action) {
+  const auto add = [&](const char* text, QKeySequence::StandardKey standard, bool enabled, auto action) {
     QAction* item = menu->addAction(QString::fromUtf8(text));
-    item->setShortcut(keys);
+    for (const QKeySequence& keys : QKeySequence::keyBindings(standard)) {
+      if (keysTakenByOwner_.contains(keys)) continue;
+      item->setShortcut(keys);
+      break;
+    }
     item->setEnabled(enabled);
     connect(item, &QAction::triggered, this, action);
   };

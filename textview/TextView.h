@@ -13,6 +13,7 @@
 // lines and characters from 0.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QTextLayout>
@@ -96,6 +97,9 @@ class TextView : public QAbstractScrollArea {
   // The context menu (in Chinese): undo, redo, cut, copy, paste, delete, select all. The caller
   // owns it and may add entries.
   QMenu* CreateContextMenu(QWidget* parent);
+  // Keys the owner handles itself before the view sees them (the source box's Ctrl+Z): the
+  // context menu shows an entry's first other binding (undo's Alt+Backspace) or none.
+  void SetKeysTakenByOwner(QList<QKeySequence> keys) { keysTakenByOwner_ = std::move(keys); }
 
   // What the view holds: text, hole of the gap buffer, line index, checkpoints, undo bytes.
   size_t MemoryBytes() const { return document_.MemoryBytes(); }
@@ -173,6 +177,7 @@ class TextView : public QAbstractScrollArea {
   void MoveCaret(size_t offset, bool extend, bool atRowEnd = false);
   void MoveVertically(long rows, bool extend);
   void ScrollRows(long rows);
+  void StartDragOfSelection();
   void SetTop(size_t rowStart);
   void EnsureCaretVisible();
   size_t WordStart(size_t offset) const;
@@ -215,7 +220,12 @@ class TextView : public QAbstractScrollArea {
   QBasicTimer lexTimer_;  // runs while rows on screen wait for their colours
   QPointF lastMousePosition_;
   bool selectingWithMouse_ = false;
+  // A press inside the selection: moving far enough drags the selected text out; a release
+  // without a drag puts the caret where the press was.
+  bool dragCandidate_ = false;
+  QPointF dragPressPosition_;
   int wheelRemainder_ = 0;
+  QList<QKeySequence> keysTakenByOwner_;
 };
 
 }  // namespace qoxa::textview

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -308,12 +309,25 @@ void TextView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const Hit hit = HitAt(event->position());
   desiredX_ = -1;
-  MoveCaret(hit.offset, event->modifiers() & Qt::ShiftModifier, hit.atRowEnd);
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (!shift && HasSelection() && hit.offset >= SelectionStart() && hit.offset < SelectionEnd()) {
+    dragCandidate_ = true;
+    dragPressPosition_ = event->position();
+    return;
+  }
+  MoveCaret(hit.offset, shift, hit.atRowEnd);
   selectingWithMouse_ = true;
   lastMousePosition_ = event->position();
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
+  if (dragCandidate_ && (event->buttons() & Qt::LeftButton)) {
+    if ((event->position() - dragPressPosition_).manhattanLength() >= QApplication::startDragDistance()) {
+      dragCandidate_ = false;
+      StartDragOfSelection();
+    }
+    return;
+  }
   if (!selectingWithMouse_ || !(event->buttons() & Qt::LeftButton)) return;
   lastMousePosition_ = event->position();
   const qreal y = event->position().y();
@@ -328,6 +342,12 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
 
 void TextView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (dragCandidate_) {
+    dragCandidate_ = false;
+    const Hit hit = HitAt(event->position());
+    MoveCaret(hit.offset, false, hit.atRowEnd);
+    return;
+  }
   selectingWithMouse_ = false;
   autoScrollTimer_.stop();
   ExportPrimarySelection();
@@ -362,12 +382,51 @@ void TextView::dragMoveEvent(QDragMoveEvent* event) {
   if (event->mimeData()->hasText()) event->acceptProposedAction();
 }
 
+// Text dragged out of this view and dropped back into it moves there (copied with Ctrl held);
+// dropped onto the selection it came from, nothing changes.
 void TextView::dropEvent(QDropEvent* event) {
   if (!event->mimeData()->hasText()) return;
   const Hit hit = HitAt(event->position());
-  caret_ = anchor_ = hit.offset;
+  size_t at = hit.offset;
+  if (event->source() == this && HasSelection()) {
+    const size_t from = SelectionStart();
+    const size_t to = SelectionEnd();
+    if (at >= from && at <= to) {
+      event->setDropAction(Qt::CopyAction);  // the dragging side removes nothing
+      event->accept();
+      return;
+    }
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+      std::string moved = document_.Copy(from, to);
+      EditByUser(from, to, {}, EditKind::Edit);
+      if (at > to) at -= to - from;
+      caret_ = anchor_ = at;
+      InsertText(std::move(moved), EditKind::Edit);
+      anchor_ = at;
+      viewport()->update();
+      event->setDropAction(Qt::CopyAction);  // moved here already: the dragging side removes nothing
+      event->accept();
+      return;
+    }
+  }
+  caret_ = anchor_ = at;
   InsertText(ToGb(event->mimeData()->text()), EditKind::Edit);
   event->acceptProposedAction();
+}
+
+// The selected text leaves as plain text; when the target takes it as a move, it leaves this
+// view too.
+void TextView::StartDragOfSelection() {
+  auto* mime = new QMimeData;
+  mime->setText(ToQString(SelectedText()));
+  auto* drag = new QDrag(this);
+  drag->setMimeData(mime);
+  const size_t from = SelectionStart();
+  const size_t to = SelectionEnd();
+  // A drop back into this view moves the text itself and answers a copy.
+  if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction) == Qt::MoveAction) {
+    EditByUser(from, std::min(to, document_.Size()), {}, EditKind::Edit);
+  }
 }
 
 // --- focus and timers -------------------------------------------------------------------------

@@ -37,15 +37,21 @@ class CliFixture : public ::testing::Test {
   // Runs qoxa-json-cli with `arguments` (shell words); standard input reads `input`, or nothing.
   CliOutcome Run(const std::string& arguments, const std::optional<std::string>& input = std::nullopt) {
     const std::string in = input ? Quoted(Write("stdin", *input)) : "/dev/null";
-    const std::string out = (dir_ / "stdout").string();
-    const std::string err = (dir_ / "stderr").string();
-    const std::string command =
-        Quoted(QOXA_CLI_PATH) + " " + arguments + " >" + Quoted(out) + " 2>" + Quoted(err) + " <" + in;
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
+    return RunCommand(Quoted(QOXA_CLI_PATH) + " " + arguments + " <" + in);
+  }
+  // The same with standard input a pipe instead of a file.
+  CliOutcome RunPiped(const std::string& arguments, const std::string& input) {
+    return RunCommand("cat " + Quoted(Write("stdin", input)) + " | " + Quoted(QOXA_CLI_PATH) + " " + arguments);
   }
 
  private:
+  CliOutcome RunCommand(const std::string& commandLine) {
+    const std::string out = (dir_ / "stdout").string();
+    const std::string err = (dir_ / "stderr").string();
+    const std::string command = commandLine + " >" + Quoted(out) + " 2>" + Quoted(err);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
+  }
   static std::string Quoted(const std::string& path) { return "'" + path + "'"; }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir_ / name).string();

@@ -109,6 +109,9 @@ TEST_F(CliTest, StandardInputIsReadAsAFile) {
   EXPECT_EQ(tree.out, "对象\t\n  k: 数组\tk\n    [0] true\tk[0]\n");
   const CliOutcome decoded = Run("decode -", "\xEF\xBB\xBF[\"\\u4e2d\"]");  // a byte-order mark, then UTF-8
   EXPECT_EQ(decoded.out, "[\"中\"]");
+  const CliOutcome piped = RunPiped("decode -", "\xEF\xBB\xBF[\"\\u4e2d\"]");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "[\"中\"]");
   const CliOutcome empty = Run("tree -", "");
   EXPECT_EQ(empty.status, 1);
   EXPECT_EQ(empty.err, "JSON原文本内容为空，请输入数据！\n");

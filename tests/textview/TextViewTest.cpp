@@ -89,6 +89,23 @@ TEST_F(TextViewTest, SelectionByMouseAndCopyAcrossARowBreak) {
   EXPECT_EQ(Shown(text.substr(0, view_.SelectionEnd())), selected);
 }
 
+// A press inside the selection may start dragging the text out; released where it was pressed,
+// it is a click: the caret goes there and the selection ends.
+TEST_F(TextViewTest, ClickInsideTheSelectionPlacesTheCaret) {
+  view_.SetText(std::string_view("[1234567890]"));
+  const int y = view_.fontMetrics().height() / 2;
+  const int x = view_.fontMetrics().horizontalAdvance(QStringLiteral("[12345")) + 4;
+  QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+  const size_t clicked = view_.CaretOffset();
+  ASSERT_GT(clicked, 1u);
+  view_.SetSelection(1, 11);
+  QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+  EXPECT_EQ(view_.SelectedText(), "1234567890");  // a drag may still begin
+  QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+  EXPECT_FALSE(view_.HasSelection());
+  EXPECT_EQ(view_.CaretOffset(), clicked);
+}
+
 TEST_F(TextViewTest, InputMethodComposesAtTheCaretAndCommitsChinese) {
   view_.SetText(Gb("{\"a\":\"\"}"));
   view_.SetSelection(6, 6);
@@ -252,6 +269,24 @@ TEST_F(TextViewTest, ContextMenuSpeaksChineseAndActs) {
   ASSERT_NE(selectAll, nullptr);
   selectAll->trigger();
   EXPECT_EQ(view_.SelectedText(), "[1,2]");
+}
+
+// The source box takes Ctrl+Z for itself: its menu must not offer Ctrl+Z for undo, which
+// would not undo there; the entry still undoes.
+TEST_F(TextViewTest, ContextMenuShowsNoKeyTheOwnerTakes) {
+  view_.SetText(std::string_view("[1,2]"));
+  view_.SetSelection(1, 2);
+  view_.DeleteSelection();
+  const QKeySequence ctrlZ(Qt::CTRL | Qt::Key_Z);
+  std::unique_ptr<QMenu> before(view_.CreateContextMenu(nullptr));
+  EXPECT_EQ(before->actions().first()->shortcut(), QKeySequence::keyBindings(QKeySequence::Undo).value(0));
+  view_.SetKeysTakenByOwner({ctrlZ});
+  std::unique_ptr<QMenu> menu(view_.CreateContextMenu(nullptr));
+  QAction* undo = menu->actions().first();
+  EXPECT_NE(undo->shortcut(), ctrlZ);
+  ASSERT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(view_.Text(), "[1,2]");
 }
 
 TEST_F(TextViewTest, DroppedTextIsInsertedWhereItFalls) {

@@ -150,6 +150,7 @@ void MainCommands::CopyItemText(int item, ItemText what) {
                  shown_.result != window_.TextRevision(EditBox::Result) || shown_.path == 0) {
         OnTreeItemChanged();
       }
+      if (shown_.item != item) return;  // node selection was cancelled: nothing to copy
       window_.SetClipboardText(window_.Text(what == ItemText::ModePath ? EditBox::Path : EditBox::Result));
       return;
     case ItemText::Label: window_.SetClipboardText(window_.TreeLabel(item)); return;

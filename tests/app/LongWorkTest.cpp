@@ -32,7 +32,7 @@ std::string State(const SelectionWindow& w) {
   for (RadioButton radio : {RadioButton::Jy, RadioButton::Zy, RadioButton::Hx, RadioButton::E2ee})
     state += w.window.IsChecked(radio) ? "x" : "o";
   state += " | " + Utf8(w.window.Caption(PushButton::Import)) + (w.window.IsEnabled(PushButton::Import) ? " on" : "");
-  return state + " | " + Utf8(w.window.Status(StatusPart::Import));
+  return state + " | " + Utf8(w.window.Status(StatusPart::Import)) + " | clipboard " + Utf8(w.window.Clipboard());
 }
 
 TEST_P(CancelledCommands, LeaveEverythingAsBefore) {
@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    w.window.SetChecked(RadioButton::E2ee, true);
                                    w.commands.OnModeClicked();
                                  }},
-                      CancelCase{"first selection in a Mode", [](SelectionWindow& w) { w.Select(1); }, true}),
+                      CancelCase{"first selection in a Mode", [](SelectionWindow& w) { w.Select(1); }, true},
+                      CancelCase{"copy the value of another item",
+                                 [](SelectionWindow& w) { w.commands.CopyItemText(1, ItemText::ModeValue); }, true}),
     [](const ::testing::TestParamInfo<CancelCase>& info) {
       std::string name = info.param.name;
       for (char& c : name)

@@ -159,9 +159,15 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   });
   if (engine == Engine::Jy && finished) jyClient_ = std::move(ahead->jyClient);
   if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) return false;
-  // A jy parse replaced the worker's document already: the old one is not released on top.
-  if (engine == Engine::Jy && ahead->parsed) parsed_.reset();
+  // What the cache held (a text and a parse of a big text: gigabytes) is freed where the window
+  // frees big things. A jy parse has replaced the worker's document already: the old one is not
+  // released on top of it.
+  if (ahead->parsed) {
+    if (engine != Engine::Jy && parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
+    window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+  }
   if (!ahead->sameText) {
+    window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
     Clear();
     source_ = std::move(ahead->source);
     haveSource_ = true;

@@ -110,7 +110,8 @@ bool WorkRunner::Run(std::function<void(app::LongWork&)> work) {
   qApp->removeEventFilter(this);
   showTimer_->stop();
   updateTimer_->stop();
-  if (statusLine_->ProgressArea()->isVisible()) {
+  if (progressShown_) {
+    progressShown_ = false;
     statusLine_->ProgressArea()->hide();
     QApplication::restoreOverrideCursor();
   }
@@ -142,6 +143,7 @@ void WorkRunner::CheckDone() {
 void WorkRunner::ShowProgress() {
   if (!current_) return;
   ++timesShown_;
+  progressShown_ = true;
   UpdateProgress();
   statusLine_->ProgressArea()->show();
   QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -71,6 +71,7 @@ class WorkRunner : public QObject {
   std::shared_ptr<Shared> current_;
   QEventLoop* loop_ = nullptr;  // the local event loop while it runs
   bool closeWhenDone_ = false;
+  bool progressShown_ = false;
   int timesShown_ = 0;
 };
 

@@ -87,9 +87,12 @@ bool WorkRunner::Run(std::function<void(app::LongWork&)> work) {
   current_ = shared;
   // The thread is never joined: it ends by itself, and the window waits for it unless the work
   // was cancelled after it detached (then it touches nothing of the window any more).
-  std::thread([shared, hook = beforeWork] {
+  std::thread([shared, hook = beforeWork, detachHook = afterDetach] {
     try {
-      app::LongWork longWork(shared->progress, [&shared] { shared->Mark(&Shared::detached); });
+      app::LongWork longWork(shared->progress, [&shared, &detachHook] {
+        shared->Mark(&Shared::detached);
+        if (detachHook) detachHook(shared->progress);
+      });
       if (hook) hook(longWork);
       shared->work(longWork);
     } catch (...) {

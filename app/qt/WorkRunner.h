@@ -47,8 +47,10 @@ class WorkRunner : public QObject {
   QAbstractButton* CancelButton() const { return cancelButton_; }
   // How many times the progress was shown (for the tests).
   int TimesShown() const { return timesShown_; }
-  // For the tests and benchmarks: runs on the work's thread before each work.
+  // For the tests and benchmarks: runs on the work's thread before each work, and when the work
+  // has detached (the window no longer waits for its end once it is cancelled).
   std::function<void(app::LongWork&)> beforeWork;
+  std::function<void(const platform::WorkProgress&)> afterDetach;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

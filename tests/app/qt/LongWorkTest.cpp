@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -71,6 +72,7 @@ class LongWorkTest : public QObject {
   void finishedCommandsGiveTheHeadlessResults_data();
   void finishedCommandsGiveTheHeadlessResults();
   void progressShowsOnlyForLongWork();
+  void cancelledWorkThatHoldsItsDataIsNotWaitedFor();
 
  private:
   template <typename T>
@@ -243,6 +245,38 @@ void LongWorkTest::progressShowsOnlyForLongWork() {
   QCOMPARE(State(), before);
   QVERIFY(!area->isVisible());
   QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// Once the import's work holds its own copy of the text, a cancel gives the window back at once;
+// the work ends afterwards on its own thread. Its hook waits there until the click has returned
+// (or ten seconds, which the test would notice).
+void LongWorkTest::cancelledWorkThatHoldsItsDataIsNotWaitedFor() {
+  window_->SetText(EditBox::Source, SampleDocument());
+  QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton);
+  window_->SetCurrentItem(1);
+  const QString before = State();
+
+  struct Flags {
+    std::atomic<bool> clickReturned{false};
+    std::atomic<bool> waitedInVain{false};
+    std::atomic<bool> hookDone{false};
+  };
+  auto flags = std::make_shared<Flags>();
+  QWidget* focus = window_.get();
+  window_->Work().afterDetach = [flags, focus](const qoxa::platform::WorkProgress& progress) {
+    QMetaObject::invokeMethod(
+        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(progress.CancelRequested() && flags->clickReturned) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    flags->waitedInVain = !flags->clickReturned;
+    flags->hookDone = true;
+  };
+  QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton);
+  flags->clickReturned = true;
+  QCOMPARE(State(), before);
+  QTRY_VERIFY(flags->hookDone);
+  QVERIFY(!flags->waitedInVain);
 }
 
 QTEST_MAIN(LongWorkTest)

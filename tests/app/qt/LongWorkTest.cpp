@@ -73,6 +73,7 @@ class LongWorkTest : public QObject {
   void finishedCommandsGiveTheHeadlessResults();
   void progressShowsOnlyForLongWork();
   void cancelledWorkThatHoldsItsDataIsNotWaitedFor();
+  void closingTheWindowCancelsAndClosesWhenTheWorkIsOver();
 
  private:
   template <typename T>
@@ -277,6 +278,20 @@ void LongWorkTest::cancelledWorkThatHoldsItsDataIsNotWaitedFor() {
   QCOMPARE(State(), before);
   QTRY_VERIFY(flags->hookDone);
   QVERIFY(!flags->waitedInVain);
+}
+
+void LongWorkTest::closingTheWindowCancelsAndClosesWhenTheWorkIsOver() {
+  window_->SetText(EditBox::Source, SampleDocument());
+  const std::string source = window_->Text(EditBox::Source);
+  QWidget* window = window_.get();
+  window_->Work().beforeWork = [window](LongWork& work) {
+    QMetaObject::invokeMethod(
+        qApp, [window] { window->close(); }, Qt::QueuedConnection);
+    WaitForCancel(work);
+  };
+  QTest::mouseClick(Button(PushButton::Format), Qt::LeftButton);
+  QCOMPARE(window_->Text(EditBox::Source), source);
+  QTRY_VERIFY(!window_->isVisible());
 }
 
 QTEST_MAIN(LongWorkTest)

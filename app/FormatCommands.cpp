@@ -57,7 +57,10 @@ void MainCommands::OnFormatClicked() {
     if (work.Cancelled()) return;
     *result = FormatSourceText(*codec, std::move(source), work.Step().Part(kCopyShare, 1));
   });
-  if (!finished || !*result) return;
+  if (!finished || !*result) {
+    window_.DisposeLater(std::move(result));  // what a work that ended as it was cancelled made
+    return;
+  }
   FormattedText* formatted = &**result;
   if (!formatted->ok) {
     // Besides the box, the status line says why and where.

@@ -158,7 +158,10 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
         MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kCopyShare, 1));
   });
   if (engine == Engine::Jy && finished) jyClient_ = std::move(ahead->jyClient);
-  if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) return false;
+  if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) {
+    window.DisposeLater(std::move(ahead));  // what a work that ended as it was cancelled made
+    return false;
+  }
   // What the cache held (a text and a parse of a big text: gigabytes) is freed where the window
   // frees big things. A jy parse has replaced the worker's document already: the old one is not
   // released on top of it.

@@ -69,7 +69,9 @@ std::shared_ptr<const TreeItems> MainCommands::RunImport() {
     if (work.Cancelled()) return;
     *items = ComputeTreeItems(std::move(source), mode, work.Step().Part(kCopyShare, 1));
   });
-  return finished ? std::move(*items) : nullptr;
+  if (finished) return std::move(*items);
+  window_.DisposeLater(std::move(items));  // what a work that ended as it was cancelled made
+  return nullptr;
 }
 
 bool MainCommands::BeginImport() {

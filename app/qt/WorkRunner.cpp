@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kBarSteps = 1000;
 constexpr std::chrono::milliseconds kUpdateEvery{100};
+constexpr std::chrono::milliseconds kWaitBeforeEvents{100};
 
 }  // namespace
 
@@ -34,10 +36,18 @@ struct WorkRunner::Shared {
   bool ended = false;
   WorkRunner* waiting = nullptr;  // the runner to wake, while it waits for this work
 
+  std::condition_variable changed;
+
   void Mark(bool Shared::*flag) {
     std::lock_guard lock(mutex);
     this->*flag = true;
     if (waiting != nullptr) QMetaObject::invokeMethod(waiting, &WorkRunner::CheckDone, Qt::QueuedConnection);
+    changed.notify_all();
+  }
+  // Waits for the work's end, at most `limit`.
+  void WaitForEnd(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, limit, [this] { return ended; });
   }
   bool Done() {
     std::lock_guard lock(mutex);
@@ -65,7 +75,6 @@ WorkRunner::WorkRunner(QWidget* window, StatusLine* statusLine)
 
   showTimer_ = new QTimer(this);
   showTimer_->setSingleShot(true);
-  showTimer_->setInterval(kShowAfter);
   connect(showTimer_, &QTimer::timeout, this, &WorkRunner::ShowProgress);
   updateTimer_ = new QTimer(this);
   updateTimer_->setInterval(kUpdateEvery);
@@ -102,9 +111,12 @@ bool WorkRunner::Run(std::function<void(app::LongWork&)> work) {
     shared->Mark(&Shared::ended);
   }).detach();
 
+  // Work that ends at once is waited for without handling events, as a command without a thread
+  // would be: the window does not paint what it shows for a moment (a busy caption) in between.
+  shared->WaitForEnd(kWaitBeforeEvents);
   QEventLoop loop;
   qApp->installEventFilter(this);
-  showTimer_->start();
+  showTimer_->start(kShowAfter - kWaitBeforeEvents);
   if (!shared->Done()) {
     loop_ = &loop;
     loop.exec();

@@ -1,10 +1,11 @@
 #pragma once
 // Long work of the window (an import, a format, the first parse of a Mode) on a thread of its own.
 //
-// While the work runs, a local event loop keeps the window painting and resizing; the user's input
-// to the controls is held back (nothing the work reads or will replace can change), except Esc
-// and the cancel button, which ask the work to stop, and closing the window, which cancels and
-// closes once the work is over. After kShowAfter the status line's progress area shows the
+// Work that ends within a tenth of a second is simply waited for. Beyond that a local event loop
+// keeps the window painting and resizing while the work runs; the user's input to the controls is
+// held back (nothing the work reads or will replace can change), except Esc and the cancel
+// button, which ask the work to stop, and closing the window, which cancels and closes it once
+// the work is over. After kShowAfter the status line's progress area shows the
 // share done and the cancel button; shorter work shows nothing.
 //
 // Work that has detached (app::LongWork::Detach) holds everything it uses: once cancelled, the

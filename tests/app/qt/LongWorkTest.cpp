@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "WindowFixture.h"
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
 #include "app/qt/MainWindow.h"
@@ -56,16 +57,12 @@ constexpr RadioButton kRadios[] = {RadioButton::Jy, RadioButton::Zy, RadioButton
 
 }  // namespace
 
-class LongWorkTest : public QObject {
+class LongWorkTest : public qoxa::qt::testing::WindowFixture {
   Q_OBJECT
 
  private slots:
-  void init() {
-    window_ = std::make_unique<qoxa::qt::MainWindow>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  void cleanup() { window_.reset(); }
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   void cancelledCommandLeavesEverythingAsBefore_data();
   void cancelledCommandLeavesEverythingAsBefore();
@@ -76,10 +73,6 @@ class LongWorkTest : public QObject {
   void closingTheWindowCancelsAndClosesWhenTheWorkIsOver();
 
  private:
-  template <typename T>
-  T* Control(const char* name) const {
-    return window_->findChild<T*>(QString::fromUtf8(name));
-  }
   QAbstractButton* Button(PushButton button) const {
     const char* names[] = {"寻找json文本", "JSON解析_按钮_解析", "JSON解析_按钮_格式化",
                            "还原化",       "JSON解析_按钮_清空", "JSON生成代码"};
@@ -102,8 +95,6 @@ class LongWorkTest : public QObject {
     state += " | " + window_->Status().Part(qoxa::app::StatusPart::Import);
     return state + " | " + QString::fromStdString(qoxa::platform::Gb18030ToUtf8(window_->Text(EditBox::Source)));
   }
-
-  std::unique_ptr<qoxa::qt::MainWindow> window_;
 };
 
 void LongWorkTest::cancelledCommandLeavesEverythingAsBefore_data() {

@@ -15,6 +15,8 @@ namespace {
 
 // Reading the text takes about as long as writing the new one.
 constexpr double kReadShare = 0.5;
+// The copy of the source box's text, against the format.
+constexpr double kCopyShare = 0.05;
 
 }  // namespace
 
@@ -43,8 +45,23 @@ std::optional<std::string> CompactSourceText(std::string_view source, const plat
   return compact;
 }
 
+// Both commands run as long work of the window; cancelled, they leave the source box as it was.
+// The format copies the source text and then works on its copy (a cancelled format is not waited
+// for); the compact reads the box's text as it is, to its end.
 void MainCommands::OnFormatClicked() {
-  std::optional<FormattedText> formatted = FormatSourceText(*codec_, window_.TextForKeeps(EditBox::Source));
+  auto result = std::make_shared<std::optional<FormattedText>>();
+  WindowServices& window = window_;
+  const bool finished = window_.RunWork([&window, codec = codec_, result](LongWork& work) {
+    std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
+    work.Detach();
+    if (work.Cancelled()) return;
+    *result = FormatSourceText(*codec, std::move(source), work.Step().Part(kCopyShare, 1));
+  });
+  if (!finished || !*result) {
+    window_.DisposeLater(std::move(result));  // what a work that ended as it was cancelled made
+    return;
+  }
+  FormattedText* formatted = &**result;
   if (!formatted->ok) {
     // Besides the box, the status line says why and where.
     const tree::DocError& error = formatted->error;
@@ -69,10 +86,15 @@ bool MainCommands::FormatSourceBoxTo(const std::function<void(std::string&)>& wr
 }
 
 void MainCommands::OnCompactClicked() {
-  std::string buffer;
-  std::optional<std::string> compact = CompactSourceText(window_.TextView(EditBox::Source, buffer));
-  std::string().swap(buffer);
-  window_.AdoptText(EditBox::Source, std::move(*compact));
+  auto compact = std::make_shared<std::optional<std::string>>();
+  {
+    std::string buffer;
+    const std::string_view source = window_.TextView(EditBox::Source, buffer);
+    if (!window_.RunWork([source, compact](LongWork& work) { *compact = CompactSourceText(source, work.Step()); }) ||
+        !*compact)
+      return;
+  }
+  window_.AdoptText(EditBox::Source, std::move(**compact));
   ShowSourceFacts();
 }
 

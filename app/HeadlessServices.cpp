@@ -37,13 +37,22 @@ void HeadlessServices::AdoptText(EditBox box, std::string&& text) {
 
 std::string_view HeadlessServices::TextView(EditBox box, std::string& /*buffer*/) const { return texts_[Index(box)]; }
 
-std::string HeadlessServices::TextForKeeps(EditBox box) {
-  if (box != EditBox::Source || !handOverSource_) return WindowServices::TextForKeeps(box);
+std::string HeadlessServices::TextForKeeps(EditBox box, const platform::ProgressStep& step) {
+  if (box != EditBox::Source || !handOverSource_) return WindowServices::TextForKeeps(box, step);
   handOverSource_ = false;
   std::string text = std::move(texts_[Index(box)]);
   texts_[Index(box)].clear();
   ++revisions_[Index(box)];
   return text;
+}
+
+bool HeadlessServices::RunWork(std::function<void(LongWork&)> work) {
+  ++workCount_;
+  platform::WorkProgress progress;
+  LongWork longWork(progress);
+  if (onWork) onWork(longWork, progress);
+  work(longWork);
+  return !progress.CancelRequested();
 }
 
 uint64_t HeadlessServices::TextRevision(EditBox box) const { return revisions_[Index(box)]; }

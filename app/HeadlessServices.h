@@ -27,7 +27,7 @@ class HeadlessServices : public WindowServices {
   void SetText(EditBox box, std::string_view text) override;
   void AdoptText(EditBox box, std::string&& text) override;
   std::string_view TextView(EditBox box, std::string& buffer) const override;
-  std::string TextForKeeps(EditBox box) override;
+  std::string TextForKeeps(EditBox box, const platform::ProgressStep& step = {}) override;
   // With `handOver`, the next TextForKeeps of the source box gives away the box's own string
   // and leaves the box empty: for a command-line run whose command reads the box only once
   // (tree, parse), so that a large text is never copied. Off by default.
@@ -63,6 +63,8 @@ class HeadlessServices : public WindowServices {
   void ShowMessage(std::string_view text, std::string_view title) override;
   void SetClipboardText(std::string_view text) override;
   void DispatchPendingEvents() override;
+  // Runs the work at once on the calling thread, after onWork.
+  bool RunWork(std::function<void(LongWork&)> work) override;
 
   // What the owner reads back: the items shown (none after a clear).
   const TreeItems& Tree() const;
@@ -77,6 +79,8 @@ class HeadlessServices : public WindowServices {
   bool AllSelected(EditBox box) const { return allSelected_ == static_cast<int>(box); }
   bool TreeHasFocus() const { return treeHasFocus_; }
   int DispatchCount() const { return dispatchCount_; }
+  // How many pieces of long work have run.
+  int WorkCount() const { return workCount_; }
   const std::string& Status(StatusPart part) const { return status_[static_cast<size_t>(part)]; }
   StatusTone Tone(StatusPart part) const { return tones_[static_cast<size_t>(part)]; }
   struct Mark {
@@ -91,6 +95,9 @@ class HeadlessServices : public WindowServices {
   std::function<void()> onCurrentItemChanged;
   // Runs on each DispatchPendingEvents, standing in for the handlers that pending messages would run.
   std::function<void()> onDispatch;
+  // Runs before each piece of long work with its progress: a test may cancel it there, as a user
+  // who presses Esc at once.
+  std::function<void(LongWork&, platform::WorkProgress&)> onWork;
 
  private:
   std::array<std::string, 4> texts_;
@@ -107,6 +114,7 @@ class HeadlessServices : public WindowServices {
   std::vector<Message> messages_;
   std::string clipboard_;
   int dispatchCount_ = 0;
+  int workCount_ = 0;
   std::array<std::string, 4> status_;
   std::array<StatusTone, 4> tones_{};
   std::array<size_t, 4> carets_{};

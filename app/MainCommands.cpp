@@ -5,7 +5,9 @@
 
 namespace qoxa::app {
 
-MainCommands::MainCommands(WindowServices& window) : window_(window) { codec_ = std::make_unique<format::JsonCodec>(); }
+MainCommands::MainCommands(WindowServices& window) : window_(window) {
+  codec_ = std::make_shared<const format::JsonCodec>();
+}
 
 MainCommands::~MainCommands() {
   pathTable_ = ItemPaths();

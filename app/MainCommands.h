@@ -67,6 +67,9 @@ class MainCommands {
   bool BeginImport();
   void FinishImport(std::shared_ptr<const TreeItems> items);
   void ImportTree();
+  // The work of the import as long work of the window (WindowServices::RunWork): nullptr when
+  // the user cancelled it.
+  std::shared_ptr<const TreeItems> RunImport();
   void ApplyImportedTree(std::shared_ptr<const TreeItems> items);
 
   // Node selection (NodeSelection.cpp)
@@ -108,7 +111,7 @@ class MainCommands {
   // The checked radio button (jy when none is checked).
   Mode CheckedMode() const;
   const ItemPaths& PathTable() const { return pathTable_; }
-  format::JsonCodec& Codec() { return *codec_; }
+  const format::JsonCodec& Codec() { return *codec_; }
   // The parse node selection keeps of the current source text.
   SelectionCache& SelectionEngines() { return selectionCache_; }
 
@@ -128,7 +131,8 @@ class MainCommands {
   WindowServices& window_;
   ItemPaths pathTable_;
   std::string pathBuffer_;  // node selection's path, reused from one selection to the next
-  std::unique_ptr<format::JsonCodec> codec_;
+  // Shared with the format command's work, which may outlive a cancelled command.
+  std::shared_ptr<const format::JsonCodec> codec_;
   int32_t selectAllToggle_ = 0;
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again
   WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
@@ -140,13 +144,17 @@ class MainCommands {
   std::shared_ptr<const TreeItems> importedItems_;
   uint64_t importRevision_ = 0;
   std::chrono::steady_clock::time_point importStarted_;
-  std::unique_ptr<SourceSpans> spans_;
+  std::shared_ptr<SourceSpans> spans_;
   // What node selection left: for which item, at which revisions of the path and result boxes.
   struct Shown {
     int item = -1;
     uint64_t path = 0;
     uint64_t result = 0;
   } shown_;
+  // The tree's current item when node selection last ran: a cancelled first selection makes it
+  // current again, and restoringItem_ keeps that from running node selection.
+  int itemBeforeSelection_ = -1;
+  bool restoringItem_ = false;
 };
 
 // A byte count as the status line shows it: "512 B", "12.3 KB", "1.2 MB".

@@ -15,6 +15,16 @@ namespace {
 constexpr int kKeyZ = 90;
 constexpr int kCtrl = 1;
 
+RadioButton RadioOf(Mode mode) {
+  switch (mode) {
+    case Mode::Zy: return RadioButton::Zy;
+    case Mode::Hx: return RadioButton::Hx;
+    case Mode::E2ee: return RadioButton::E2ee;
+    case Mode::Jy: return RadioButton::Jy;
+  }
+  return RadioButton::Jy;
+}
+
 }  // namespace
 
 void MainCommands::OnWindowCreated() {
@@ -76,16 +86,26 @@ void MainCommands::OnClearClicked() {
   window_.SetChecked(RadioButton::Hx, false);
   window_.SetChecked(RadioButton::Jy, true);
   window_.ClearTree();
+  itemBeforeSelection_ = -1;
   selectionCache_.Clear();
   for (StatusPart part : {StatusPart::Source, StatusPart::Import, StatusPart::Item}) window_.SetStatus(part, {});
   ShowNotice({});
   platform::ReturnFreedMemory();  // the big texts are gone: their memory need not wait for the next one
 }
 
+// A Mode's radio button imports the text again with that Mode's paths. The import clears the path
+// and result boxes with the new tree; cancelled, it leaves them and the tree as they were, and
+// the radio button of the Mode the tree shows is checked again.
 void MainCommands::OnModeClicked() {
-  window_.SetText(EditBox::Path, {});
-  window_.SetText(EditBox::Result, {});
-  OnImportClicked();
+  const std::shared_ptr<const TreeItems> shown = window_.ShownItems();
+  if (!BeginImport()) {
+    window_.SetText(EditBox::Path, {});
+    window_.SetText(EditBox::Result, {});
+    return;
+  }
+  std::shared_ptr<const TreeItems> items = RunImport();
+  if (!items && shown) window_.SetChecked(RadioOf(shown->PathMode()), true);
+  FinishImport(std::move(items));
 }
 
 }  // namespace qoxa::app

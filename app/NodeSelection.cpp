@@ -115,15 +115,27 @@ std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
 
 }  // namespace
 
+// The first selection of a Mode on a text parses it, which is long work for a big text: it runs
+// before anything changes, and when the user cancels it the item current before becomes current
+// again (without node selection) and the boxes stay as they were.
 void MainCommands::OnTreeItemChanged() {
+  if (restoringItem_) return;
   const int clicked = window_.CurrentItem();
+  const std::optional<Mode> mode = CheckedButton(window_);
+  if (clicked >= 0 && mode && selectionCache_.NeedsParse(window_, *mode) &&
+      !selectionCache_.ParseAhead(window_, *mode)) {
+    restoringItem_ = true;
+    window_.SetCurrentItem(itemBeforeSelection_ < window_.TreeItemCount() ? itemBeforeSelection_ : -1);
+    restoringItem_ = false;
+    return;
+  }
   if (clicked >= 0 && !window_.IsExpanded(clicked)) window_.Expand(clicked);
   const int current = window_.CurrentItem();
+  itemBeforeSelection_ = current;
   if (current < 0) return;
   pathTable_.At(static_cast<size_t>(current), pathBuffer_);
   window_.SetText(EditBox::Path, pathBuffer_);
 
-  const std::optional<Mode> mode = CheckedButton(window_);
   if (mode) {
     std::string rejected;
     switch (*mode) {

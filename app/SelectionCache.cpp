@@ -13,6 +13,7 @@ struct SelectionCache::Parsed {
   Engine engine = Engine::None;
   bool ok = false;
   bool reusable = true;  // false: the next request parses again
+  bool ahead = false;    // made by ParseAhead for the request that follows it, which takes it
   std::unique_ptr<zy::ZyJson> zy;
   std::unique_ptr<standins::CometJson> hx;
   std::unique_ptr<standins::E2eeStore> e2ee;
@@ -53,47 +54,136 @@ void SelectionCache::Clear() {
   strictJson_.reset();
 }
 
-SelectionCache::Parsed& SelectionCache::For(Engine engine) {
+SelectionCache::Engine SelectionCache::EngineOf(Mode mode) {
+  switch (mode) {
+    case Mode::Zy: return Engine::Zy;
+    case Mode::Hx: return Engine::Hx;
+    case Mode::E2ee: return Engine::E2ee;
+    case Mode::Jy: return Engine::Jy;
+  }
+  return Engine::None;
+}
+
+bool SelectionCache::KeptFor(Engine engine) const {
   const bool jyLost = engine == Engine::Jy && (!jyClient_ || !jyClient_->HoldsDocument());
-  if (!parsed_ || parsed_->engine != engine || !parsed_->reusable || jyLost) {
-    DropParsed();  // one parse kept at a time: release the old one before making the next
-    parsed_ = std::make_unique<Parsed>();
-    parsed_->engine = engine;
-    ++parseCount_;
-    switch (engine) {
-      case Engine::Zy:
-        parsed_->zy = std::make_unique<zy::ZyJson>();
-        parsed_->ok = parsed_->zy->Parse(source_) != 0;
-        break;
-      case Engine::Hx:
-        parsed_->hx = std::make_unique<standins::CometJson>();
-        parsed_->ok = parsed_->hx->Parse(source_);
-        break;
-      case Engine::E2ee:
-        if (source_.starts_with('[')) {
-          parsed_->e2ee = std::make_unique<standins::E2eeList>();
-        } else {
-          parsed_->e2ee = std::make_unique<standins::E2eeKeyValueTable>();
-        }
-        parsed_->ok = parsed_->e2ee->LoadJson(source_, true, true);
-        break;
-      case Engine::Jy: {
-        if (!jyClient_) jyClient_ = std::make_unique<script::JyClient>("da");
-        const script::JyReply reply = jyClient_->Parse(source_);
-        parsed_->jyStatus = reply.status;
-        parsed_->ok = reply.status == script::JyStatus::Answered && reply.hasValue;
-        parsed_->reusable = IsStrictJson();
-        break;
+  return parsed_ && parsed_->engine == engine && parsed_->reusable && !jyLost;
+}
+
+std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine, const std::string& source,
+                                                                  std::unique_ptr<script::JyClient>& jyClient,
+                                                                  std::optional<bool>& strictJson,
+                                                                  const platform::ProgressStep& step) {
+  auto parsed = std::make_unique<Parsed>();
+  parsed->engine = engine;
+  switch (engine) {
+    case Engine::Zy:
+      parsed->zy = std::make_unique<zy::ZyJson>();
+      parsed->ok = parsed->zy->Parse(source, false, nullptr, &step) != 0;
+      break;
+    case Engine::Hx:
+      parsed->hx = std::make_unique<standins::CometJson>();
+      parsed->ok = parsed->hx->Parse(source);
+      break;
+    case Engine::E2ee:
+      if (source.starts_with('[')) {
+        parsed->e2ee = std::make_unique<standins::E2eeList>();
+      } else {
+        parsed->e2ee = std::make_unique<standins::E2eeKeyValueTable>();
       }
-      case Engine::None: break;
+      parsed->ok = parsed->e2ee->LoadJson(source, true, true);
+      break;
+    case Engine::Jy: {
+      if (!jyClient) jyClient = std::make_unique<script::JyClient>("da");
+      const script::JyReply reply = jyClient->Parse(source);
+      parsed->jyStatus = reply.status;
+      parsed->ok = reply.status == script::JyStatus::Answered && reply.hasValue;
+      if (!strictJson) strictJson = standins::CometJson().Parse(source);
+      parsed->reusable = *strictJson;
+      break;
     }
+    case Engine::None: break;
+  }
+  if (step.Cancelled()) return nullptr;
+  step.Report(1, 1);
+  return parsed;
+}
+
+SelectionCache::Parsed& SelectionCache::For(Engine engine) {
+  const bool madeAhead = parsed_ && parsed_->ahead && parsed_->engine == engine;
+  if (parsed_) parsed_->ahead = false;
+  if (!madeAhead && !KeptFor(engine)) {
+    DropParsed();  // one parse kept at a time: release the old one before making the next
+    ++parseCount_;
+    parsed_ = MakeParse(engine, source_, jyClient_, strictJson_, {});
   }
   return *parsed_;
 }
 
-bool SelectionCache::IsStrictJson() {
-  if (!strictJson_) strictJson_ = standins::CometJson().Parse(source_);
-  return *strictJson_;
+// What the work of ParseAhead hands back: the text it read and, unless the kept parse serves it,
+// the new parse (with the jy client that holds it).
+struct SelectionCache::Ahead {
+  std::string source;
+  bool sameText = false;
+  std::unique_ptr<Parsed> parsed;
+  std::unique_ptr<script::JyClient> jyClient;
+  std::optional<bool> strictJson;
+};
+
+bool SelectionCache::NeedsParse(const WindowServices& window, Mode mode) const {
+  const uint64_t revision = window.TextRevision(EditBox::Source);
+  const bool sameText = haveSource_ && revision != 0 && revision == revision_;
+  return !sameText || !KeptFor(EngineOf(mode));
+}
+
+// The work copies the source box's text and compares it with the text held (both before it
+// detaches from the window); the parse itself works only on what the work holds. The jy client
+// goes with the work while it parses.
+bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
+  const Engine engine = EngineOf(mode);
+  const uint64_t revision = window.TextRevision(EditBox::Source);
+  auto ahead = std::make_shared<Ahead>();
+  const std::string* held = haveSource_ ? &source_ : nullptr;
+  const bool keptServes = KeptFor(engine);
+  if (engine == Engine::Jy) ahead->jyClient = std::move(jyClient_);
+  const std::optional<bool> heldStrictJson = strictJson_;
+  const bool finished = window.RunWork([&window, ahead, held, keptServes, engine, heldStrictJson](LongWork& work) {
+    constexpr double kCopyShare = 0.05;
+    ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
+    if (work.Cancelled()) return;
+    ahead->sameText = held != nullptr && *held == ahead->source;
+    work.Detach();
+    if (ahead->sameText && keptServes) return;
+    if (ahead->sameText) ahead->strictJson = heldStrictJson;
+    ahead->parsed =
+        MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kCopyShare, 1));
+  });
+  if (engine == Engine::Jy && finished) jyClient_ = std::move(ahead->jyClient);
+  if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) {
+    window.DisposeLater(std::move(ahead));  // what a work that ended as it was cancelled made
+    return false;
+  }
+  // What the cache held (a text and a parse of a big text: gigabytes) is freed where the window
+  // frees big things. A jy parse has replaced the worker's document already: the old one is not
+  // released on top of it.
+  if (ahead->parsed) {
+    if (engine != Engine::Jy && parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
+    window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+  }
+  if (!ahead->sameText) {
+    window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
+    Clear();
+    source_ = std::move(ahead->source);
+    haveSource_ = true;
+  }
+  revision_ = revision;
+  if (ahead->parsed) {
+    DropParsed();
+    parsed_ = std::move(ahead->parsed);
+    parsed_->ahead = true;
+    strictJson_ = ahead->strictJson;
+    ++parseCount_;
+  }
+  return true;
 }
 
 const zy::ZyJson* SelectionCache::Zy() {

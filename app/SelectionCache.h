@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "app/WindowServices.h"
+#include "app/text/Mode.h"
 #include "scripthost/JyClient.h"
 
 namespace qoxa::zy {
@@ -49,6 +50,16 @@ class SelectionCache {
   // Drops everything (the source text changed).
   void Clear();
 
+  // The parse a selection makes on a new text is long work for a big one; it can be made ahead:
+  // NeedsParse tells whether a selection in `mode` would parse now (the source box's text may
+  // differ from the one held, or `mode`'s engine holds no parse that can be used again);
+  // ParseAhead makes that parse of the source box's text as long work of the window
+  // (WindowServices::RunWork) and keeps it, so that the selection then finds it. False when the
+  // user cancelled it: what the cache held stays as it was (a jy worker busy with the parse is
+  // left to end and replaced at the next jy parse).
+  bool NeedsParse(const WindowServices& window, Mode mode) const;
+  bool ParseAhead(WindowServices& window, Mode mode);
+
   // The Mode's engine after parsing the source text; nullptr when the engine cannot read it.
   const zy::ZyJson* Zy();
   const standins::CometJson* Hx();
@@ -75,10 +86,18 @@ class SelectionCache {
  private:
   enum class Engine { None, Zy, Hx, E2ee, Jy };
   struct Parsed;
+  struct Ahead;
 
+  static Engine EngineOf(Mode mode);
   // The kept parse of `engine`, or a fresh one in its place.
   Parsed& For(Engine engine);
-  bool IsStrictJson();
+  // The kept parse answers the next request of `engine`.
+  bool KeptFor(Engine engine) const;
+  // A parse of `source` by `engine`, apart from the cache: any thread may run it. `jyClient` is
+  // made when needed; `strictJson` is found when needed. Stopped by `step`, it answers nullptr.
+  static std::unique_ptr<Parsed> MakeParse(Engine engine, const std::string& source,
+                                           std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
+                                           const platform::ProgressStep& step);
   // Drops the kept parse (a jy document also in its worker).
   void DropParsed();
 

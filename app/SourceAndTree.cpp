@@ -28,7 +28,7 @@ void MainCommands::StartImportClock() {
 // partial tree stays as the import made it).
 void MainCommands::ShowImportOutcome(std::shared_ptr<const TreeItems> items) {
   importedItems_ = std::move(items);
-  spans_.reset();
+  window_.DisposeLater(std::move(spans_));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - importStarted_).count();
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", seconds);
@@ -150,6 +150,7 @@ void MainCommands::CopyItemText(int item, ItemText what) {
                  shown_.result != window_.TextRevision(EditBox::Result) || shown_.path == 0) {
         OnTreeItemChanged();
       }
+      if (shown_.item != item) return;  // node selection was cancelled: nothing to copy
       window_.SetClipboardText(window_.Text(what == ItemText::ModePath ? EditBox::Path : EditBox::Result));
       return;
     case ItemText::Label: window_.SetClipboardText(window_.TreeLabel(item)); return;

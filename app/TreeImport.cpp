@@ -18,6 +18,8 @@ namespace {
 constexpr double kParseShare = 0.5;
 // Items walked between two progress reports.
 constexpr size_t kItemsPerReport = size_t{1} << 16;
+// The copy of the source text, against the parse and the walk.
+constexpr double kCopyShare = 0.05;
 
 }  // namespace
 
@@ -51,7 +53,25 @@ std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathM
 
 void MainCommands::OnImportClicked() {
   if (!BeginImport()) return;
-  FinishImport(ComputeTreeItems(window_.TextForKeeps(EditBox::Source), CheckedMode()));
+  FinishImport(RunImport());
+}
+
+// The work runs where the window runs long work. It copies the source text (the only thing it
+// reads of the window) and then works on what it holds, so that a cancelled import need not be
+// waited for: its partial document is freed by the work itself.
+std::shared_ptr<const TreeItems> MainCommands::RunImport() {
+  auto items = std::make_shared<std::shared_ptr<const TreeItems>>();
+  const Mode mode = CheckedMode();
+  WindowServices& window = window_;
+  const bool finished = window_.RunWork([&window, items, mode](LongWork& work) {
+    std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
+    work.Detach();
+    if (work.Cancelled()) return;
+    *items = ComputeTreeItems(std::move(source), mode, work.Step().Part(kCopyShare, 1));
+  });
+  if (finished) return std::move(*items);
+  window_.DisposeLater(std::move(items));  // what a work that ended as it was cancelled made
+  return nullptr;
 }
 
 bool MainCommands::BeginImport() {
@@ -82,14 +102,19 @@ void MainCommands::FinishImport(std::shared_ptr<const TreeItems> items) {
 
 void MainCommands::ImportTree() {
   StartImportClock();
-  ApplyImportedTree(ComputeTreeItems(window_.TextForKeeps(EditBox::Source), CheckedMode()));
+  ApplyImportedTree(RunImport());
 }
 
+// The items of the last import are freed where the window frees big things (several gigabytes
+// for a big document), once the path table, the view and the status line let go of them.
 void MainCommands::ApplyImportedTree(std::shared_ptr<const TreeItems> items) {
   if (!items) return;  // cancelled: the tree and the path table stay as they were
+  std::shared_ptr<const TreeItems> previous = importedItems_;
   pathTable_ = ItemPaths(items);
   ShowImportOutcome(items);
   window_.LoadTree(std::move(items));
+  itemBeforeSelection_ = -1;
+  window_.DisposeLater(std::move(previous));
   if (window_.TreeItemCount() > 0) window_.Expand(0);
 }
 

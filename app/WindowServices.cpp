@@ -1,5 +1,7 @@
 #include "app/WindowServices.h"
 
+#include <algorithm>
+
 namespace qoxa::app {
 
 namespace {
@@ -7,17 +9,36 @@ namespace {
 // Room for what a reader adds around a text it takes over (the tree document: 33 bytes).
 constexpr size_t kSpareBytes = 64;
 
+// Bytes copied between two looks at the cancel request.
+constexpr size_t kCopyChunk = size_t{8} << 20;
+
 }  // namespace
 
-std::string WindowServices::TextForKeeps(EditBox box) {
+std::string CopyForKeeps(std::string_view text, const platform::ProgressStep& step) {
+  std::string copy;
+  copy.reserve(text.size() + kSpareBytes);
+  for (size_t done = 0; done < text.size();) {
+    const size_t length = std::min(kCopyChunk, text.size() - done);
+    copy.append(text.substr(done, length));
+    done += length;
+    if (!step.Report(done, text.size())) return {};
+  }
+  return copy;
+}
+
+std::string WindowServices::TextForKeeps(EditBox box, const platform::ProgressStep& step) {
   std::string buffer;
   const std::string_view text = TextView(box, buffer);
   if (text.data() == buffer.data() && text.size() == buffer.size() && buffer.capacity() >= text.size() + kSpareBytes)
     return buffer;
-  std::string copy;
-  copy.reserve(text.size() + kSpareBytes);
-  copy.append(text);
-  return copy;
+  return CopyForKeeps(text, step);
+}
+
+bool WindowServices::RunWork(std::function<void(LongWork&)> work) {
+  platform::WorkProgress progress;
+  LongWork longWork(progress);
+  work(longWork);
+  return !progress.CancelRequested();
 }
 
 }  // namespace qoxa::app

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/TreeItems.h"
+#include "platform/WorkProgress.h"
 
 namespace qoxa::app {
 
@@ -78,6 +80,30 @@ TextPlace AdvancePlace(TextPlace place, std::string_view text, size_t offset);
 // ASCII is a CR or an LF, so the line breaks are counted without reading characters.
 size_t CountLines(std::string_view text);
 
+// A copy of `text` with room to spare for a reader that takes it over (see TextForKeeps), made in
+// pieces between which `step` reports and may stop it: empty when it asked to cancel.
+std::string CopyForKeeps(std::string_view text, const platform::ProgressStep& step = {});
+
+// Long work handed to WindowServices::RunWork: its progress and the user's request to cancel
+// (Step), and a way to say when it no longer needs the window (Detach).
+class LongWork {
+ public:
+  explicit LongWork(platform::WorkProgress& progress, std::function<void()> onDetach = {})
+      : step_(&progress, 0, 1), onDetach_(std::move(onDetach)) {}
+  const platform::ProgressStep& Step() const { return step_; }
+  bool Cancelled() const { return step_.Cancelled(); }
+  // From here on the work reads and writes only what it owns (what its function holds by value):
+  // a window that runs it on another thread may then, once the user cancels, take its controls
+  // back without waiting for the work to stop and free what it made.
+  void Detach() {
+    if (onDetach_) onDetach_();
+  }
+
+ private:
+  platform::ProgressStep step_;
+  std::function<void()> onDetach_;
+};
+
 class WindowServices {
  public:
   virtual ~WindowServices() = default;
@@ -102,7 +128,10 @@ class WindowServices {
   // The box's text as a string the caller keeps (a tree document takes it over as its own
   // text), with some room to spare at its end so that it can be padded without a copy. A window
   // may hand over its own string where nothing reads the box again (see HeadlessServices).
-  virtual std::string TextForKeeps(EditBox box);
+  // With `step`, the copy may stop early when the step asks to cancel (the string is then empty).
+  // Long work (RunWork) may call it from its own thread for the source box: nothing changes the
+  // box while the work runs.
+  virtual std::string TextForKeeps(EditBox box, const platform::ProgressStep& step = {});
   // What changed in the box's text since the last call: one change covering every edit since
   // then. A window that does not follow the edits answers a whole change.
   virtual TextChange TakeTextChange(EditBox /*box*/) { return {}; }
@@ -188,6 +217,17 @@ class WindowServices {
   virtual void SetClipboardText(std::string_view text) = 0;
   // Dispatches the window messages that are pending (the find command keeps the window responsive).
   virtual void DispatchPendingEvents() = 0;
+
+  // Runs long work (an import, a format, a parse ahead of the first selection) and answers true
+  // when it ran to its end, false when the user cancelled it. Here it runs at once on the calling
+  // thread (the tests, the command-line tool); the Qt window runs it on a thread of its own while
+  // it keeps painting, holds back the user's input, shows the progress after a moment and lets
+  // Esc cancel. The work must leave every control alone: it may only call TextForKeeps (see
+  // there); what it makes it hands back through what its function holds.
+  virtual bool RunWork(std::function<void(LongWork&)> work);
+  // Frees what `garbage` holds when it is the last holder, where that does not keep the window
+  // waiting (the Qt window: on another thread). Here: at once.
+  virtual void DisposeLater(std::shared_ptr<const void> garbage) { garbage.reset(); }
 };
 
 }  // namespace qoxa::app

@@ -17,8 +17,10 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "app/qt/AppIcon.h"
@@ -26,6 +28,7 @@
 #include "app/qt/ItemTreeView.h"
 #include "app/qt/StatusLine.h"
 #include "app/qt/TreeModel.h"
+#include "app/qt/WorkRunner.h"
 #include "platform/CodePage.h"
 #include "textview/TextView.h"
 
@@ -47,6 +50,8 @@ constexpr QSize kInitialOuterSize(825, 619);
 constexpr QSize kControlsExtent(818, 611);
 constexpr int kStatusLineTop = 587;
 constexpr int kStatusLineHeight = 20;
+// A text replaced in a box is freed on another thread from this size up.
+constexpr size_t kDisposeLaterBytes = size_t{16} << 20;
 
 constexpr auto kGeometryKey = "window/geometry";
 constexpr auto kLastFolderKey = "files/lastFolder";
@@ -173,11 +178,17 @@ void MainWindow::CreateControls() {
   statusLine_ = new StatusLine(this);
   statusLine_->setObjectName(QStringLiteral("状态栏"));
   statusLine_->setFont(font12);
+  workRunner_ = new WorkRunner(this, statusLine_);
 }
 
 void MainWindow::ConnectEvents() {
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-    if (commands_ && !quietTree_) commands_->OnTreeItemChanged();
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (!commands_ || quietTree_) return;
+    commands_->OnTreeItemChanged();
+    // A cancelled first selection has made the item before current again, while the view may still
+    // be handling the press that chose this one: it selects the pressed row after this handler. The
+    // selection follows the current item once that is done.
+    if (tree_->currentIndex() != current) QTimer::singleShot(0, this, &MainWindow::SelectCurrentItemOnly);
   });
   // The user's edits of the source box run escape decoding at once; the view reports them after
   // it has finished with them, so the handler may change the text again.
@@ -284,6 +295,15 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
     connect(action, &QAction::triggered, this, [this, item, expanded = expanded] { SetExpandedBelow(item, expanded); });
   }
   menu->popup(tree_->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::SelectCurrentItemOnly() {
+  const QModelIndex current = tree_->currentIndex();
+  if (current.isValid()) {
+    tree_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    tree_->selectionModel()->clearSelection();
+  }
 }
 
 void MainWindow::SetExpandedBelow(int position, bool expanded) {
@@ -459,6 +479,7 @@ void MainWindow::AdoptText(EditBox box, std::string&& text) {
     sourceChange_ = {};
     sourceChanged_ = true;
   }
+  if (editor->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(editor->TakeText()));
   editor->SetText(std::move(text));
 }
 
@@ -614,5 +635,32 @@ void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
 void MainWindow::SetClipboardText(std::string_view text) { QGuiApplication::clipboard()->setText(FromGb(text)); }
 
 void MainWindow::DispatchPendingEvents() { QCoreApplication::processEvents(); }
+
+// The text views hold their text as GB18030: a view of it, made contiguous once.
+std::string_view MainWindow::TextView(EditBox box, std::string& buffer) const {
+  if (textview::TextView* editor = Editor(box)) return editor->ContiguousText();
+  return app::WindowServices::TextView(box, buffer);
+}
+
+// Long work reads the source box from its own thread through the view taken before it began.
+std::string MainWindow::TextForKeeps(EditBox box, const platform::ProgressStep& step) {
+  if (working_ && box == EditBox::Source) return app::CopyForKeeps(workSource_, step);
+  return app::WindowServices::TextForKeeps(box, step);
+}
+
+bool MainWindow::RunWork(std::function<void(app::LongWork&)> work) {
+  if (working_) return workRunner_->Run(std::move(work));
+  workSource_ = source_->ContiguousText();
+  working_ = true;
+  const bool finished = workRunner_->Run(std::move(work));
+  working_ = false;
+  workSource_ = {};
+  return finished;
+}
+
+void MainWindow::DisposeLater(std::shared_ptr<const void> garbage) {
+  if (!garbage) return;
+  std::thread([garbage = std::move(garbage)]() mutable { garbage.reset(); }).detach();
+}
 
 }  // namespace qoxa::qt

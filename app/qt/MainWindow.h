@@ -32,6 +32,7 @@ class FileDropReceiver;
 class ItemTreeView;
 class StatusLine;
 class TreeModel;
+class WorkRunner;
 
 class MainWindow : public QWidget, public app::WindowServices {
   Q_OBJECT
@@ -44,6 +45,7 @@ class MainWindow : public QWidget, public app::WindowServices {
 
   app::MainCommands& Commands() { return *commands_; }
   StatusLine& Status() { return *statusLine_; }
+  WorkRunner& Work() { return *workRunner_; }
 
   // Where the window keeps what outlives a run: its place and size (restored here, saved when it
   // closes) and the folder of the last opened file. nullptr: nothing is kept.
@@ -92,6 +94,10 @@ class MainWindow : public QWidget, public app::WindowServices {
   void ShowMessage(std::string_view text, std::string_view title) override;
   void SetClipboardText(std::string_view text) override;
   void DispatchPendingEvents() override;
+  std::string_view TextView(app::EditBox box, std::string& buffer) const override;
+  std::string TextForKeeps(app::EditBox box, const platform::ProgressStep& step = {}) override;
+  bool RunWork(std::function<void(app::LongWork&)> work) override;
+  void DisposeLater(std::shared_ptr<const void> garbage) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +117,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   QRadioButton* Radio(app::RadioButton radio) const { return radios_[static_cast<size_t>(radio)]; }
   bool HandleSourceKey(QKeyEvent* event);
   void ShowTreeMenu(const QPoint& position);
+  void SelectCurrentItemOnly();
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;
@@ -128,6 +135,10 @@ class MainWindow : public QWidget, public app::WindowServices {
   QLineEdit* path_ = nullptr;             // json语法编辑框
   textview::TextView* result_ = nullptr;  // json_结果编辑框
   StatusLine* statusLine_ = nullptr;      // in the band below the result box
+  WorkRunner* workRunner_ = nullptr;      // long work, with its progress in the status line
+  // While long work runs: the source box's text, which it may read from its own thread.
+  bool working_ = false;
+  std::string_view workSource_;
 
   // The client size at which every control stands where the layout table puts it; the window
   // never gets smaller than this.

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "WindowFixture.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/StatusLine.h"
 #include "platform/CodePage.h"
@@ -17,25 +18,17 @@ using qoxa::app::StatusPart;
 using qoxa::app::StatusTone;
 using qoxa::platform::Utf8ToGb18030;
 
-class StatusLineTest : public QObject {
+class StatusLineTest : public qoxa::qt::testing::WindowFixture {
   Q_OBJECT
 
  private slots:
-  void init() {
-    window_ = std::make_unique<qoxa::qt::MainWindow>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  void cleanup() { window_.reset(); }
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   void standsInTheBandBelowTheResultBox();
   void failedFormatIsLocated();
 
  private:
-  template <typename T>
-  T* Control(const char* name) {
-    return window_->findChild<T*>(QString::fromUtf8(name));
-  }
   // Clicks the button, closing the message box it may show.
   void ClickClosingMessages(const char* button) {
     QTimer closer;
@@ -45,8 +38,6 @@ class StatusLineTest : public QObject {
     closer.start(10);
     QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
   }
-
-  std::unique_ptr<qoxa::qt::MainWindow> window_;
 };
 
 void StatusLineTest::standsInTheBandBelowTheResultBox() {

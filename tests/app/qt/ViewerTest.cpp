@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "WindowFixture.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
@@ -37,18 +38,12 @@ QAction* FindAction(QMenu* menu, const QString& text) {
 
 }  // namespace
 
-class ViewerTest : public QObject {
+class ViewerTest : public qoxa::qt::testing::WindowFixture {
   Q_OBJECT
 
  private slots:
-  void init() {
-    window_ = std::make_unique<qoxa::qt::MainWindow>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-  }
-  void cleanup() { window_.reset(); }
+  void init() { OpenWindow(true); }
+  void cleanup() { CloseWindow(); }
 
   void brokenTextIsLocated();
   void treeAndSourceInStep();
@@ -58,10 +53,6 @@ class ViewerTest : public QObject {
   void expandAllBelowAMillionItems();
 
  private:
-  template <typename T>
-  T* Control(const char* name) {
-    return window_->findChild<T*>(QString::fromUtf8(name));
-  }
   qoxa::textview::TextView* Source() { return Control<qoxa::textview::TextView>("JSON_源文本"); }
   QTreeView* Tree() { return Control<QTreeView>("解析结果树形框"); }
   void Import(const char* utf8) {
@@ -85,8 +76,6 @@ class ViewerTest : public QObject {
     use(menu);
     menu->close();
   }
-
-  std::unique_ptr<qoxa::qt::MainWindow> window_;
 };
 
 void ViewerTest::brokenTextIsLocated() {

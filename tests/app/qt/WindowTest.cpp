@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 
+#include "WindowFixture.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
@@ -44,16 +45,12 @@ int DrawnPixelSize(const QWidget* control) { return QFontInfo(control->font()).p
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public qoxa::qt::testing::WindowFixture {
   Q_OBJECT
 
  private slots:
-  void init() {
-    window_ = std::make_unique<qoxa::qt::MainWindow>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  void cleanup() { window_.reset(); }
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   void controlsAtInitialSize_data();
   void controlsAtInitialSize();
@@ -70,12 +67,6 @@ class WindowTest : public QObject {
   void everyControlStaysVisibleAtTheMinimumSize();
 
  private:
-  template <typename T>
-  T* Control(const char* name) {
-    return window_->findChild<T*>(QString::fromUtf8(name));
-  }
-
-  std::unique_ptr<qoxa::qt::MainWindow> window_;
 };
 
 void WindowTest::controlsAtInitialSize_data() {

@@ -8,6 +8,7 @@
 namespace qoxa::app {
 
 void MainCommands::OnGenerateCodeClicked() {
+  window_.FinishShowingPieces();
   // Tested in the order hx, zy, E2EE, jy; with none checked nothing happens.
   Mode mode;
   if (window_.IsChecked(RadioButton::Hx)) mode = Mode::Hx;

@@ -19,6 +19,7 @@ constexpr int kItemsPerClockCheck = 2048;
 }  // namespace
 
 void MainCommands::OnFindClicked() {
+  window_.FinishShowingPieces();
   window_.SetCaption(PushButton::Find, platform::Utf8ToGb18030("寻找中…"));
   window_.SetEnabled(PushButton::Find, false);
 
@@ -66,6 +67,7 @@ void MainCommands::OnFindClicked() {
 // the current one whose label contains the find text, going round at the end; from the first
 // (last) item when none is current. The current item itself is the last one looked at.
 void MainCommands::OnFindNext(bool backwards) {
+  window_.FinishShowingPieces();
   const int count = window_.TreeItemCount();
   const std::string findText = window_.Text(EditBox::Find);
   const int current = window_.CurrentItem();

@@ -49,6 +49,7 @@ std::optional<std::string> CompactSourceText(std::string_view source, const plat
 // The format copies the source text and then works on its copy (a cancelled format is not waited
 // for); the compact reads the box's text as it is, to its end.
 void MainCommands::OnFormatClicked() {
+  window_.FinishShowingPieces();
   auto result = std::make_shared<std::optional<FormattedText>>();
   WindowServices& window = window_;
   const bool finished = window_.RunWork([&window, codec = codec_, result](LongWork& work) {
@@ -86,6 +87,7 @@ bool MainCommands::FormatSourceBoxTo(const std::function<void(std::string&)>& wr
 }
 
 void MainCommands::OnCompactClicked() {
+  window_.FinishShowingPieces();
   auto compact = std::make_shared<std::optional<std::string>>();
   {
     std::string buffer;

@@ -44,6 +44,10 @@ class MainCommands {
   MainCommands(const MainCommands&) = delete;
   MainCommands& operator=(const MainCommands&) = delete;
 
+  // Every command below first completes a value still being shown in pieces in the result box
+  // (WindowServices::FinishShowingPieces), since those pieces read the selection's parse; node
+  // selection does so only before it parses, as its new value takes the old one's place.
+
   // Main window and start-up (MainWindowCommands.cpp)
   void OnWindowCreated();
   void OnFileDropped(const std::string& fileName);

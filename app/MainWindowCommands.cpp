@@ -33,6 +33,7 @@ void MainCommands::OnWindowCreated() {
 }
 
 void MainCommands::OnFileDropped(const std::string& fileName) {
+  window_.FinishShowingPieces();
   std::string text;
   const bool read = ReadDroppedText(fileName, text);  // unreadable: an empty source box
   LoadDroppedText(std::move(text));
@@ -69,6 +70,7 @@ void MainCommands::LoadDroppedText(std::string text) {
 }
 
 void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {
+  window_.FinishShowingPieces();
   if (keyCode != kKeyZ || modifierState != kCtrl) return;
   ++selectAllToggle_;
   if (selectAllToggle_ == 1) {
@@ -80,6 +82,7 @@ void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {
 }
 
 void MainCommands::OnClearClicked() {
+  window_.FinishShowingPieces();
   for (EditBox box : {EditBox::Source, EditBox::Path, EditBox::Result, EditBox::Find}) window_.SetText(box, {});
   window_.SetChecked(RadioButton::E2ee, false);
   window_.SetChecked(RadioButton::Zy, false);
@@ -97,6 +100,7 @@ void MainCommands::OnClearClicked() {
 // and result boxes with the new tree; cancelled, it leaves them and the tree as they were, and
 // the radio button of the Mode the tree shows is checked again.
 void MainCommands::OnModeClicked() {
+  window_.FinishShowingPieces();
   const std::shared_ptr<const TreeItems> shown = window_.ShownItems();
   if (!BeginImport()) {
     window_.SetText(EditBox::Path, {});

@@ -44,7 +44,7 @@ std::string SelectInZy(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   if (const zy::ZyJson* document = engines.Zy()) {
-    window.AdoptText(EditBox::Result, ZyResultText(*document, window.Text(EditBox::Path), true));
+    window.ShowTextInPieces(EditBox::Result, ZyResultPieces(*document, window.Text(EditBox::Path), true));
     return {};
   }
   window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
@@ -56,7 +56,7 @@ std::string SelectInHx(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   if (const standins::CometJson* document = engines.Hx()) {
     const standins::CometJson value = document->Query(window.Text(EditBox::Path));
-    window.AdoptText(EditBox::Result, value.TextValue());
+    window.ShowTextInPieces(EditBox::Result, value.TextValuePieces());
     return {};
   }
   window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
@@ -76,7 +76,7 @@ std::string SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   }
   script::Regex regex;
   window.SetText(EditBox::Path, E2eePath(window.Text(EditBox::Path), list, regex));
-  window.AdoptText(EditBox::Result, store->Text(window.Text(EditBox::Path)));
+  window.ShowTextInPieces(EditBox::Result, store->TextInPieces(window.Text(EditBox::Path)));
   return {};
 }
 
@@ -122,8 +122,11 @@ void MainCommands::OnTreeItemChanged() {
   if (restoringItem_) return;
   const int clicked = window_.CurrentItem();
   const std::optional<Mode> mode = CheckedButton(window_);
-  if (clicked >= 0 && mode && selectionCache_.NeedsParse(window_, *mode) &&
-      !selectionCache_.ParseAhead(window_, *mode)) {
+  const bool parses = clicked >= 0 && mode && selectionCache_.NeedsParse(window_, *mode);
+  // A value still being shown reads the parse held now: it is completed before a new parse
+  // replaces that. Otherwise the new value simply takes its place in the result box.
+  if (parses) window_.FinishShowingPieces();
+  if (parses && !selectionCache_.ParseAhead(window_, *mode)) {
     restoringItem_ = true;
     window_.SetCurrentItem(itemBeforeSelection_ < window_.TreeItemCount() ? itemBeforeSelection_ : -1);
     restoringItem_ = false;

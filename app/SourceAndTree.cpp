@@ -119,6 +119,7 @@ int MainCommands::ItemAtSourceOffset(size_t offset) {
 }
 
 void MainCommands::OnSelectItemAtCaret() {
+  window_.FinishShowingPieces();
   if (window_.TreeItemCount() == 0 || importedItems_ == nullptr) return;
   if (!SourceIsImported()) {
     ShowNotice(Gb("源文本在导入后已改动，请重新导入"));
@@ -129,6 +130,7 @@ void MainCommands::OnSelectItemAtCaret() {
 }
 
 void MainCommands::CopyItemText(int item, ItemText what) {
+  window_.FinishShowingPieces();
   if (item < 0 || item >= window_.TreeItemCount()) return;
   const auto dialect = [&](Mode mode) {
     std::string path;

@@ -85,6 +85,7 @@ TextChange Combine(const TextChange& first, const TextChange& second) {
 }  // namespace
 
 void MainCommands::OnSourceTextChanged() {
+  window_.FinishShowingPieces();
   selectionCache_.Clear();  // the kept parse belongs to the old text
   // Our own writes below must not run the handling again (a window may report them as changes).
   if (decodingSource_) return;

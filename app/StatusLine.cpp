@@ -53,6 +53,7 @@ void MainCommands::ShowNotice(std::string_view text, StatusTone tone, std::optio
 }
 
 void MainCommands::OnNoticeClicked() {
+  window_.FinishShowingPieces();
   if (noticePlace_) window_.SetCaret(EditBox::Source, *noticePlace_);
 }
 

@@ -52,6 +52,7 @@ std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathM
 }
 
 void MainCommands::OnImportClicked() {
+  window_.FinishShowingPieces();
   if (!BeginImport()) return;
   FinishImport(RunImport());
 }

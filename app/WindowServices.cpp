@@ -1,6 +1,7 @@
 #include "app/WindowServices.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qoxa::app {
 
@@ -32,6 +33,13 @@ std::string WindowServices::TextForKeeps(EditBox box, const platform::ProgressSt
   if (text.data() == buffer.data() && text.size() == buffer.size() && buffer.capacity() >= text.size() + kSpareBytes)
     return buffer;
   return CopyForKeeps(text, step);
+}
+
+void WindowServices::ShowTextInPieces(EditBox box, TextPieces pieces) {
+  std::string text;
+  while (pieces(text, std::numeric_limits<size_t>::max())) {
+  }
+  AdoptText(box, std::move(text));
 }
 
 bool WindowServices::RunWork(std::function<void(LongWork&)> work) {

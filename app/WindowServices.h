@@ -49,6 +49,10 @@ struct TextChange {
   bool whole = true;
 };
 
+// A text handed out a piece at a time (see WindowServices::ShowTextInPieces): each call appends
+// the next piece, of about `bytes`, to `out` and answers true while more remains.
+using TextPieces = std::function<bool(std::string& out, size_t bytes)>;
+
 // The parts of the status line.
 enum class StatusPart {
   Notice,  // a message of the last command (clicking an error's message goes to its place)
@@ -118,6 +122,15 @@ class WindowServices {
   virtual uint64_t TextRevision(EditBox /*box*/) const { return 0; }
   // Sets the text from a string whose storage the box may take over (no copy of a big text).
   virtual void AdoptText(EditBox box, std::string&& text) { SetText(box, text); }
+  // Shows a text that may be big, handed out in pieces. Here all pieces are taken at once; the Qt
+  // window shows the first piece (more than a screenful) at once and adds the rest from its event
+  // loop while the user already reads and scrolls. Until the text is complete, anything that reads
+  // or edits the box (these services, the user's keys, menu or drop) first completes it, and
+  // setting the box's text drops the rest. The pieces may read an engine's document: a command
+  // that may change it calls FinishShowingPieces first.
+  virtual void ShowTextInPieces(EditBox box, TextPieces pieces);
+  // Completes a text still being shown in pieces (see above).
+  virtual void FinishShowingPieces() {}
   // The box's text for reading at once: a view of the window's own copy where it keeps the
   // text as GB18030, else the text converted into `buffer` (which the caller keeps for the
   // next call). Valid until the box or the buffer changes.

@@ -1,6 +1,9 @@
 #include "app/ZyResultText.h"
 
+#include <memory>
+
 #include "zyengine/ZyJson.h"
+#include "zyengine/ZyTextPieces.h"
 
 namespace qoxa::app {
 
@@ -9,6 +12,15 @@ std::string ZyResultText(const zy::ZyJson& document, std::string_view path, bool
   std::string text = document.ToText(path, pretty, true, limitBytes, truncated);
   if (truncated) text += "\r\n" + TruncatedResultLine();
   return text;
+}
+
+TextPieces ZyResultPieces(const zy::ZyJson& document, std::string_view path, bool pretty, size_t limitBytes) {
+  std::shared_ptr<zy::ZyTextPieces> pieces = document.TextPieces(path, pretty, true, limitBytes);
+  return [pieces](std::string& out, size_t bytes) {
+    if (pieces->Next(out, bytes)) return true;
+    if (pieces->Truncated()) out += "\r\n" + TruncatedResultLine();
+    return false;
+  };
 }
 
 }  // namespace qoxa::app

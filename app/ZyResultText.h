@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/WindowServices.h"
 #include "app/text/SelectionMessages.h"
 
 namespace qoxa::zy {
@@ -17,5 +18,9 @@ namespace qoxa::app {
 // writing stops as soon as it reaches the limit.
 std::string ZyResultText(const zy::ZyJson& document, std::string_view path, bool pretty,
                          size_t limitBytes = kResultTextLimit);
+
+// The same text a piece at a time. The document must stay unchanged until the last piece.
+TextPieces ZyResultPieces(const zy::ZyJson& document, std::string_view path, bool pretty,
+                          size_t limitBytes = kResultTextLimit);
 
 }  // namespace qoxa::app

@@ -22,4 +22,6 @@ CometJson CometJson::Query(std::string_view path) const {
 
 std::string CometJson::TextValue() const { return doc_ ? doc_->TextOf(at_) : std::string(); }
 
+TextPieces CometJson::TextValuePieces() const { return detail::PiecesOf(doc_, at_); }
+
 }  // namespace qoxa::standins

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "standins/TextPieces.h"
+
 namespace qoxa::standins {
-namespace detail {
-class StrictJsonText;
-}
 
 class CometJson {
  public:
@@ -19,13 +18,16 @@ class CometJson {
   // 查询: the value at a path ("" is this value; "a.b[2][0]", "[1].x", "[1]x": segments split at
   // ".", each member names and [n] indexes counted from 0, a name running up to the next "[",
   // also right after an index). A member is found by its exact name, the first one when a name
-  // repeats. A step that finds nothing gives an empty value. Results share the parsed document, so a query is cheap and parses nothing.
+  // repeats. A step that finds nothing gives an empty value. Results share the parsed document, so a query is cheap and
+  // parses nothing.
   CometJson Query(std::string_view path) const;
 
   // 取文本值: a string its content (escapes decoded), a number its token as written,
   // true/false/null their literals, an object or array its compact JSON text in document
   // order; an empty value "". GB18030.
   std::string TextValue() const;
+  // The same text a piece at a time.
+  TextPieces TextValuePieces() const;
 
   bool IsEmpty() const { return doc_ == nullptr; }
 

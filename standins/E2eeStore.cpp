@@ -16,4 +16,10 @@ std::string E2eeStore::Text(std::string_view path) const {
   return doc_->TextOf(doc_->Walk(doc_->Root(), path, 1));
 }
 
+TextPieces E2eeStore::TextInPieces(std::string_view path) const {
+  if (!doc_) return detail::PiecesOf(nullptr, 0);
+  if (path.starts_with("//")) path.remove_prefix(2);
+  return detail::PiecesOf(doc_, doc_->Walk(doc_->Root(), path, 1));
+}
+
 }  // namespace qoxa::standins

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "standins/TextPieces.h"
+
 namespace qoxa::standins {
-namespace detail {
-class StrictJsonText;
-}
 
 class E2eeStore {
  public:
@@ -29,6 +28,8 @@ class E2eeStore {
   // then segments as for CometJson but with [n] counted from 1. "" when nothing is there or
   // nothing is loaded. Same text rules as CometJson::TextValue.
   std::string Text(std::string_view path) const;
+  // The same text a piece at a time.
+  TextPieces TextInPieces(std::string_view path) const;
 
  protected:
   explicit E2eeStore(char topLevelOpener) : topLevelOpener_(topLevelOpener) {}

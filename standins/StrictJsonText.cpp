@@ -202,6 +202,26 @@ const char* WriteString(Gb18030Out& out, const char* p, const char* end) {
   }
 }
 
+// The compact form of the container text [p, end): everything outside strings except blanks,
+// strings re-escaped (outside strings a valid document holds only ASCII). Stops at the first
+// place outside a string at or after `stop`; answers where it stopped.
+const char* WriteCompact(Gb18030Out& out, const char* p, const char* end, const char* stop, const char* documentEnd) {
+  while (p < end && p < stop) {
+    const char* run = p;
+    while (p < end && KindOf(*p) == ByteKind::Plain) ++p;
+    if (p > run) out.AsciiRun(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    if (*p == '"') {
+      out.Ascii('"');
+      p = WriteString<true>(out, p + 1, documentEnd);
+      out.Ascii('"');
+    } else {
+      ++p;  // a blank
+    }
+  }
+  return p;
+}
+
 // Parses the digits of an index suffix; false when they are not a plain decimal number.
 bool ParseIndex(std::string_view digits, uint64_t& value) {
   if (digits.empty()) return false;
@@ -502,29 +522,39 @@ std::string StrictJsonText::TextOf(size_t at) const {
     return out.Take();
   }
   if (c == '{' || c == '[') {
-    // Compact form: everything outside strings except blanks, strings re-escaped. Outside
-    // strings a valid document holds only ASCII.
+    // Compact form (see WriteCompact).
     size_t opener = FirstOpenerFrom(at);
     const char* const end = base + SkipValue(at, opener);
     Gb18030Out out(static_cast<size_t>(end - base) - at);
-    const char* p = base + at;
-    while (p < end) {
-      const char* run = p;
-      while (p < end && KindOf(*p) == ByteKind::Plain) ++p;
-      if (p > run) out.AsciiRun(run, static_cast<size_t>(p - run));
-      if (p == end) break;
-      if (*p == '"') {
-        out.Ascii('"');
-        p = WriteString<true>(out, p + 1, documentEnd);
-        out.Ascii('"');
-      } else {
-        ++p;  // a blank
-      }
-    }
+    WriteCompact(out, base + at, end, end, documentEnd);
     return out.Take();
   }
   size_t noOpener = 0;  // a scalar passes no container: its token is ASCII
   return std::string(base + at, base + SkipValue(at, noOpener));
+}
+
+bool StrictJsonText::TextPieceOf(size_t at, size_t bytes, TextCursor& cursor, std::string& out) const {
+  if (cursor.next == kNone) {
+    if (at == kNone || (utf8_[at] != '{' && utf8_[at] != '[')) {  // a scalar or a string: whole
+      out += TextOf(at);
+      cursor.next = cursor.end = 0;
+      return false;
+    }
+    size_t opener = FirstOpenerFrom(at);
+    cursor.next = at;
+    cursor.end = SkipValue(at, opener);
+  }
+  const char* const base = utf8_.data();
+  const size_t span = std::min(bytes, cursor.end - cursor.next);
+  Gb18030Out piece(span);
+  const char* const p = base + cursor.next;
+  cursor.next = static_cast<size_t>(WriteCompact(piece, p, base + cursor.end, p + span, base + utf8_.size()) - base);
+  if (out.empty()) {
+    out = piece.Take();
+  } else {
+    out += piece.Take();
+  }
+  return cursor.next < cursor.end;
 }
 
 }  // namespace qoxa::standins::detail

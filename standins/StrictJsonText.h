@@ -39,6 +39,15 @@ class StrictJsonText {
   // The value's text in GB18030: a string its decoded content, a number its token as written,
   // true/false/null their literals, a container its compact JSON text in document order.
   std::string TextOf(size_t at) const;
+  // TextOf(at) a piece at a time, for a window that shows the start of a big value while the rest
+  // is still being written. `cursor` starts as {}; each call appends the next piece (the text of
+  // about `bytes` more bytes of the document, ending outside a string) to `out` and answers true
+  // while more remains. The pieces joined are TextOf(at).
+  struct TextCursor {
+    size_t next = kNone;  // the next byte of a container to write; kNone before the first piece
+    size_t end = 0;
+  };
+  bool TextPieceOf(size_t at, size_t bytes, TextCursor& cursor, std::string& out) const;
 
  private:
   // `opener` is the index in openers_ of the first container at or after the value; skipping

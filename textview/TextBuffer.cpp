@@ -62,6 +62,13 @@ void TextBuffer::Replace(size_t from, size_t to, std::string_view text) {
   gapStart_ += text.size();
 }
 
+void TextBuffer::Append(std::string_view text) {
+  MoveGapTo(Size());
+  if (GapLength() < text.size()) EnsureGap(std::max(text.size(), Size() / 2));
+  std::memcpy(storage_.data() + gapStart_, text.data(), text.size());
+  gapStart_ += text.size();
+}
+
 void TextBuffer::AppendTo(size_t from, size_t to, std::string& out) const {
   if (from >= to) return;
   const char* data = storage_.data();

@@ -44,6 +44,14 @@ TextChange TextDocument::Replace(size_t from, size_t to, std::string&& text) {
   return change;
 }
 
+TextChange TextDocument::Append(std::string_view text) {
+  const size_t from = buffer_.Size();
+  buffer_.Append(text);
+  lines_.Update(buffer_, from, 0, text.size());
+  checkpoints_.Update(from, 0, text.size());
+  return {from, 0, text.size()};
+}
+
 size_t TextDocument::LineEnd(size_t line) const {
   if (line + 1 >= lines_.LineCount()) return buffer_.Size();
   size_t end = lines_.LineStart(line + 1) - 1;  // the last byte of the line end, CR or LF

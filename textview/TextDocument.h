@@ -49,6 +49,8 @@ class TextDocument {
   // replaces the whole text is taken over when it is passed by move.
   TextChange Replace(size_t from, size_t to, std::string_view text);
   TextChange Replace(size_t from, size_t to, std::string&& text);
+  // Adds `text` at the end (as Replace there, with the buffer grown for more to follow).
+  TextChange Append(std::string_view text);
 
   size_t LineCount() const { return lines_.LineCount(); }
   size_t LineOf(size_t offset) const { return lines_.LineOf(offset); }

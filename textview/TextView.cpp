@@ -142,6 +142,17 @@ void TextView::ReplaceRange(size_t from, size_t to, std::string_view text,
   emit CaretMoved();
 }
 
+void TextView::AppendText(std::string_view gb18030) {
+  if (gb18030.empty()) return;
+  document_.Append(gb18030);
+  layout_.Invalidate();
+  maxTopKnown_ = false;
+  UpdateGeometry();
+  UpdateScrollBar();
+  viewport()->update();
+  emit TextChanged();
+}
+
 // --- caret and selection ----------------------------------------------------------------------
 
 void TextView::SetSelection(size_t anchor, size_t caret) {

@@ -62,6 +62,10 @@ class TextView : public QAbstractScrollArea {
   // it go to mapInside(offset) (by default to the end of the new text). For the undo history the
   // edit belongs to the user's last step. Raises TextChanged, not Edited.
   void ReplaceRange(size_t from, size_t to, std::string_view text, const std::function<size_t(size_t)>& mapInside = {});
+  // The program's text written in parts: adds the next part at the end. The caret, the selection
+  // and the scroll position stay, and the undo history records nothing (the parts make one text
+  // set by the program). Raises TextChanged.
+  void AppendText(std::string_view gb18030);
 
   size_t CaretOffset() const { return caret_; }
   size_t AnchorOffset() const { return anchor_; }

@@ -6,6 +6,7 @@
 #include "zyengine/ZyPath.h"
 #include "zyengine/ZyScanner.h"
 #include "zyengine/ZySerializer.h"
+#include "zyengine/ZyTextPieces.h"
 
 namespace qoxa::zy {
 
@@ -121,6 +122,11 @@ std::string ZyJson::ToText(std::string_view path, bool pretty, bool escape, size
   WriteText(Find(ToUtf16(path)), pretty, escape, out);
   truncated = out.Full();
   return std::string(out.View());
+}
+
+std::unique_ptr<ZyTextPieces> ZyJson::TextPieces(std::string_view path, bool pretty, bool escape,
+                                                 size_t limitBytes) const {
+  return std::make_unique<ZyTextPieces>(Find(ToUtf16(path)), pretty, escape, limitBytes);
 }
 
 }  // namespace qoxa::zy

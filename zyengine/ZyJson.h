@@ -8,6 +8,7 @@
 // Handles answered by operations share the value they name unless the operation says it copies.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ class ProgressStep;
 }
 
 namespace qoxa::zy {
+
+class ZyTextPieces;
 
 class ZyJson {
  public:
@@ -60,6 +63,8 @@ class ZyJson {
   // The same, written only up to `limitBytes` bytes (whole characters): the writing stops there,
   // and `truncated` tells whether the text went on.
   std::string ToText(std::string_view path, bool pretty, bool escape, size_t limitBytes, bool& truncated) const;
+  // The same text a piece at a time; the document must stay unchanged while the pieces are taken.
+  std::unique_ptr<ZyTextPieces> TextPieces(std::string_view path, bool pretty, bool escape, size_t limitBytes) const;
 
   // Queries (they create nothing).
   int TypeAt(std::string_view path = {}) const;

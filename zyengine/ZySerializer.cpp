@@ -1,5 +1,6 @@
 #include "zyengine/ZySerializer.h"
 
+#include <limits>
 #include <vector>
 
 #include "zyengine/ZyList.h"
@@ -47,12 +48,6 @@ void WriteString(std::u16string_view text, Builder& out, bool escape) {
   out.Append(u'"');
 }
 
-struct Frame {
-  const ZyValue* container;
-  const ZyList* items;  // elements of an Array, member order of an Object
-  int32_t next;         // how many items have been started
-};
-
 }  // namespace
 
 void EscapeText(std::u16string_view text, ZyTextBuilder& out) { EscapeInto(text, out); }
@@ -66,11 +61,20 @@ std::u16string EscapeText(std::u16string_view text) {
 
 namespace {
 
+using detail::SerialFrame;
+
+// The walk of Serialize over an explicit stack, which the caller keeps: it can stop between two
+// steps and go on later with the same stack and depth.
 template <class Builder>
-void SerializeInto(const ZyValue* root, Builder& out, bool pretty, int depth, bool escape) {
-  std::vector<Frame> stack;
+struct SerialWalk {
+  Builder& out;
+  std::vector<SerialFrame>& stack;
+  int& depth;
+  bool pretty;
+  bool escape;
+
   // Writes a scalar whole, or the opening of a container and pushes it.
-  auto begin = [&](const ZyValue* v) {
+  void Begin(const ZyValue* v) {
     switch (v->type) {
       case ZyType::Null: out.Append(u"null"); break;
       case ZyType::Bool: out.Append(v->payload.flag ? std::u16string_view(u"true") : u"false"); break;
@@ -90,40 +94,52 @@ void SerializeInto(const ZyValue* root, Builder& out, bool pretty, int depth, bo
         break;
       default: out.Append(v->text); break;  // Double, Integer, Raw: the text form as stored
     }
-  };
-  begin(root);
-  while (!stack.empty() && !out.Full()) {  // a full builder takes nothing more: the work stops
-    Frame& f = stack.back();
-    const int32_t count = f.items->Count();
-    if (f.container->type == ZyType::Array) {
-      if (f.next < count) {
-        if (f.next > 0) out.Append(u',');
-        begin(f.items->At(f.next++));
-        continue;
-      }
-      --depth;
-      out.Append(u']');
-    } else {
-      // Each member but the first is preceded by ',' and a line break; the last is followed by one.
-      if (f.next < count) {
-        if (f.next > 0) {
-          out.Append(u',');
-          if (pretty) out.Append(u"\r\n");
-        }
-        if (pretty && depth > 0) out.AppendRepeated(u'\t', static_cast<size_t>(depth));
-        const ZyValue* member = f.items->At(f.next++);
-        WriteString(member->key, out, escape);
-        out.Append(u':');
-        begin(member);
-        continue;
-      }
-      if (pretty && count > 0) out.Append(u"\r\n");
-      --depth;
-      if (pretty && depth > 0) out.AppendRepeated(u'\t', static_cast<size_t>(depth));
-      out.Append(u'}');
-    }
-    stack.pop_back();
   }
+
+  // Steps on until the text is complete, the builder is full (a full builder takes nothing more:
+  // the work stops) or the builder holds `until` bytes.
+  void Run(size_t until) {
+    while (!stack.empty() && !out.Full() && out.Length() < until) {
+      SerialFrame& f = stack.back();
+      const int32_t count = f.items->Count();
+      if (f.container->type == ZyType::Array) {
+        if (f.next < count) {
+          if (f.next > 0) out.Append(u',');
+          Begin(f.items->At(f.next++));
+          continue;
+        }
+        --depth;
+        out.Append(u']');
+      } else {
+        // Each member but the first is preceded by ',' and a line break; the last is followed by one.
+        if (f.next < count) {
+          if (f.next > 0) {
+            out.Append(u',');
+            if (pretty) out.Append(u"\r\n");
+          }
+          if (pretty && depth > 0) out.AppendRepeated(u'\t', static_cast<size_t>(depth));
+          const ZyValue* member = f.items->At(f.next++);
+          WriteString(member->key, out, escape);
+          out.Append(u':');
+          Begin(member);
+          continue;
+        }
+        if (pretty && count > 0) out.Append(u"\r\n");
+        --depth;
+        if (pretty && depth > 0) out.AppendRepeated(u'\t', static_cast<size_t>(depth));
+        out.Append(u'}');
+      }
+      stack.pop_back();
+    }
+  }
+};
+
+template <class Builder>
+void SerializeInto(const ZyValue* root, Builder& out, bool pretty, int depth, bool escape) {
+  std::vector<SerialFrame> stack;
+  SerialWalk<Builder> walk{out, stack, depth, pretty, escape};
+  walk.Begin(root);
+  walk.Run(std::numeric_limits<size_t>::max());
 }
 
 }  // namespace
@@ -134,6 +150,19 @@ void Serialize(const ZyValue* v, ZyTextBuilder& out, bool pretty, int depth, boo
 
 void Serialize(const ZyValue* v, ZyByteBuilder& out, bool pretty, int depth, bool escape) {
   SerializeInto(v, out, pretty, depth, escape);
+}
+
+ZyResumableWriter::ZyResumableWriter(const ZyValue* root, bool pretty, bool escape)
+    : root_(root), pretty_(pretty), escape_(escape) {}
+
+bool ZyResumableWriter::WriteSome(ZyByteBuilder& out, size_t until) {
+  SerialWalk<ZyByteBuilder> walk{out, stack_, depth_, pretty_, escape_};
+  if (root_) {
+    walk.Begin(root_);
+    root_ = nullptr;
+  }
+  walk.Run(until);
+  return !stack_.empty() && !out.Full();
 }
 
 }  // namespace qoxa::zy

@@ -26,6 +26,7 @@
 #include "app/qt/AppIcon.h"
 #include "app/qt/FileDropReceiver.h"
 #include "app/qt/ItemTreeView.h"
+#include "app/qt/PiecesFill.h"
 #include "app/qt/StatusLine.h"
 #include "app/qt/TreeModel.h"
 #include "app/qt/WorkRunner.h"
@@ -107,6 +108,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), commands_(std::make_u
 
 MainWindow::~MainWindow() {
   // The commands go first; signals raised while the controls are torn down find none to run.
+  // A value still being shown reads their parse: it is dropped before them.
+  resultFill_->Drop();
   commands_.reset();
 }
 
@@ -174,6 +177,7 @@ void MainWindow::CreateControls() {
   path_->setPalette(red);
 
   result_ = MakeJsonEditor(this, QStringLiteral("json_结果编辑框"), false);
+  resultFill_ = new PiecesFill(result_);
 
   statusLine_ = new StatusLine(this);
   statusLine_->setObjectName(QStringLiteral("状态栏"));
@@ -440,7 +444,7 @@ bool MainWindow::HandleSourceKey(QKeyEvent* event) {
 textview::TextView* MainWindow::Editor(EditBox box) const {
   switch (box) {
     case EditBox::Source: return source_;
-    case EditBox::Result: return result_;
+    case EditBox::Result: resultFill_->Finish(); return result_;
     default: return nullptr;
   }
 }
@@ -469,6 +473,7 @@ void MainWindow::SetText(EditBox box, std::string_view text) {
 }
 
 void MainWindow::AdoptText(EditBox box, std::string&& text) {
+  if (box == EditBox::Result) resultFill_->Drop();  // the new text takes the place of the rest
   textview::TextView* editor = Editor(box);
   if (editor == nullptr) {
     SetText(box, text);
@@ -482,6 +487,16 @@ void MainWindow::AdoptText(EditBox box, std::string&& text) {
   if (editor->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(editor->TakeText()));
   editor->SetText(std::move(text));
 }
+
+void MainWindow::ShowTextInPieces(EditBox box, app::TextPieces pieces) {
+  if (box != EditBox::Result) {
+    app::WindowServices::ShowTextInPieces(box, std::move(pieces));
+    return;
+  }
+  resultFill_->Show(std::move(pieces), [this](std::string&& text) { AdoptText(EditBox::Result, std::move(text)); });
+}
+
+void MainWindow::FinishShowingPieces() { resultFill_->Finish(); }
 
 app::TextChange MainWindow::TakeTextChange(EditBox box) {
   if (box != EditBox::Source) return {};

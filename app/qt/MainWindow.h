@@ -30,6 +30,7 @@ namespace qoxa::qt {
 
 class FileDropReceiver;
 class ItemTreeView;
+class PiecesFill;
 class StatusLine;
 class TreeModel;
 class WorkRunner;
@@ -46,6 +47,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   app::MainCommands& Commands() { return *commands_; }
   StatusLine& Status() { return *statusLine_; }
   WorkRunner& Work() { return *workRunner_; }
+  // The result box's text while it is still being shown in pieces.
+  PiecesFill& ResultFill() { return *resultFill_; }
 
   // Where the window keeps what outlives a run: its place and size (restored here, saved when it
   // closes) and the folder of the last opened file. nullptr: nothing is kept.
@@ -61,6 +64,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::string Text(app::EditBox box) const override;
   void SetText(app::EditBox box, std::string_view text) override;
   void AdoptText(app::EditBox box, std::string&& text) override;
+  void ShowTextInPieces(app::EditBox box, app::TextPieces pieces) override;
+  void FinishShowingPieces() override;
   uint64_t TextRevision(app::EditBox box) const override { return revisions_[static_cast<size_t>(box)]; }
   app::TextChange TakeTextChange(app::EditBox box) override;
   size_t TextLength(app::EditBox box) const override;
@@ -111,6 +116,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   void ConnectEvents();
   void LayOutControls();
   void FitOuterSize();
+  // The text view of a box. Whoever reads or changes the result box through it gets its whole
+  // text: a value still being shown in pieces is completed first.
   textview::TextView* Editor(app::EditBox box) const;
   QLineEdit* LineEdit(app::EditBox box) const;
   QPushButton* Button(app::PushButton button) const { return buttons_[static_cast<size_t>(button)]; }
@@ -134,6 +141,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::array<QPushButton*, 6> buttons_{};
   QLineEdit* path_ = nullptr;             // json语法编辑框
   textview::TextView* result_ = nullptr;  // json_结果编辑框
+  PiecesFill* resultFill_ = nullptr;      // a big value shown in the result box while it is written
   StatusLine* statusLine_ = nullptr;      // in the band below the result box
   WorkRunner* workRunner_ = nullptr;      // long work, with its progress in the status line
   // While long work runs: the source box's text, which it may read from its own thread.

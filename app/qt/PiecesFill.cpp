@@ -1,0 +1,75 @@
+#include "app/qt/PiecesFill.h"
+
+#include <QEvent>
+#include <QSignalBlocker>
+#include <QTimerEvent>
+#include <limits>
+#include <utility>
+
+#include "textview/TextView.h"
+
+namespace qoxa::qt {
+
+PiecesFill::PiecesFill(textview::TextView* view) : QObject(view), view_(view) {
+  view_->installEventFilter(this);
+  view_->viewport()->installEventFilter(this);  // the context menu and drops arrive there
+}
+
+void PiecesFill::Show(app::TextPieces pieces, const std::function<void(std::string&&)>& setText) {
+  Drop();
+  std::string first;
+  const bool more = pieces(first, firstPieceBytes);
+  setText(std::move(first));
+  if (!more) return;
+  pieces_ = std::move(pieces);
+  timer_.start(0, this);
+}
+
+void PiecesFill::Finish() {
+  if (!pieces_) return;
+  app::TextPieces pieces = std::move(pieces_);
+  Drop();
+  std::string rest;
+  while (pieces(rest, std::numeric_limits<size_t>::max())) {
+  }
+  Append(rest);
+}
+
+void PiecesFill::Drop() {
+  pieces_ = nullptr;
+  timer_.stop();
+}
+
+void PiecesFill::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timer_.timerId()) {
+    QObject::timerEvent(event);
+    return;
+  }
+  std::string piece;
+  if (!pieces_(piece, pieceBytes)) Drop();
+  Append(piece);
+}
+
+// The pieces make one text set by the program: the view's text-changed signal (which counts the
+// box's revisions) was raised when the first piece was set, and is not raised again for the rest.
+void PiecesFill::Append(std::string_view piece) {
+  const QSignalBlocker quiet(view_);
+  view_->AppendText(piece);
+}
+
+bool PiecesFill::eventFilter(QObject* watched, QEvent* event) {
+  if (pieces_) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+      case QEvent::InputMethod:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::Drop: Finish(); break;
+      default: break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace qoxa::qt

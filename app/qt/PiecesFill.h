@@ -1,0 +1,59 @@
+#pragma once
+// A big text shown in a text view while it is still being written (the result box with the value
+// of the root of a big document). The first piece, more than a screenful, is shown at once; the
+// rest is added a piece at a time from the event loop, each piece a few milliseconds of writing,
+// so the window keeps painting, scrolling and taking clicks meanwhile.
+//
+// The pieces are written on the window's thread: they may read an engine's document, which is
+// only changed on that thread and only after the text was completed (see
+// app::WindowServices::ShowTextInPieces), so nothing is shared between threads. Until the text is
+// complete, the user's input that could read or change it (keys, an input method, the context
+// menu, a drop) first completes it.
+#include <QBasicTimer>
+#include <QObject>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "app/WindowServices.h"
+
+namespace qoxa::textview {
+class TextView;
+}
+
+namespace qoxa::qt {
+
+class PiecesFill : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr size_t kFirstPieceBytes = size_t{64} << 10;
+  static constexpr size_t kPieceBytes = size_t{2} << 20;
+
+  explicit PiecesFill(textview::TextView* view);
+
+  // Sets the view's text to the first piece through `setText` and adds the rest later.
+  void Show(app::TextPieces pieces, const std::function<void(std::string&&)>& setText);
+  // Adds the rest at once.
+  void Finish();
+  // Forgets the rest (the view's text is about to be replaced).
+  void Drop();
+  bool Pending() const { return static_cast<bool>(pieces_); }
+
+  // The sizes of the first piece and of the later ones (the tests make them small).
+  size_t firstPieceBytes = kFirstPieceBytes;
+  size_t pieceBytes = kPieceBytes;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  void Append(std::string_view piece);
+
+  textview::TextView* view_;
+  app::TextPieces pieces_;  // the rest, while there is more
+  QBasicTimer timer_;
+};
+
+}  // namespace qoxa::qt

@@ -116,6 +116,33 @@ TEST(CometJson, ContainerTextKeepsEveryCharacter) {
   EXPECT_EQ(doc.TextValue(), Gb(wide.c_str()));
 }
 
+// The text in pieces of every size from one byte: joined, the pieces are TextValue / Text, for
+// containers with escapes, characters of every width and blanks, for strings, scalars and nothing.
+TEST(CometJson, JoinedTextPiecesAreTheWholeText) {
+  CometJson doc;
+  ASSERT_TRUE(doc.Parse(Gb(kDoc)));
+  E2eeKeyValueTable table;
+  ASSERT_TRUE(table.LoadJson(Gb(kDoc), false, false));
+  for (const char* path : {"", "a", "a.b", "a.b[1]", "s", "n", "数据", "esc", "e", "nothing"}) {
+    const std::string gbPath = Gb(path);
+    const CometJson value = doc.Query(gbPath);
+    const std::string whole = value.TextValue();
+    const std::string e2eeWhole = table.Text(gbPath);
+    for (size_t bytes = 1; bytes <= whole.size() + 1; ++bytes) {
+      std::string joined;
+      const qoxa::standins::TextPieces pieces = value.TextValuePieces();
+      while (pieces(joined, bytes)) {
+      }
+      EXPECT_EQ(joined, whole) << path << " in pieces of " << bytes;
+      std::string e2eeJoined;
+      const qoxa::standins::TextPieces e2eePieces = table.TextInPieces(gbPath);
+      while (e2eePieces(e2eeJoined, bytes)) {
+      }
+      EXPECT_EQ(e2eeJoined, e2eeWhole) << path << " in pieces of " << bytes;
+    }
+  }
+}
+
 TEST(CometJson, QueriesChainAndEmptyValuesStayEmpty) {
   CometJson doc;
   ASSERT_TRUE(doc.Parse(R"({"a":{"b":[1,{"c":"d"}]},"z":null})"));

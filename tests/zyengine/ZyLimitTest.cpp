@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "zyengine/ZyJson.h"
+#include "zyengine/ZyTextPieces.h"
 
 namespace qoxa::zy {
 namespace {
@@ -45,6 +46,34 @@ TEST(TextLimit, DeepDocumentStopsAtTheLimit) {
   EXPECT_TRUE(truncated);
   EXPECT_EQ(written.size(), size_t{1} << 20);  // tabs fill it up to the last byte
   EXPECT_TRUE(written.starts_with("{\r\n\t\"a\":{\r\n\t\t\"a\":{"));
+}
+
+// The text in pieces: for pieces of every size from one byte, with and without a limit, the pieces
+// joined are the text written at once, and the text is cut at the same place.
+TEST(TextPieces, JoinedPiecesAreTheTextWrittenAtOnce) {
+  ZyJson doc;
+  ASSERT_EQ(
+      doc.Parse(platform::Utf8ToGb18030(
+          R"({"名称":["中文😀", {"k":"a\"b", "e":{}, "l":[]}], "n":1.50, "t":true, "d":{"x":[[1],[2,{"y":null}]]}})")),
+      1);
+  for (const bool pretty : {false, true}) {
+    for (const std::string_view path : {"", "名称", "d.x", "n", "missing"}) {
+      const std::string gbPath = platform::Utf8ToGb18030(path);
+      const std::string whole = doc.ToText(gbPath, pretty);
+      for (const size_t limit : {whole.size() + 1, whole.size() / 2, size_t{0}}) {
+        bool truncated = false;
+        const std::string expected = doc.ToText(gbPath, pretty, true, limit, truncated);
+        for (size_t bytes = 1; bytes <= whole.size() + 1; ++bytes) {
+          const std::unique_ptr<ZyTextPieces> pieces = doc.TextPieces(gbPath, pretty, true, limit);
+          std::string joined;
+          size_t calls = 0;
+          while (pieces->Next(joined, bytes)) ASSERT_LE(++calls, whole.size()) << "never ends";
+          EXPECT_EQ(joined, expected) << path << " pretty " << pretty << " limit " << limit << " bytes " << bytes;
+          EXPECT_EQ(pieces->Truncated(), truncated) << path << " limit " << limit << " bytes " << bytes;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// A big value shown in the result box while it is still being written: the first piece at once,
+// the rest from the event loop, and at the end exactly the text the headless window shows. Small
+// pieces make a small document behave as a big one does with the window's own sizes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <string>
+
+#include "WindowFixture.h"
+#include "app/HeadlessServices.h"
+#include "app/MainCommands.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/PiecesFill.h"
+#include "platform/CodePage.h"
+#include "textview/TextView.h"
+
+using qoxa::app::EditBox;
+using qoxa::app::RadioButton;
+using qoxa::platform::Gb18030ToUtf8;
+using qoxa::platform::Utf8ToGb18030;
+
+namespace {
+
+// About 40 KB with Chinese text, escapes, an emoji, numbers of every form and some nesting.
+std::string SampleDocument() {
+  std::string text = "{\"名称\":\"数据\\u4e2d\\n\",\"list\":[";
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) text += ",";
+    text += "{\"id\":" + std::to_string(i) +
+            ",\"值\":[1.5e3,-0,true,null,\"😀\\\"x\\/\"],\"a b\":{\"深\":{\"k\":" + std::to_string(i * 7) + "}}}";
+  }
+  text += "],\"empty\":{},\"n\":12345678901234567890}";
+  return Utf8ToGb18030(text);
+}
+
+// What the headless window shows in the result box for the item in the Mode.
+std::string HeadlessResult(const std::string& source, RadioButton mode, int item) {
+  qoxa::app::HeadlessServices window;
+  qoxa::app::MainCommands commands(window);
+  window.onCurrentItemChanged = [&commands] { commands.OnTreeItemChanged(); };
+  window.SetText(EditBox::Source, source);
+  window.SetChecked(mode, true);
+  commands.OnImportClicked();
+  window.SetCurrentItem(item);
+  std::string text = window.Text(EditBox::Result);
+  commands.SelectionEngines().EndWorker();
+  return text;
+}
+
+}  // namespace
+
+class ResultPiecesTest : public qoxa::qt::testing::WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    OpenWindow();
+    window_->ResultFill().firstPieceBytes = 1000;
+    window_->ResultFill().pieceBytes = 3000;
+  }
+  void cleanup() { CloseWindow(); }
+
+  void rootValueFilledInPiecesIsTheHeadlessOne_data();
+  void rootValueFilledInPiecesIsTheHeadlessOne();
+  void anotherClickWhileFillingShowsOnlyTheNewValue();
+  void readersKeysAndCommandsCompleteTheValueFirst();
+
+ private:
+  qoxa::textview::TextView* Result() const { return Control<qoxa::textview::TextView>("json_结果编辑框"); }
+  void Import(RadioButton mode) {
+    window_->SetText(EditBox::Source, SampleDocument());
+    window_->SetChecked(mode, true);
+    QTest::mouseClick(Control<QAbstractButton>("JSON解析_按钮_解析"), Qt::LeftButton);
+    QVERIFY(window_->TreeItemCount() > 1000);
+  }
+};
+
+void ResultPiecesTest::rootValueFilledInPiecesIsTheHeadlessOne_data() {
+  QTest::addColumn<int>("modeNumber");
+  QTest::addColumn<bool>("inPieces");
+  QTest::newRow("jy") << static_cast<int>(RadioButton::Jy) << false;  // the worker answers with the whole text
+  QTest::newRow("zy") << static_cast<int>(RadioButton::Zy) << true;
+  QTest::newRow("hx") << static_cast<int>(RadioButton::Hx) << true;
+  QTest::newRow("E2EE") << static_cast<int>(RadioButton::E2ee) << true;
+}
+
+// The root's value arrives a piece at a time: the box first holds a start of it; while it fills,
+// a scroll position the user chose stays; complete, the box holds the headless window's text byte
+// for byte, and its revision has not moved since the first piece.
+void ResultPiecesTest::rootValueFilledInPiecesIsTheHeadlessOne() {
+  QFETCH(int, modeNumber);
+  const auto mode = static_cast<RadioButton>(modeNumber);
+  QFETCH(bool, inPieces);
+  const std::string expected = HeadlessResult(SampleDocument(), mode, 0);
+  QVERIFY(expected.size() > 20000);
+  Import(mode);
+  window_->SetCurrentItem(0);
+  QCOMPARE(window_->ResultFill().Pending(), inPieces);
+  if (inPieces) {
+    QVERIFY(Result()->Length() < expected.size() / 2);
+    QCOMPARE(Result()->TextRange(0, Result()->Length()), expected.substr(0, Result()->Length()));
+  }
+  const uint64_t revision = window_->TextRevision(EditBox::Result);
+  Result()->verticalScrollBar()->setValue(Result()->verticalScrollBar()->maximum());
+  const size_t top = Result()->TopOffset();
+  QTRY_VERIFY(!window_->ResultFill().Pending());
+  QCOMPARE(Result()->TopOffset(), top);
+  QCOMPARE(Result()->Text(), expected);
+  QCOMPARE(window_->TextRevision(EditBox::Result), revision);
+  window_->Commands().SelectionEngines().EndWorker();
+}
+
+// A click on another item while the root still fills shows that item's value alone: nothing of
+// the root's rest is added afterwards.
+void ResultPiecesTest::anotherClickWhileFillingShowsOnlyTheNewValue() {
+  const std::string expected = HeadlessResult(SampleDocument(), RadioButton::Zy, 2);
+  Import(RadioButton::Zy);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  window_->SetCurrentItem(2);
+  QVERIFY(!window_->ResultFill().Pending());
+  QTest::qWait(50);
+  QCOMPARE(Result()->Text(), expected);
+}
+
+// Whatever reads or may change the box while it fills gets the whole value first: the window's
+// services, a key in the box, and a command (the tree's "copy value", which puts the value shown
+// on the clipboard).
+void ResultPiecesTest::readersKeysAndCommandsCompleteTheValueFirst() {
+  const std::string expected = HeadlessResult(SampleDocument(), RadioButton::Hx, 0);
+  Import(RadioButton::Hx);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  QCOMPARE(window_->Text(EditBox::Result), expected);
+  QVERIFY(!window_->ResultFill().Pending());
+
+  window_->SetCurrentItem(1);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  QTest::keyClick(Result(), Qt::Key_X);
+  QVERIFY(!window_->ResultFill().Pending());
+  QCOMPARE(Result()->Text().size(), expected.size() + 1);  // the key typed into the whole text
+
+  window_->SetCurrentItem(1);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  window_->Commands().CopyItemText(0, qoxa::app::ItemText::ModeValue);
+  QVERIFY(!window_->ResultFill().Pending());
+  QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), Gb18030ToUtf8(expected));
+}
+
+QTEST_MAIN(ResultPiecesTest)
+#include "ResultPiecesTest.moc"

@@ -29,6 +29,7 @@
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
 #include "app/qt/MainWindow.h"
+#include "app/qt/PiecesFill.h"
 #include "bench/common/GeneratedDocument.h"
 #include "bench/common/Targets.h"
 #include "platform/CodePage.h"
@@ -189,6 +190,15 @@ void BM_ClickAfterFirstSelection(benchmark::State& state) {
     }
     state.SetIterationTime(Median(others) / 1000);
   }
+  // A big value is shown from its first piece; the rest follows from the event loop. For
+  // comparison: how long until the root's whole value is in the result box.
+  w.window->SetCurrentItem(1);
+  Settle(*w.window);
+  start = Clock::now();
+  w.window->SetCurrentItem(0);
+  while (w.window->ResultFill().Pending()) QCoreApplication::processEvents();
+  Settle(*w.window);
+  state.counters["root_complete_ms"] = SecondsSince(start) * 1000;
   state.SetLabel(kModeNames[mode]);
   state.counters["first_selection_s"] = first;
   state.counters["root_median_ms"] = Median(roots);
@@ -308,6 +318,7 @@ int PeakMemoryRun(int mode) {
   Settle(*w.window);
   const long afterImport = StatusKilobytes("VmHWM");
   w.window->SetCurrentItem(0);
+  while (w.window->ResultFill().Pending()) QCoreApplication::processEvents();  // the whole value
   Settle(*w.window);
   textview::TextView* result = w.Box("json_结果编辑框");
   std::printf("%ld %ld %ld %zu %zu %zu %zu\n", afterPaste, afterImport, StatusKilobytes("VmHWM"), documentBytes,

@@ -57,6 +57,14 @@ class ZyByteBuilder {
   std::string_view View() const { return {buffer_, length_}; }
   // True once an append did not fit under the limit.
   bool Full() const { return full_; }
+  // Appends the bytes held to `out` and empties the builder, which keeps its buffer for what
+  // follows; the limit still counts the bytes handed out (it bounds the whole text).
+  void MoveTo(std::string& out) {
+    out.append(buffer_, length_);
+    limit_ -= length_;
+    length_ = 0;
+    capacity_ = full_ ? 0 : (allocated_ < limit_ ? allocated_ : limit_);
+  }
 
  private:
   // The rest of a piece from its first non-ASCII unit on.
@@ -79,10 +87,10 @@ class ZyByteBuilder {
   void Free();
 
   char* buffer_ = nullptr;
-  size_t capacity_ = 0;   // bytes that may be written; the length when full
+  size_t capacity_ = 0;   // bytes that may be held; the length when full (0 once emptied)
   size_t allocated_ = 0;  // bytes of the buffer
   size_t length_ = 0;
-  const size_t limit_;
+  size_t limit_;  // of the bytes held and still to come
   bool full_ = false;
   bool mapped_ = false;  // a big buffer lives in pages of its own (see Grow)
 };

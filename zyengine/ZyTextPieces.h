@@ -24,9 +24,8 @@ class ZyTextPieces {
   bool Truncated() const { return builder_.Full(); }
 
  private:
-  ZyByteBuilder builder_;  // the whole text written so far
+  ZyByteBuilder builder_;  // the piece being written
   ZyResumableWriter writer_;
-  size_t handedOut_ = 0;
   bool more_;
 };
 

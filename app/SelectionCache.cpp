@@ -94,10 +94,11 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       break;
     case Engine::Jy: {
       if (!jyClient) jyClient = std::make_unique<script::JyClient>("da");
-      const script::JyReply reply = jyClient->Parse(source);
+      // A cancel of the step kills the worker at once: its parse does not run on to its end.
+      const script::JyReply reply = jyClient->Parse(source, &step);
       parsed->jyStatus = reply.status;
       parsed->ok = reply.status == script::JyStatus::Answered && reply.hasValue;
-      if (!strictJson) strictJson = standins::CometJson().Parse(source);
+      if (!strictJson && !step.Cancelled()) strictJson = standins::CometJson::IsStrictJson(source);
       parsed->reusable = *strictJson;
       break;
     }

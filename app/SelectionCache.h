@@ -56,7 +56,7 @@ class SelectionCache {
   // ParseAhead makes that parse of the source box's text as long work of the window
   // (WindowServices::RunWork) and keeps it, so that the selection then finds it. False when the
   // user cancelled it: what the cache held stays as it was (a jy worker busy with the parse is
-  // left to end and replaced at the next jy parse).
+  // killed at once, and the next jy parse starts a fresh one).
   bool NeedsParse(const WindowServices& window, Mode mode) const;
   bool ParseAhead(WindowServices& window, Mode mode);
 

@@ -15,11 +15,14 @@ class CometJson {
   // 解析: true when the GB18030 text is one strict JSON value (white space around it allowed).
   // On failure the object holds nothing.
   bool Parse(std::string_view text);
+  // Whether Parse would take the text, answered in one pass without building the document.
+  static bool IsStrictJson(std::string_view text);
 
   // 查询: the value at a path ("" is this value; "a.b[2][0]", "[1].x", "[1]x": segments split at
   // ".", each member names and [n] indexes counted from 0, a name running up to the next "[",
   // also right after an index). A member is found by its exact name, the first one when a name
-  // repeats. A step that finds nothing gives an empty value. Results share the parsed document, so a query is cheap and parses nothing.
+  // repeats. A step that finds nothing gives an empty value. Results share the parsed document, so a query is cheap and
+  // parses nothing.
   CometJson Query(std::string_view path) const;
 
   // 取文本值: a string its content (escapes decoded), a number its token as written,

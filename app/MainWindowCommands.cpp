@@ -2,6 +2,7 @@
 // toggle of the source box, clear and the change of Mode.
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "app/DroppedFile.h"
 #include "app/MainCommands.h"
@@ -88,9 +89,13 @@ void MainCommands::OnClearClicked() {
   window_.SetChecked(RadioButton::Zy, false);
   window_.SetChecked(RadioButton::Hx, false);
   window_.SetChecked(RadioButton::Jy, true);
+  // The spans and the selection cache's parse may take gigabytes: they are freed where the window
+  // frees big things (the boxes free their old texts so too), not on its thread. The import stays
+  // with the path table until the next import, which frees it so.
   window_.ClearTree();
+  window_.DisposeLater(std::exchange(spans_, nullptr));
   itemBeforeSelection_ = -1;
-  selectionCache_.Clear();
+  selectionCache_.ClearLater(window_);
   for (StatusPart part : {StatusPart::Source, StatusPart::Import, StatusPart::Item}) window_.SetStatus(part, {});
   ShowNotice({});
   platform::ReturnFreedMemory();  // the big texts are gone: their memory need not wait for the next one

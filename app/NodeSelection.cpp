@@ -68,7 +68,7 @@ std::string SelectInHx(WindowServices& window, SelectionCache& engines) {
 std::string SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
-  const bool list = engines.Source().starts_with('[');
+  const bool list = engines.SourceIsList();
   const standins::E2eeStore* store = engines.E2ee();
   if (store == nullptr) {
     window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::E2ee));

@@ -23,22 +23,40 @@ struct SelectionCache::Parsed {
 SelectionCache::SelectionCache() = default;
 SelectionCache::~SelectionCache() = default;
 
-void SelectionCache::UseSource(std::string source, uint64_t revision) {
-  // Equal lengths first, then the bytes: a changed text usually differs early or in length.
-  if (!haveSource_ || source.size() != source_.size() || source != source_) {
-    Clear();
-    source_ = std::move(source);
-    haveSource_ = true;
-  }
+void SelectionCache::TakeSource(std::string source, uint64_t revision) {
+  Clear();
+  sourceIsList_ = source.starts_with('[');
+  source_ = std::move(source);
+  sourceHeld_ = true;
+  haveSource_ = true;
   revision_ = revision;
+}
+
+void SelectionCache::UseSource(std::string source) {
+  window_ = nullptr;
+  // A held text is compared byte for byte (operator== tests the lengths first).
+  if (haveSource_ && sourceHeld_ && revision_ == 0 && source == source_) return;
+  TakeSource(std::move(source), 0);
 }
 
 void SelectionCache::UseSourceBox(const WindowServices& window) {
   // Reading a large text costs a copy of it (and in the window a conversion), so an unchanged
   // revision is taken as the answer; without one the text itself is compared.
+  window_ = &window;
   const uint64_t revision = window.TextRevision(EditBox::Source);
   if (haveSource_ && revision != 0 && revision == revision_) return;
-  UseSource(window.Text(EditBox::Source), revision);
+  std::string text = window.Text(EditBox::Source);
+  if (haveSource_ && sourceHeld_ && text == source_) {
+    revision_ = revision;
+    return;
+  }
+  TakeSource(std::move(text), revision);
+}
+
+void SelectionCache::DropSourceNamedByRevision() {
+  if (!sourceHeld_ || revision_ == 0 || window_ == nullptr) return;
+  std::string().swap(source_);
+  sourceHeld_ = false;
 }
 
 void SelectionCache::DropParsed() {
@@ -49,9 +67,18 @@ void SelectionCache::DropParsed() {
 void SelectionCache::Clear() {
   DropParsed();
   std::string().swap(source_);
+  sourceHeld_ = false;
   haveSource_ = false;
+  sourceIsList_ = false;
   revision_ = 0;
   strictJson_.reset();
+}
+
+void SelectionCache::ClearLater(WindowServices& window) {
+  if (parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
+  window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+  window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
+  Clear();
 }
 
 SelectionCache::Engine SelectionCache::EngineOf(Mode mode) {
@@ -69,7 +96,7 @@ bool SelectionCache::KeptFor(Engine engine) const {
   return parsed_ && parsed_->engine == engine && parsed_->reusable && !jyLost;
 }
 
-std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine, const std::string& source,
+std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine, std::string_view source,
                                                                   std::unique_ptr<script::JyClient>& jyClient,
                                                                   std::optional<bool>& strictJson,
                                                                   const platform::ProgressStep& step) {
@@ -94,10 +121,11 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       break;
     case Engine::Jy: {
       if (!jyClient) jyClient = std::make_unique<script::JyClient>("da");
-      const script::JyReply reply = jyClient->Parse(source);
+      // A cancel of the step kills the worker at once: its parse does not run on to its end.
+      const script::JyReply reply = jyClient->Parse(source, &step);
       parsed->jyStatus = reply.status;
       parsed->ok = reply.status == script::JyStatus::Answered && reply.hasValue;
-      if (!strictJson) strictJson = standins::CometJson().Parse(source);
+      if (!strictJson && !step.Cancelled()) strictJson = standins::CometJson::IsStrictJson(source);
       parsed->reusable = *strictJson;
       break;
     }
@@ -114,7 +142,11 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
   if (!madeAhead && !KeptFor(engine)) {
     DropParsed();  // one parse kept at a time: release the old one before making the next
     ++parseCount_;
-    parsed_ = MakeParse(engine, source_, jyClient_, strictJson_, {});
+    std::string buffer;  // the window's text when the cache holds none: read for this parse only
+    const std::string_view text =
+        haveSource_ && !sourceHeld_ && window_ != nullptr ? window_->TextView(EditBox::Source, buffer) : source_;
+    parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {});
+    DropSourceNamedByRevision();
   }
   return *parsed_;
 }
@@ -122,7 +154,8 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
 // What the work of ParseAhead hands back: the text it read and, unless the kept parse serves it,
 // the new parse (with the jy client that holds it).
 struct SelectionCache::Ahead {
-  std::string source;
+  std::string source;  // emptied once parsed when a revision names it
+  bool sourceIsList = false;
   bool sameText = false;
   std::unique_ptr<Parsed> parsed;
   std::unique_ptr<script::JyClient> jyClient;
@@ -142,21 +175,28 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const Engine engine = EngineOf(mode);
   const uint64_t revision = window.TextRevision(EditBox::Source);
   auto ahead = std::make_shared<Ahead>();
-  const std::string* held = haveSource_ ? &source_ : nullptr;
+  const bool sameRevision = haveSource_ && revision != 0 && revision == revision_;
+  const std::string* held = haveSource_ && sourceHeld_ ? &source_ : nullptr;
   const bool keptServes = KeptFor(engine);
   if (engine == Engine::Jy) ahead->jyClient = std::move(jyClient_);
   const std::optional<bool> heldStrictJson = strictJson_;
-  const bool finished = window.RunWork([&window, ahead, held, keptServes, engine, heldStrictJson](LongWork& work) {
-    constexpr double kCopyShare = 0.05;
-    ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
-    if (work.Cancelled()) return;
-    ahead->sameText = held != nullptr && *held == ahead->source;
-    work.Detach();
-    if (ahead->sameText && keptServes) return;
-    if (ahead->sameText) ahead->strictJson = heldStrictJson;
-    ahead->parsed =
-        MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kCopyShare, 1));
-  });
+  const bool finished = window.RunWork(
+      [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision](LongWork& work) {
+        constexpr double kCopyShare = 0.05;
+        ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
+        if (work.Cancelled()) return;
+        ahead->sameText = sameRevision || (held != nullptr && *held == ahead->source);
+        ahead->sourceIsList = ahead->source.starts_with('[');
+        work.Detach();
+        if (!(ahead->sameText && keptServes)) {
+          if (ahead->sameText) ahead->strictJson = heldStrictJson;
+          ahead->parsed =
+              MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kCopyShare, 1));
+        }
+        // The window's revision names the text: the cache keeps no copy, and this one is freed here,
+        // off the window's thread.
+        if (revision != 0) std::string().swap(ahead->source);
+      });
   if (engine == Engine::Jy && finished) jyClient_ = std::move(ahead->jyClient);
   if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) {
     window.DisposeLater(std::move(ahead));  // what a work that ended as it was cancelled made
@@ -169,13 +209,19 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
     if (engine != Engine::Jy && parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
     window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
   }
-  if (!ahead->sameText) {
+  if (!ahead->sameText || (revision != 0 && sourceHeld_)) {
     window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
+  }
+  if (!ahead->sameText) {
     Clear();
     source_ = std::move(ahead->source);
+    sourceIsList_ = ahead->sourceIsList;
     haveSource_ = true;
   }
+  sourceHeld_ = revision == 0;
+  if (!sourceHeld_) std::string().swap(source_);  // moved out above; nothing big is freed here
   revision_ = revision;
+  window_ = &window;
   if (ahead->parsed) {
     DropParsed();
     parsed_ = std::move(ahead->parsed);

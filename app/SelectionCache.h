@@ -7,6 +7,10 @@
 // engine is the same: the lookups only read the parsed document, so they answer exactly what a
 // fresh parse would. One engine's parse is kept at a time.
 //
+// The cache holds no copy of a text the window counts revisions of: a revision names the text,
+// and a parse that needs the text again (another engine's, on the same text) reads it from the
+// window. Without revisions (UseSource), the text is kept to compare the next one with.
+//
 // jy is kept only where a fresh parse would give the very same script value: the text must be
 // strict JSON (anything else is evaluated as a program, which may differ from run to run or run
 // code when read), and every path evaluated on it must be one that only reads (a path is
@@ -41,14 +45,16 @@ class SelectionCache {
   SelectionCache& operator=(const SelectionCache&) = delete;
 
   // The text the following calls parse. A text that differs from the last one drops what is kept.
-  // `revision` is the window's text revision it was read at (0: not known).
-  void UseSource(std::string source, uint64_t revision = 0);
-  // The source box's current text: read only when its revision does not show it unchanged.
+  void UseSource(std::string source);
+  // The source box's current text: read only when its revision does not show it unchanged, and
+  // read again from `window` (which must outlive the cache's use of it) when a parse needs it.
   void UseSourceBox(const WindowServices& window);
-  // The text held (that of the last UseSource).
-  const std::string& Source() const { return source_; }
+  // The text's first byte is "[" (E2EE reads it as a list).
+  bool SourceIsList() const { return sourceIsList_; }
   // Drops everything (the source text changed).
   void Clear();
+  // Clear, with the kept parse and text freed by `window` (WindowServices::DisposeLater).
+  void ClearLater(WindowServices& window);
 
   // The parse a selection makes on a new text is long work for a big one; it can be made ahead:
   // NeedsParse tells whether a selection in `mode` would parse now (the source box's text may
@@ -56,7 +62,7 @@ class SelectionCache {
   // ParseAhead makes that parse of the source box's text as long work of the window
   // (WindowServices::RunWork) and keeps it, so that the selection then finds it. False when the
   // user cancelled it: what the cache held stays as it was (a jy worker busy with the parse is
-  // left to end and replaced at the next jy parse).
+  // killed at once, and the next jy parse starts a fresh one).
   bool NeedsParse(const WindowServices& window, Mode mode) const;
   bool ParseAhead(WindowServices& window, Mode mode);
 
@@ -95,15 +101,23 @@ class SelectionCache {
   bool KeptFor(Engine engine) const;
   // A parse of `source` by `engine`, apart from the cache: any thread may run it. `jyClient` is
   // made when needed; `strictJson` is found when needed. Stopped by `step`, it answers nullptr.
-  static std::unique_ptr<Parsed> MakeParse(Engine engine, const std::string& source,
+  static std::unique_ptr<Parsed> MakeParse(Engine engine, std::string_view source,
                                            std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
                                            const platform::ProgressStep& step);
   // Drops the kept parse (a jy document also in its worker).
   void DropParsed();
+  // Takes `source` as the text (its revision `revision`), dropping what belonged to another text.
+  void TakeSource(std::string source, uint64_t revision);
+  // Frees the held text once a parse is made, where a window revision names it.
+  void DropSourceNamedByRevision();
 
+  // The text, held only while no window revision names it (revision_ == 0).
   std::string source_;
+  bool sourceHeld_ = false;  // source_ is the text (else it is read from window_)
   bool haveSource_ = false;
+  bool sourceIsList_ = false;
   uint64_t revision_ = 0;
+  const WindowServices* window_ = nullptr;  // where a text named by revision_ is read
   std::optional<bool> strictJson_;
   std::unique_ptr<Parsed> parsed_;
   std::unique_ptr<script::JyClient> jyClient_;  // made at the first jy parse, kept with its worker

@@ -12,6 +12,8 @@
 
 namespace qoxa::platform {
 
+class ProgressStep;
+
 using Deadline = std::chrono::steady_clock::time_point;
 
 // How a child process ended.
@@ -24,7 +26,9 @@ enum class ChildEnd {
   Unknown,         // its end could not be learnt
 };
 
-enum class Transfer { Done, TimedOut, Closed };
+// Cancelled: the step of the transfer asked to stop; the channel may then be left in the middle of
+// a message, so the caller ends the child.
+enum class Transfer { Done, TimedOut, Closed, Cancelled };
 
 class ChildProcess {
  public:
@@ -38,9 +42,11 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Sends or receives exactly `size` bytes. Closed: the child closed the channel or ended.
-  Transfer Send(const void* bytes, size_t size, Deadline deadline);
-  Transfer Receive(void* bytes, size_t size, Deadline deadline);
+  // Sends or receives exactly `size` bytes. Closed: the child closed the channel or ended. With
+  // `step`, a send reports the share of the bytes sent, and either one returns Cancelled within
+  // a few milliseconds of the step being cancelled from another thread, even while it waits.
+  Transfer Send(const void* bytes, size_t size, Deadline deadline, const ProgressStep* step = nullptr);
+  Transfer Receive(void* bytes, size_t size, Deadline deadline, const ProgressStep* step = nullptr);
 
   // The child's address space in bytes now (0 when it cannot be read).
   uint64_t AddressSpaceBytes() const;

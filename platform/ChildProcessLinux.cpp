@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/ChildProcess.h"
+#include "platform/WorkProgress.h"
 
 extern char** environ;
 
@@ -26,7 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long one wait lasts before the child's address space is looked at again.
+// How long one wait lasts before the child's address space (and the request to cancel) is looked
+// at again.
 constexpr auto kSampleInterval = std::chrono::milliseconds(10);
 
 int PollTimeoutMs(Deadline deadline) {
@@ -109,9 +111,11 @@ ChildProcess::~ChildProcess() {
   if (!handle_->reaped) Kill();
 }
 
-Transfer ChildProcess::Send(const void* bytes, size_t size, Deadline deadline) {
+Transfer ChildProcess::Send(const void* bytes, size_t size, Deadline deadline, const ProgressStep* step) {
   const auto* p = static_cast<const char*>(bytes);
+  const size_t total = size;
   while (size > 0) {
+    if (step != nullptr && !step->Report(total - size, total)) return Transfer::Cancelled;
     // MSG_NOSIGNAL: a child that has gone gives EPIPE here instead of a SIGPIPE for this process.
     const ssize_t sent = send(handle_->channel, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
@@ -134,9 +138,10 @@ Transfer ChildProcess::Send(const void* bytes, size_t size, Deadline deadline) {
   return Transfer::Done;
 }
 
-Transfer ChildProcess::Receive(void* bytes, size_t size, Deadline deadline) {
+Transfer ChildProcess::Receive(void* bytes, size_t size, Deadline deadline, const ProgressStep* step) {
   auto* p = static_cast<char*>(bytes);
   while (size > 0) {
+    if (step != nullptr && step->Cancelled()) return Transfer::Cancelled;
     const ssize_t got = recv(handle_->channel, p, size, MSG_DONTWAIT);
     if (got > 0) {
       p += got;

@@ -17,4 +17,10 @@ unsigned long long AvailableMemoryBytes();
 // The size of the calling thread's stack in bytes; 0 when the system does not tell.
 size_t CurrentThreadStackBytes();
 
+// The process's resident memory now and at its peak, in bytes (0 when the system does not
+// tell), and a new peak started from the present size (for benchmarks that measure one step).
+unsigned long long ResidentMemoryBytes();
+unsigned long long PeakResidentMemoryBytes();
+void ResetPeakResidentMemory();
+
 }  // namespace qoxa::platform

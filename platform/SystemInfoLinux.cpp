@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/SystemInfo.h"
 
@@ -45,6 +47,38 @@ size_t CurrentThreadStackBytes() {
   if (pthread_attr_getstacksize(&attr, &size) != 0) size = 0;
   pthread_attr_destroy(&attr);
   return size;
+}
+
+namespace {
+
+// A "Vm...:" field of /proc/self/status in bytes; 0 when it is missing.
+unsigned long long StatusField(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  unsigned long long kilobytes = 0;
+  const size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      kilobytes = std::strtoull(line + length + 1, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(status);
+  return kilobytes * 1024;
+}
+
+}  // namespace
+
+unsigned long long ResidentMemoryBytes() { return StatusField("VmRSS"); }
+unsigned long long PeakResidentMemoryBytes() { return StatusField("VmHWM"); }
+
+void ResetPeakResidentMemory() {
+  // Writing 5 to clear_refs sets the peak (VmHWM) back to the present resident size.
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
 }
 
 }  // namespace qoxa::platform

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/ChildProcess.h"
+#include "platform/WorkProgress.h"
 #include "scripthost/protocol/JyProtocol.h"
 
 namespace qoxa::script {
@@ -132,7 +133,7 @@ bool JyClient::DrainPendingAnswers() {
   return true;
 }
 
-JyReply JyClient::Parse(std::string_view text) {
+JyReply JyClient::Parse(std::string_view text, const platform::ProgressStep* step) {
   holdsDocument_ = false;
   documentBytes_ = text.size();
   // The last document goes first, so that the memory limit counts from an empty engine.
@@ -159,9 +160,10 @@ JyReply JyClient::Parse(std::string_view text) {
   message.append(reinterpret_cast<const char*>(&request), sizeof request);
   message.append(name_);
   workerHasParsed_ = true;
-  JyReply reply = Exchange(message, text, Clock::now() + timeLimit);
+  JyReply reply = Exchange(message, text, Clock::now() + timeLimit, step);
   if (reply.status != JyStatus::Answered) return reply;
   holdsDocument_ = true;
+  if (step != nullptr) step->Report(1, 1);
   return reply;
 }
 
@@ -171,16 +173,32 @@ JyReply JyClient::GetValue(std::string_view path, bool asJson) {
   return Exchange(message, path, Clock::now() + TimeLimitFor(GetJyLimits(), documentBytes_));
 }
 
-JyReply JyClient::Exchange(std::string_view message, std::string_view body, Clock::time_point deadline) {
+JyReply JyClient::Exchange(std::string_view message, std::string_view body, Clock::time_point deadline,
+                           const platform::ProgressStep* step) {
   platform::ChildProcess& worker = *worker_;
   worker.ResetPeak();
   const auto failed = [&](platform::Transfer transfer) {
-    return Stopped(transfer == platform::Transfer::TimedOut ? JyStatus::TimeLimit : WhyTheWorkerEnded());
+    switch (transfer) {
+      case platform::Transfer::TimedOut: return Stopped(JyStatus::TimeLimit);
+      case platform::Transfer::Cancelled: return Stopped(JyStatus::Cancelled);
+      default: return Stopped(WhyTheWorkerEnded());
+    }
   };
-  platform::Transfer transfer = worker.Send(message.data(), message.size(), deadline);
-  if (transfer == platform::Transfer::Done) transfer = worker.Send(body.data(), body.size(), deadline);
+  // Sending the body is the first tenth of a request's progress; the rest is the worker's, which
+  // tells nothing until it answers.
+  constexpr double kSentShare = 0.1;
+  platform::ProgressStep heading, sending;
+  if (step != nullptr) {
+    heading = step->Part(0, 0);
+    sending = step->Part(0, kSentShare);
+  }
+  platform::Transfer transfer =
+      worker.Send(message.data(), message.size(), deadline, step != nullptr ? &heading : nullptr);
+  if (transfer == platform::Transfer::Done)
+    transfer = worker.Send(body.data(), body.size(), deadline, step != nullptr ? &sending : nullptr);
+  if (transfer == platform::Transfer::Done && step != nullptr) sending.Report(1, 1);
   Header answer{};
-  if (transfer == platform::Transfer::Done) transfer = worker.Receive(&answer, sizeof answer, deadline);
+  if (transfer == platform::Transfer::Done) transfer = worker.Receive(&answer, sizeof answer, deadline, step);
   if (transfer != platform::Transfer::Done) return failed(transfer);
   // The worker is no more trusted than the text it ran: an answer that cannot be one ends it.
   if (answer.kind != Kind::Answer || answer.size > memoryRoom_ + (uint64_t{1} << 20)) {
@@ -192,7 +210,7 @@ JyReply JyClient::Exchange(std::string_view message, std::string_view body, Cloc
   } catch (const std::exception&) {
     return Stopped(JyStatus::MemoryLimit);
   }
-  transfer = worker.Receive(reply.text.data(), reply.text.size(), deadline);
+  transfer = worker.Receive(reply.text.data(), reply.text.size(), deadline, step);
   if (transfer != platform::Transfer::Done) return failed(transfer);
   switch (static_cast<Status>(answer.flags)) {
     case Status::Done: reply.hasValue = true; break;

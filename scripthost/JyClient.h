@@ -17,7 +17,8 @@
 
 namespace qoxa::platform {
 class ChildProcess;
-}
+class ProgressStep;
+}  // namespace qoxa::platform
 
 namespace qoxa::script {
 
@@ -37,6 +38,7 @@ enum class JyStatus {
   TimeLimit,    // stopped at the time limit
   MemoryLimit,  // stopped at the memory limit
   WorkerLost,   // the worker could not be started, or ended for another reason
+  Cancelled,    // stopped because the request's step was cancelled
 };
 
 struct JyReply {
@@ -55,7 +57,11 @@ class JyClient {
   JyClient& operator=(const JyClient&) = delete;
 
   // Parses the text in a fresh script global of the worker (starting a worker when none runs).
-  JyReply Parse(std::string_view text);
+  // With `step`, the parse reports its progress in two steps (the text sent, the parse done) and
+  // a cancel of the step, from any thread, stops it within a few milliseconds: the worker is
+  // killed at once (its memory goes with it) and the reply is Cancelled; the next Parse starts a
+  // fresh worker.
+  JyReply Parse(std::string_view text, const platform::ProgressStep* step = nullptr);
   // The value at `path` in the document of the last Parse (with `asJson` its JSON text, else its
   // plain text). Without a document: an empty text.
   JyReply GetValue(std::string_view path, bool asJson);
@@ -74,7 +80,8 @@ class JyClient {
   static std::string WorkerProgram();
 
  private:
-  JyReply Exchange(std::string_view message, std::string_view body, std::chrono::steady_clock::time_point deadline);
+  JyReply Exchange(std::string_view message, std::string_view body, std::chrono::steady_clock::time_point deadline,
+                   const platform::ProgressStep* step = nullptr);
   bool DrainPendingAnswers();
   JyReply Stopped(JyStatus status);
   JyStatus WhyTheWorkerEnded();

@@ -4,6 +4,8 @@
 
 namespace qoxa::standins {
 
+bool CometJson::IsStrictJson(std::string_view text) { return detail::StrictJsonText::IsStrict(text); }
+
 bool CometJson::Parse(std::string_view text) {
   doc_ = detail::StrictJsonText::Load(text);
   at_ = doc_ ? doc_->Root() : 0;

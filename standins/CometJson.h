@@ -14,6 +14,8 @@ class CometJson {
   // 解析: true when the GB18030 text is one strict JSON value (white space around it allowed).
   // On failure the object holds nothing.
   bool Parse(std::string_view text);
+  // Whether Parse would take the text, answered in one pass without building the document.
+  static bool IsStrictJson(std::string_view text);
 
   // 查询: the value at a path ("" is this value; "a.b[2][0]", "[1].x", "[1]x": segments split at
   // ".", each member names and [n] indexes counted from 0, a name running up to the next "[",

@@ -341,6 +341,116 @@ bool MatchesJsonGrammar(std::string_view text) {
   }
 }
 
+// The strict check straight over GB18030 bytes, without a UTF-8 copy or a parsed document: the
+// same grammar as MatchesJsonGrammar, reading characters as the conversion to UTF-8 reads them
+// (a multi-byte character may hold bytes that look like ASCII, such as a backslash, so string
+// content is read character by character). It answers what converting the text and running
+// IsStrictJson over it answers: outside strings only ASCII (a byte of 0x80 and above there is a
+// character no JSON token holds), no character that would convert to a surrogate (no valid
+// UTF-8), and a UTF-8 length the document's 32-bit offsets can hold. Iterative.
+class Gb18030GrammarCheck {
+ public:
+  explicit Gb18030GrammarCheck(std::string_view text) : text_(text) {}
+
+  bool Matches() {
+    std::vector<bool> open;  // per open container: true for an object
+    for (;;) {
+      // A value is expected here.
+      Blanks();
+      if (at_ >= text_.size()) return false;
+      const char c = text_[at_];
+      if (c == '{' || c == '[') {
+        ++at_;
+        Blanks();
+        if (at_ < text_.size() && text_[at_] == (c == '{' ? '}' : ']')) {
+          ++at_;
+        } else {
+          open.push_back(c == '{');
+          if (c == '{' && !MemberName()) return false;
+          continue;
+        }
+      } else if (c == '"') {
+        if (!String()) return false;
+      } else if (c == '-' || (c >= '0' && c <= '9')) {
+        if (!MatchNumber(text_, at_)) return false;
+      } else if (!Literal()) {
+        return false;
+      }
+      // After a value: close containers or go on to the next element or member.
+      for (;;) {
+        Blanks();
+        if (open.empty()) return at_ == text_.size() && utf8Length_ + (text_.size() - asciiCounted_) < UINT32_MAX;
+        if (at_ >= text_.size()) return false;
+        const char next = text_[at_++];
+        if (next == ',') {
+          if (open.back() && !MemberName()) return false;
+          break;
+        }
+        if (next != (open.back() ? '}' : ']')) return false;
+        open.pop_back();
+      }
+    }
+  }
+
+ private:
+  void Blanks() {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+  }
+  bool MemberName() {
+    Blanks();
+    if (at_ >= text_.size() || text_[at_] != '"' || !String()) return false;
+    Blanks();
+    return at_ < text_.size() && text_[at_++] == ':';
+  }
+  bool Literal() {
+    for (std::string_view literal : {"true", "false", "null"}) {
+      if (text_.substr(at_, literal.size()) == literal) {
+        at_ += literal.size();
+        return true;
+      }
+    }
+    return false;
+  }
+  // The string whose opening quote is at at_.
+  bool String() {
+    for (++at_; at_ < text_.size();) {
+      const unsigned char c = static_cast<unsigned char>(text_[at_]);
+      if (c >= 0x80) {
+        char32_t cp = 0;
+        const size_t length = platform::DecodeGb18030Char(text_, at_, cp);
+        if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+        // The UTF-8 length beyond one byte a byte, counted for the characters that change it.
+        const size_t utf8 = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        utf8Length_ += utf8;
+        asciiCounted_ += length;
+        at_ += length;
+        continue;
+      }
+      ++at_;
+      if (c == '"') return true;
+      if (c < 0x20) return false;
+      if (c != '\\') continue;
+      if (at_ >= text_.size()) return false;
+      const char kind = text_[at_++];
+      if (kind == 'u') {
+        for (int k = 0; k < 4; ++k) {
+          if (at_ >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_++]))) return false;
+        }
+      } else if (std::string_view("\"\\/bfnrt").find(kind) == std::string_view::npos) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  // The UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
+  // (every other byte is ASCII and keeps its length).
+  uint64_t utf8Length_ = 0;
+  size_t asciiCounted_ = 0;
+};
+
 // The strict parse. simdjson answers nearly every text; the numbers it cannot hold and the
 // unpaired surrogate escapes it refuses are grammatical JSON, so those refusals are checked
 // again against the grammar. Deep documents are retried with a depth limit that the text
@@ -363,6 +473,8 @@ bool IsStrictJson(const std::string& paddedUtf8, size_t length) {
 }
 
 }  // namespace
+
+bool StrictJsonText::IsStrict(std::string_view gb18030) { return Gb18030GrammarCheck(gb18030).Matches(); }
 
 std::shared_ptr<const StrictJsonText> StrictJsonText::Load(std::string_view gb18030) {
   auto doc = std::make_shared<StrictJsonText>();

@@ -23,6 +23,9 @@ class StrictJsonText {
 
   // The document of a GB18030 text, or nullptr when the text is not one strict JSON value.
   static std::shared_ptr<const StrictJsonText> Load(std::string_view gb18030);
+  // True exactly when Load takes the text, found in one pass over the GB18030 bytes without a
+  // converted copy or a document (memory: one bit per open container).
+  static bool IsStrict(std::string_view gb18030);
 
   // Byte offset of the top-level value and its first byte ('{', '[', '"', a digit, ...).
   size_t Root() const { return root_; }

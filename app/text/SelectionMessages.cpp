@@ -20,7 +20,8 @@ std::string JyFailureMessage(script::JyStatus status) {
     case script::JyStatus::TimeLimit: return platform::Utf8ToGb18030("精易提示：取值超时，已停止");
     case script::JyStatus::MemoryLimit: return platform::Utf8ToGb18030("精易提示：内存超限，已停止");
     case script::JyStatus::Answered:
-    case script::JyStatus::WorkerLost: break;
+    case script::JyStatus::WorkerLost:
+    case script::JyStatus::Cancelled: break;
   }
   return UnreadableSourceMessage(Mode::Jy);
 }

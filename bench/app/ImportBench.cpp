@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "app/MainCommands.h"
 #include "bench/common/GeneratedDocument.h"
 #include "bench/common/Targets.h"
+#include "platform/SystemInfo.h"
 #include "treeengine/JsonDoc.h"
 
 namespace {
@@ -25,19 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.compare(0, prefix.size(), prefix) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
-
-// Starts a new peak: VmHWM is reset to the current resident size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 struct Window {
   app::HeadlessServices services;
   app::MainCommands commands{services};
@@ -46,12 +33,12 @@ struct Window {
 // Runs one import in `window`, timed by hand, and sets the time and the memory counters.
 void TimeImport(benchmark::State& state, Window& window) {
   const double documentMb = static_cast<double>(window.services.Text(app::EditBox::Source).size()) / 1048576.0;
-  ResetPeak();
-  const long before = StatusKilobytes("VmRSS");
+  platform::ResetPeakResidentMemory();
+  const auto before = static_cast<double>(platform::ResidentMemoryBytes());
   const auto start = Clock::now();
   window.commands.OnImportClicked();
   state.SetIterationTime(Seconds(start));
-  const double growthMb = static_cast<double>(StatusKilobytes("VmHWM") - before) / 1024.0;
+  const double growthMb = (static_cast<double>(platform::PeakResidentMemoryBytes()) - before) / 1048576.0;
   state.counters["items"] = static_cast<double>(window.services.Tree().Size());
   state.counters["peak_growth_MB"] = growthMb;
   state.counters["peak_x_document"] = growthMb / documentMb;

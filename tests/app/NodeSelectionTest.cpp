@@ -143,15 +143,19 @@ TEST(NodeSelection, KeptParseFollowsTheSourceText) {
     w.Select(v);
     EXPECT_EQ(w.Result(), first);
     EXPECT_EQ(cache.ParseCount(), parses);  // the same text: nothing parsed again
-    w.SetSource(R"({"k":{"v":1},"w":2})");  // written again, byte for byte the same
+    // Written again, byte for byte the same: the cache holds no copy to compare with, so the new
+    // revision is parsed once, and that parse is kept.
+    w.SetSource(R"({"k":{"v":1},"w":2})");
     w.Select(wItem);
-    EXPECT_EQ(cache.ParseCount(), parses);
+    w.Select(v);
+    EXPECT_EQ(w.Result(), first);
+    EXPECT_EQ(cache.ParseCount(), parses + 1);
 
     // The same length, one byte different, written without any change event.
     w.SetSource(R"({"k":{"v":9},"w":2})");
     w.Select(v);
     EXPECT_EQ(w.Result(), "9");
-    EXPECT_EQ(cache.ParseCount(), parses + 1);
+    EXPECT_EQ(cache.ParseCount(), parses + 2);
 
     w.SetSource(R"({"k":{"v":[1,)");
     w.Select(v);

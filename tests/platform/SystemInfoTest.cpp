@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/SystemInfo.h"
 
@@ -25,4 +26,20 @@ TEST(SystemInfo, ThreadStackSizesAreKnown) {
   size_t started = 0;
   std::thread([&] { started = CurrentThreadStackBytes(); }).join();
   EXPECT_GE(started, 64u << 10);
+}
+
+// Touching 64 MB raises the resident size and the peak; a reset peak starts again from the
+// present size (whether or not the allocator has given the block back).
+TEST(SystemInfo, ResidentMemoryAndItsPeakFollowTouchedPages) {
+  const unsigned long long before = ResidentMemoryBytes();
+  ASSERT_GT(before, 0u);
+  constexpr size_t kBytes = 64u << 20;
+  {
+    std::vector<char> block(kBytes, 1);
+    EXPECT_GE(ResidentMemoryBytes(), before + kBytes / 2);
+    EXPECT_GE(PeakResidentMemoryBytes(), ResidentMemoryBytes());
+  }
+  EXPECT_GE(PeakResidentMemoryBytes(), before + kBytes / 2);
+  ResetPeakResidentMemory();
+  EXPECT_LE(PeakResidentMemoryBytes(), ResidentMemoryBytes() + (8u << 20));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/WorkProgress.h"
 #include "scripthost/JyClient.h"
 
 namespace qoxa::script {
@@ -24,6 +25,7 @@ const char* NameOf(JyStatus status) {
     case JyStatus::Answered: return "answered";
     case JyStatus::TimeLimit: return "time limit";
     case JyStatus::MemoryLimit: return "memory limit";
+    case JyStatus::Cancelled: return "cancelled";
     case JyStatus::WorkerLost: break;
   }
   return "worker lost";
@@ -159,6 +161,33 @@ TEST_F(JyWorkerSandbox, OneClientServesOneThreadAfterAnother) {
   std::string fromThread;
   std::thread([&] { fromThread = jy.GetValue("[1].k", true).text; }).join();
   EXPECT_EQ(fromThread, "\"v\"");
+  ExpectUsable(jy);
+}
+
+// A parse that would run until its time limit, cancelled from another thread: the request returns
+// at once (the worker killed, its memory gone with it), having reported the text sent, and the
+// client parses again in a fresh worker.
+TEST_F(JyWorkerSandbox, ACancelFromAnotherThreadStopsABlockedParseAtOnce) {
+  JyLimits limits = GetJyLimits();
+  limits.baseTime = 60s;
+  SetJyLimits(limits);
+  JyClient jy;
+  ASSERT_TRUE(jy.StartWorker());
+  platform::WorkProgress progress;
+  const platform::ProgressStep step(&progress, 0, 1);
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(300ms);
+    progress.RequestCancel();
+  });
+  const auto start = Clock::now();
+  const JyReply reply = jy.Parse("(function(){while(true){}})()", &step);
+  const auto took = Clock::now() - start;
+  canceller.join();
+  EXPECT_EQ(NameOf(reply.status), std::string("cancelled"));
+  EXPECT_LT(took, 10s);  // far below the minute the limit allows
+  EXPECT_GE(progress.Share(), 0.1);
+  EXPECT_LT(progress.Share(), 1.0);
+  EXPECT_FALSE(jy.HoldsDocument());
   ExpectUsable(jy);
 }
 

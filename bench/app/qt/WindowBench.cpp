@@ -34,6 +34,7 @@
 #include "bench/common/Targets.h"
 #include "platform/CodePage.h"
 #include "platform/HeapReuse.h"
+#include "platform/SystemInfo.h"
 #include "textview/TextView.h"
 
 namespace {
@@ -290,15 +291,7 @@ BENCHMARK(BM_ScrollThroughOneLine50Megabytes)->Iterations(2)->UseManualTime()->U
 
 // --- peak memory ------------------------------------------------------------------------------
 
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.compare(0, prefix.size(), prefix) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
+long PeakKilobytes() { return static_cast<long>(platform::PeakResidentMemoryBytes() / 1024); }
 
 // In a process of its own: paste the document, import it in the Mode, click the root; print the
 // peak resident size and what the two text views hold.
@@ -313,15 +306,15 @@ int PeakMemoryRun(int mode) {
   QGuiApplication::clipboard()->clear();
   QString().swap(text);
   Settle(*w.window);
-  const long afterPaste = StatusKilobytes("VmHWM");
+  const long afterPaste = PeakKilobytes();
   w.Click(kRadioNames[mode]);
   Settle(*w.window);
-  const long afterImport = StatusKilobytes("VmHWM");
+  const long afterImport = PeakKilobytes();
   w.window->SetCurrentItem(0);
   while (w.window->ResultFill().Pending()) QCoreApplication::processEvents();  // the whole value
   Settle(*w.window);
   textview::TextView* result = w.Box("json_结果编辑框");
-  std::printf("%ld %ld %ld %zu %zu %zu %zu\n", afterPaste, afterImport, StatusKilobytes("VmHWM"), documentBytes,
+  std::printf("%ld %ld %ld %zu %zu %zu %zu\n", afterPaste, afterImport, PeakKilobytes(), documentBytes,
               w.Source()->MemoryBytes(), result->MemoryBytes(), w.Source()->Length() + result->Length());
   return 0;
 }

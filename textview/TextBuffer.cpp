@@ -64,9 +64,16 @@ void TextBuffer::Replace(size_t from, size_t to, std::string_view text) {
 
 void TextBuffer::Append(std::string_view text) {
   MoveGapTo(Size());
-  if (GapLength() < text.size()) EnsureGap(std::max(text.size(), Size() / 2));
-  std::memcpy(storage_.data() + gapStart_, text.data(), text.size());
-  gapStart_ += text.size();
+  if (GapLength() >= text.size()) {
+    std::memcpy(storage_.data() + gapStart_, text.data(), text.size());
+    gapStart_ += text.size();
+    return;
+  }
+  // The hole at the end becomes the string's spare room, and the string grows as strings do (to
+  // twice its size, copying only the text): no byte of room is written before the text fills it.
+  storage_.resize(gapStart_);
+  storage_.append(text);
+  gapStart_ = gapEnd_ = storage_.size();
 }
 
 void TextBuffer::AppendTo(size_t from, size_t to, std::string& out) const {

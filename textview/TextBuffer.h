@@ -20,7 +20,7 @@ class TextBuffer {
   void Assign(std::string&& text);
   // Bytes [from, to) become `text` (which must not point into this buffer).
   void Replace(size_t from, size_t to, std::string_view text);
-  // Adds `text` at the end. The hole grows with the text here (by half of it), so a text written
+  // Adds `text` at the end. The room grows with the text here (twice the size), so a text written
   // in many pieces is copied only a few times over, not once per piece.
   void Append(std::string_view text);
 

@@ -81,8 +81,13 @@ TEST(TextDocument, StaysInStepWithAPlainStringUnderRandomEdits) {
     const size_t from = random.Below(model.size() + 1);
     const size_t to = std::min(model.size(), from + random.Below(round % 10 == 0 ? 20000 : 40));
     const std::string text = random.Piece(static_cast<int>(random.Below(round % 7 == 0 ? 400 : 4)));
-    document.Replace(from, to, text);
-    model.replace(from, to - from, text);
+    if (round % 3 == 0) {  // the program's text written in parts: added at the end
+      document.Append(text);
+      model += text;
+    } else {
+      document.Replace(from, to, text);
+      model.replace(from, to - from, text);
+    }
 
     ASSERT_EQ(document.Size(), model.size());
     ASSERT_EQ(document.Copy(0, model.size()), model) << "round " << round;

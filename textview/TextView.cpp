@@ -74,13 +74,18 @@ std::string TextView::TakeText() {
 }
 
 void TextView::AfterTextReplaced() {
+  RelayOut();
+  emit CaretMoved();
+}
+
+// The rows, the extent and the scroll bar anew after the text changed; then a repaint.
+void TextView::RelayOut() {
   layout_.Invalidate();
   maxTopKnown_ = false;
   UpdateGeometry();
   UpdateScrollBar();
   viewport()->update();
   emit TextChanged();
-  emit CaretMoved();
 }
 
 std::string TextView::Text() const { return document_.Copy(0, document_.Size()); }
@@ -145,12 +150,7 @@ void TextView::ReplaceRange(size_t from, size_t to, std::string_view text,
 void TextView::AppendText(std::string_view gb18030) {
   if (gb18030.empty()) return;
   document_.Append(gb18030);
-  layout_.Invalidate();
-  maxTopKnown_ = false;
-  UpdateGeometry();
-  UpdateScrollBar();
-  viewport()->update();
-  emit TextChanged();
+  RelayOut();  // the caret and the selection stay where they were
 }
 
 // --- caret and selection ----------------------------------------------------------------------

@@ -159,6 +159,7 @@ class TextView : public QAbstractScrollArea {
   };
 
   void AfterTextReplaced();
+  void RelayOut();
   void ApplyFont();
   void UpdateGeometry();
   void UpdateScrollBar();

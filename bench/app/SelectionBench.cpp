@@ -53,6 +53,18 @@ app::RadioButton RadioOf(app::Mode mode) {
   return app::RadioButton::Jy;
 }
 
+// A headless window with node selection wired, the Mode's button checked and `document` imported.
+struct ImportedWindow {
+  app::HeadlessServices window;
+  app::MainCommands commands{window};
+  ImportedWindow(app::RadioButton mode, const std::string& document) {
+    window.onCurrentItemChanged = [this] { commands.OnTreeItemChanged(); };
+    window.SetChecked(mode, true);
+    window.SetText(app::EditBox::Source, document);
+    commands.ImportTree();
+  }
+};
+
 // Items without children spread over the whole tree: their values are small, so a selection's
 // time is the lookup's, not the writing of a large value.
 std::vector<int> SpreadLeaves(const app::TreeItems& tree, int wanted) {
@@ -70,12 +82,9 @@ std::vector<int> SpreadLeaves(const app::TreeItems& tree, int wanted) {
 void BM_Selection(benchmark::State& state, app::Mode mode) {
   const std::string& document = bench::FiftyMegabyteDocument();
   for (auto _ : state) {
-    app::HeadlessServices window;
-    app::MainCommands commands(window);
-    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
-    window.SetChecked(RadioOf(mode), true);
-    window.SetText(app::EditBox::Source, document);
-    commands.ImportTree();
+    ImportedWindow imported(RadioOf(mode), document);
+    app::HeadlessServices& window = imported.window;
+    app::MainCommands& commands = imported.commands;
     const std::vector<int> items = SpreadLeaves(window.Tree(), 21);
 
     bool readable = false;
@@ -119,12 +128,8 @@ const bool kJyTargets =
 void BM_RootSelection(benchmark::State& state, app::Mode mode) {
   const std::string& document = bench::FiftyMegabyteDocument();
   for (auto _ : state) {
-    app::HeadlessServices window;
-    app::MainCommands commands(window);
-    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
-    window.SetChecked(RadioOf(mode), true);
-    window.SetText(app::EditBox::Source, document);
-    commands.ImportTree();
+    ImportedWindow imported(RadioOf(mode), document);
+    app::HeadlessServices& window = imported.window;
     const std::vector<int> leaves = SpreadLeaves(window.Tree(), 5);
     window.SetCurrentItem(leaves[0]);  // the first selection parses
     std::vector<double> roots;
@@ -157,12 +162,9 @@ void BM_FindMillionItems(benchmark::State& state) {
   for (int i = 0; i < 999'998; ++i) source += "0,";
   source += "\"needle\"]";
   for (auto _ : state) {
-    app::HeadlessServices window;
-    app::MainCommands commands(window);
-    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
-    window.SetChecked(app::RadioButton::Zy, true);
-    window.SetText(app::EditBox::Source, source);
-    commands.ImportTree();
+    ImportedWindow imported(app::RadioButton::Zy, source);
+    app::HeadlessServices& window = imported.window;
+    app::MainCommands& commands = imported.commands;
     window.SetText(app::EditBox::Find, "needle");
     const auto start = Clock::now();
     commands.OnFindClicked();

@@ -59,6 +59,15 @@ std::optional<LexCheckpoints::Point> LexCheckpoints::Before(const TextBuffer& te
   return point;
 }
 
+size_t LexCheckpoints::BytesToLex(size_t lineStart, size_t offset) const {
+  const auto it = std::lower_bound(lines_.begin(), lines_.end(), lineStart,
+                                   [](const Line& line, size_t start) { return line.start < start; });
+  const size_t reached = it == lines_.end() || it->start != lineStart ? lineStart
+                         : it->complete                               ? offset
+                                                                      : it->start + it->scanned;
+  return offset > reached ? offset - reached : 0;
+}
+
 void LexCheckpoints::Update(size_t from, size_t removed, size_t inserted) {
   std::erase_if(lines_, [&](Line& line) {
     if (line.start > from + removed) {

@@ -28,6 +28,9 @@ class LexCheckpoints {
   // done is kept, so a later call goes on from there).
   std::optional<Point> Before(const TextBuffer& text, size_t lineStart, size_t lineEnd, size_t offset,
                               size_t budget = SIZE_MAX);
+  // How many bytes the lexer has yet to run on the line starting at `lineStart` to reach
+  // `offset` (0 when it has been there): about what Before(offset) would have to lex.
+  size_t BytesToLex(size_t lineStart, size_t offset) const;
   // After bytes [from, from + removed) became [from, from + inserted).
   void Update(size_t from, size_t removed, size_t inserted);
   void Clear() { lines_.clear(); }

@@ -180,6 +180,13 @@ std::optional<LexCheckpoints::Point> TextDocument::LexStartBefore(size_t offset,
   return checkpoints_.Before(buffer_, start, end, offset, budget);
 }
 
+size_t TextDocument::BytesToLexBefore(size_t offset) const {
+  const size_t line = lines_.LineOf(offset);
+  const size_t start = lines_.LineStart(line);
+  if (LineEnd(line) - start <= 2 * LexCheckpoints::kSpacing) return 0;
+  return checkpoints_.BytesToLex(start, offset);
+}
+
 size_t TextDocument::MemoryBytes() const {
   return Size() + buffer_.SpareBytes() + lines_.MemoryBytes() + checkpoints_.MemoryBytes() + undo_.HeldBytes();
 }

@@ -74,6 +74,8 @@ class TextDocument {
   // The lexer state at a character start at or before `offset` near it (a line start or a
   // checkpoint), lexing at most `budget` bytes to find it; nothing when that is not enough.
   std::optional<LexCheckpoints::Point> LexStartBefore(size_t offset, size_t budget = SIZE_MAX);
+  // About how many bytes LexStartBefore(offset) would lex (0: none).
+  size_t BytesToLexBefore(size_t offset) const;
 
   UndoHistory& Undo() { return undo_; }
   size_t MemoryBytes() const;

@@ -167,7 +167,9 @@ class TextView : public QAbstractScrollArea {
   int VisibleRows() const;
   int TextLeft() const;
   RowText BuildRow(size_t rowStart);
-  void LayOutRow(const RowText& row, QTextLayout& layout, bool withColours);
+  // Lays out a row, with its colours when `lexBudget` is given: the bytes the lexer may still run
+  // to find them, less what it ran.
+  void LayOutRow(const RowText& row, QTextLayout& layout, size_t* lexBudget);
   Hit HitAt(QPointF position);
   size_t CaretRow();
   qreal XOfOffsetInRow(size_t rowStart, size_t offset);

@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kWordLimit = 4096;  // a double-click selects at most this far each way
 constexpr size_t kImeContext = 256;  // bytes of text around the caret given to an input method
 constexpr int kWheelRows = 3;
-constexpr size_t kLexBytesPerSlice = 4u << 20;  // what the background lexer does between two events
+constexpr size_t kLexBytesPerSlice = 1u << 20;  // what the background lexer does between two events (about 2 ms)
 
 enum class CharClass { Space, Word, Other };
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kPadding = 4;                     // between the margin (or the edge) and the text
 constexpr size_t kKeyLookahead = 512;           // bytes read after a row to tell a key from a string value
-constexpr size_t kLexBytesPerPaint = 2u << 20;  // about 10 ms of lexing; more is done in the background
+constexpr size_t kLexBytesPerPaint = 2u << 20;  // a few ms of lexing; more is done in the background
 
 QColor ColourOf(Colour colour) {
   switch (colour) {
@@ -171,7 +171,7 @@ TextView::RowText TextView::BuildRow(size_t rowStart) {
   return row;
 }
 
-void TextView::LayOutRow(const RowText& row, QTextLayout& layout, bool withColours) {
+void TextView::LayOutRow(const RowText& row, QTextLayout& layout, size_t* lexBudget) {
   QList<QTextLayout::FormatRange> formats;
   const auto addRange = [&](size_t from, size_t to, const QTextCharFormat& format) {
     from = std::max(from, row.start);
@@ -180,11 +180,19 @@ void TextView::LayOutRow(const RowText& row, QTextLayout& layout, bool withColou
     const int start = row.UnitOf(from);
     formats.append({start, row.UnitOf(to) - start, format});
   };
-  // A row far from what was lexed so far is drawn without colours at first; the lexer catches up
-  // in the background (see timerEvent) and the row is drawn again.
-  const std::optional<LexCheckpoints::Point> lexed =
-      withColours && row.end > row.start ? document_.LexStartBefore(row.start, kLexBytesPerPaint) : std::nullopt;
-  if (withColours && row.end > row.start && !lexed && !lexTimer_.isActive()) lexTimer_.start(0, this);
+  // A row farther from what was lexed so far than the paint may lex is drawn without colours at
+  // first, and nothing is lexed for it here: the lexer catches up in the background (see
+  // timerEvent) and the row is drawn again. A jump far into a long line costs no lexing before it
+  // is shown.
+  std::optional<LexCheckpoints::Point> lexed;
+  if (lexBudget != nullptr && row.end > row.start) {
+    const size_t toLex = document_.BytesToLexBefore(row.start);
+    if (toLex <= *lexBudget) {
+      lexed = document_.LexStartBefore(row.start, *lexBudget);
+      *lexBudget = lexed ? *lexBudget - toLex : 0;
+    }
+    if (!lexed && !lexTimer_.isActive()) lexTimer_.start(0, this);
+  }
   if (lexed) {
     const LexCheckpoints::Point lexStart = *lexed;
     const size_t lineEnd = document_.LineEnd(document_.LineOf(row.start));
@@ -244,7 +252,7 @@ void TextView::LayOutRow(const RowText& row, QTextLayout& layout, bool withColou
 qreal TextView::XOfOffsetInRow(size_t rowStart, size_t offset) {
   const RowText row = BuildRow(rowStart);
   QTextLayout layout;
-  LayOutRow(row, layout, false);
+  LayOutRow(row, layout, nullptr);
   const QTextLine line = layout.lineAt(0);
   return line.isValid() ? line.cursorToX(row.UnitOf(std::clamp(offset, row.start, row.end))) : 0;
 }
@@ -252,7 +260,7 @@ qreal TextView::XOfOffsetInRow(size_t rowStart, size_t offset) {
 size_t TextView::OffsetAtXInRow(size_t rowStart, qreal x, bool& atRowEnd) {
   const RowText row = BuildRow(rowStart);
   QTextLayout layout;
-  LayOutRow(row, layout, false);
+  LayOutRow(row, layout, nullptr);
   const QTextLine line = layout.lineAt(0);
   const int unit = line.isValid() ? line.xToCursor(x) : 0;
   const size_t offset = row.start + row.unitOffsets[static_cast<size_t>(std::clamp<int>(unit, 0, row.text.size()))];
@@ -287,12 +295,13 @@ void TextView::paintEvent(QPaintEvent* event) {
   const size_t caretRow = CaretRow();
   const QFontMetricsF metrics(font());
 
+  size_t lexBudget = kLexBytesPerPaint;  // for all the rows of this paint
   size_t rowStart = top_;
   for (int y = 0; y < viewport()->height(); y += rowHeight_) {
     if (y + rowHeight_ > area.top()) {
       const RowText row = BuildRow(rowStart);
       QTextLayout layout;
-      LayOutRow(row, layout, true);
+      LayOutRow(row, layout, &lexBudget);
       QList<QTextLayout::FormatRange> selections;
       if (selectionFrom < selectionTo && selectionFrom <= row.end && selectionTo > row.start) {
         const int from = row.UnitOf(std::max(selectionFrom, row.start));

@@ -233,6 +233,34 @@ TEST_F(TextViewTest, ScrollBarReachesBothEndsOfAVeryLongLine) {
   EXPECT_GT(view_.TopOffset(), 0u);
 }
 
+// A jump far into a long line is drawn at once without colours; once the lexer has caught up in
+// the background, the rows have the colours they get when the line is lexed a little at a time
+// by paints while scrolling there.
+TEST_F(TextViewTest, FarPlaceGetsTheColoursOfScrollingThere) {
+  const std::string text = OneLine(12 << 20);
+  const size_t far = text.size() * 3 / 4;
+  const auto image = [](TextView& view) { return view.viewport()->grab().toImage(); };
+
+  TextView scrolled;
+  scrolled.resize(view_.size());
+  scrolled.setFont(view_.font());
+  scrolled.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrolled));
+  scrolled.SetText(text);
+  for (size_t at = 1 << 20; at < far; at += 1 << 20) {
+    scrolled.ScrollToShow(at);
+    image(scrolled);  // each paint lexes up to its rows
+  }
+  scrolled.ScrollToShow(far);
+  const QImage coloured = image(scrolled);
+
+  view_.SetText(text);
+  view_.ScrollToShow(far);
+  ASSERT_EQ(view_.TopOffset(), scrolled.TopOffset());
+  EXPECT_NE(image(view_), coloured);  // drawn before the lexer got there
+  EXPECT_TRUE(QTest::qWaitFor([&] { return image(view_) == coloured; }, 20000));
+}
+
 // A program's edit keeps the caret on its text and the rows on screen where they were.
 TEST_F(TextViewTest, ProgramEditKeepsCaretAndScroll) {
   std::string text;

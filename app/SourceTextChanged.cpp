@@ -74,14 +74,6 @@ TextChange WriteDifference(WindowServices& window, size_t at, std::string_view u
   return {at + head, removed, inserted, false};
 }
 
-TextChange Combine(const TextChange& first, const TextChange& second) {
-  const size_t from = std::min(first.from, second.from);
-  const size_t middleEnd = std::max(first.from + first.inserted, second.from + second.removed);
-  const size_t oldEnd = middleEnd - first.inserted + first.removed;
-  const size_t newEnd = middleEnd - second.removed + second.inserted;
-  return {from, oldEnd - from, newEnd - from, false};
-}
-
 }  // namespace
 
 void MainCommands::OnSourceTextChanged() {

@@ -15,6 +15,15 @@ constexpr size_t kCopyChunk = size_t{8} << 20;
 
 }  // namespace
 
+TextChange Combine(const TextChange& first, const TextChange& second) {
+  if (first.whole || second.whole) return {};
+  const size_t from = std::min(first.from, second.from);
+  const size_t middleEnd = std::max(first.from + first.inserted, second.from + second.removed);
+  const size_t oldEnd = middleEnd - first.inserted + first.removed;
+  const size_t newEnd = middleEnd - second.removed + second.inserted;
+  return {from, oldEnd - from, newEnd - from, false};
+}
+
 std::string CopyForKeeps(std::string_view text, const platform::ProgressStep& step) {
   std::string copy;
   copy.reserve(text.size() + kSpareBytes);

@@ -49,6 +49,30 @@ struct TextChange {
   bool whole = true;
 };
 
+// One change that covers `first` and then `second` (made on the text `first` left); whole when
+// either is.
+TextChange Combine(const TextChange& first, const TextChange& second);
+
+// The edits of a box since they were last taken, as one change (for a window's TakeTextChange).
+class PendingTextChange {
+ public:
+  void Add(const TextChange& edit) {
+    change_ = pending_ ? Combine(change_, edit) : edit;
+    pending_ = true;
+  }
+  void AddWhole() { Add(TextChange{}); }
+  // What changed since the last call; no change at all when nothing did.
+  TextChange Take() {
+    const TextChange change = pending_ ? change_ : TextChange{0, 0, 0, false};
+    pending_ = false;
+    return change;
+  }
+
+ private:
+  TextChange change_;
+  bool pending_ = false;
+};
+
 // A text handed out a piece at a time (see WindowServices::ShowTextInPieces): each call appends
 // the next piece, of about `bytes`, to `out` and answers true while more remains.
 using TextPieces = std::function<bool(std::string& out, size_t bytes)>;

@@ -257,100 +257,20 @@ bool MatchNumber(std::string_view text, size_t& at) {
   return true;
 }
 
-bool MatchString(std::string_view text, size_t& at) {
-  if (at >= text.size() || text[at] != '"') return false;
-  for (++at; at < text.size(); ++at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c == '"') {
-      ++at;
-      return true;
-    }
-    if (c < 0x20) return false;
-    if (c != '\\') continue;
-    if (++at >= text.size()) return false;
-    const char kind = text[at];
-    if (kind == 'u') {
-      for (int k = 0; k < 4; ++k) {
-        if (++at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at]))) return false;
-      }
-    } else if (std::string_view("\"\\/bfnrt").find(kind) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return false;
-}
-
-// The JSON grammar of RFC 8259 over valid UTF-8, without simdjson's limits on numbers and
-// unicode escapes: numbers of any magnitude and unpaired surrogate escapes are grammatical JSON.
-// Iterative, so nesting depth costs heap, not stack.
-bool MatchesJsonGrammar(std::string_view text) {
-  std::vector<char> open;
-  size_t at = 0;
-  const auto blanks = [&] {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-  };
-  const auto memberName = [&] {
-    blanks();
-    if (!MatchString(text, at)) return false;
-    blanks();
-    return at < text.size() && text[at++] == ':';
-  };
-  for (;;) {
-    // A value is expected here.
-    blanks();
-    if (at >= text.size()) return false;
-    const char c = text[at];
-    if (c == '{' || c == '[') {
-      ++at;
-      blanks();
-      if (at < text.size() && text[at] == (c == '{' ? '}' : ']')) {
-        ++at;
-      } else {
-        open.push_back(c);
-        if (c == '{' && !memberName()) return false;
-        continue;
-      }
-    } else if (c == '"') {
-      if (!MatchString(text, at)) return false;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
-      if (!MatchNumber(text, at)) return false;
-    } else {
-      bool matched = false;
-      for (std::string_view literal : {"true", "false", "null"}) {
-        if (text.substr(at, literal.size()) == literal) {
-          at += literal.size();
-          matched = true;
-          break;
-        }
-      }
-      if (!matched) return false;
-    }
-    // After a value: close containers or go on to the next element or member.
-    for (;;) {
-      blanks();
-      if (open.empty()) return at == text.size();
-      if (at >= text.size()) return false;
-      const char next = text[at++];
-      if (next == ',') {
-        if (open.back() == '{' && !memberName()) return false;
-        break;
-      }
-      if (next != (open.back() == '{' ? '}' : ']')) return false;
-      open.pop_back();
-    }
-  }
-}
-
-// The strict check straight over GB18030 bytes, without a UTF-8 copy or a parsed document: the
-// same grammar as MatchesJsonGrammar, reading characters as the conversion to UTF-8 reads them
-// (a multi-byte character may hold bytes that look like ASCII, such as a backslash, so string
-// content is read character by character). It answers what converting the text and running
-// IsStrictJson over it answers: outside strings only ASCII (a byte of 0x80 and above there is a
-// character no JSON token holds), no character that would convert to a surrogate (no valid
-// UTF-8), and a UTF-8 length the document's 32-bit offsets can hold. Iterative.
-class Gb18030GrammarCheck {
+// The JSON grammar of RFC 8259, checked without building a document and without recursion (nesting
+// costs heap, not stack). Numbers of any magnitude and unpaired surrogate escapes are grammatical.
+//
+// Over valid UTF-8 (kGb18030 false) bytes from 0x80 up are string content. Over GB18030 bytes the
+// characters are read as the conversion to UTF-8 reads them (a multi-byte character may hold bytes
+// that look like ASCII, such as a backslash, so string content is read character by character), and
+// the check answers what converting the text and running IsStrictJson over it answers: outside
+// strings only ASCII (a byte of 0x80 and above there is a character no JSON token holds), no
+// character that would convert to a surrogate (no valid UTF-8), and a UTF-8 length the document's
+// 32-bit offsets can hold.
+template <bool kGb18030>
+class GrammarCheck {
  public:
-  explicit Gb18030GrammarCheck(std::string_view text) : text_(text) {}
+  explicit GrammarCheck(std::string_view text) : text_(text) {}
 
   bool Matches() {
     std::vector<bool> open;  // per open container: true for an object
@@ -379,7 +299,7 @@ class Gb18030GrammarCheck {
       // After a value: close containers or go on to the next element or member.
       for (;;) {
         Blanks();
-        if (open.empty()) return at_ == text_.size() && utf8Length_ + (text_.size() - asciiCounted_) < UINT32_MAX;
+        if (open.empty()) return at_ == text_.size() && (!kGb18030 || Utf8Length() < UINT32_MAX);
         if (at_ >= text_.size()) return false;
         const char next = text_[at_++];
         if (next == ',') {
@@ -415,7 +335,7 @@ class Gb18030GrammarCheck {
   bool String() {
     for (++at_; at_ < text_.size();) {
       const unsigned char c = static_cast<unsigned char>(text_[at_]);
-      if (c >= 0x80) {
+      if (kGb18030 && c >= 0x80) {
         char32_t cp = 0;
         const size_t length = platform::DecodeGb18030Char(text_, at_, cp);
         if (cp >= 0xD800 && cp <= 0xDFFF) return false;
@@ -443,9 +363,11 @@ class Gb18030GrammarCheck {
     return false;
   }
 
+  uint64_t Utf8Length() const { return utf8Length_ + (text_.size() - asciiCounted_); }
+
   std::string_view text_;
   size_t at_ = 0;
-  // The UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
+  // GB18030: the UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
   // (every other byte is ASCII and keeps its length).
   uint64_t utf8Length_ = 0;
   size_t asciiCounted_ = 0;
@@ -467,14 +389,14 @@ bool IsStrictJson(const std::string& paddedUtf8, size_t length) {
     if (error == simdjson::SUCCESS) error = deepParser.parse(paddedUtf8.data(), length, false).error();
   }
   if (error == simdjson::NUMBER_ERROR || error == simdjson::STRING_ERROR) {
-    return MatchesJsonGrammar(std::string_view(paddedUtf8.data(), length));
+    return GrammarCheck<false>(std::string_view(paddedUtf8.data(), length)).Matches();
   }
   return error == simdjson::SUCCESS;
 }
 
 }  // namespace
 
-bool StrictJsonText::IsStrict(std::string_view gb18030) { return Gb18030GrammarCheck(gb18030).Matches(); }
+bool StrictJsonText::IsStrict(std::string_view gb18030) { return GrammarCheck<true>(gb18030).Matches(); }
 
 std::shared_ptr<const StrictJsonText> StrictJsonText::Load(std::string_view gb18030) {
   auto doc = std::make_shared<StrictJsonText>();

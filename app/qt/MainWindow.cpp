@@ -197,16 +197,7 @@ void MainWindow::ConnectEvents() {
   // The user's edits of the source box run escape decoding at once; the view reports them after
   // it has finished with them, so the handler may change the text again.
   connect(source_, &textview::TextView::Edited, this, [this](size_t from, size_t removed, size_t inserted) {
-    const app::TextChange edit{from, removed, inserted, false};
-    if (!sourceChanged_) {
-      sourceChange_ = edit;
-    } else if (!sourceChange_.whole) {
-      const size_t start = std::min(sourceChange_.from, edit.from);
-      const size_t middleEnd = std::max(sourceChange_.from + sourceChange_.inserted, edit.from + edit.removed);
-      sourceChange_ = {start, middleEnd - sourceChange_.inserted + sourceChange_.removed - start,
-                       middleEnd - edit.removed + edit.inserted - start, false};
-    }
-    sourceChanged_ = true;
+    sourceChange_.Add({from, removed, inserted, false});
     if (commands_) commands_->OnSourceTextChanged();
   });
   // Every change of a box's text raises its revision, whoever made it.
@@ -480,10 +471,7 @@ void MainWindow::AdoptText(EditBox box, std::string&& text) {
     return;
   }
   ++revisions_[static_cast<size_t>(box)];
-  if (box == EditBox::Source) {
-    sourceChange_ = {};
-    sourceChanged_ = true;
-  }
+  if (box == EditBox::Source) sourceChange_.AddWhole();
   if (editor->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(editor->TakeText()));
   editor->SetText(std::move(text));
 }
@@ -500,9 +488,7 @@ void MainWindow::FinishShowingPieces() { resultFill_->Finish(); }
 
 app::TextChange MainWindow::TakeTextChange(EditBox box) {
   if (box != EditBox::Source) return {};
-  const app::TextChange change = sourceChanged_ ? sourceChange_ : app::TextChange{0, 0, 0, false};
-  sourceChanged_ = false;
-  return change;
+  return sourceChange_.Take();
 }
 
 size_t MainWindow::TextLength(EditBox box) const {

@@ -158,8 +158,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
   // What changed in the source box since the text-changed handler last asked: the user's edits
   // composed into one change, or a whole change after the program set the text.
-  app::TextChange sourceChange_;
-  bool sourceChanged_ = false;
+  app::PendingTextChange sourceChange_;  // the source box's edits since the handler last took them
   bool quietTree_ = false;  // the tree is being replaced or focused: its current-item changes are not events
 };
 

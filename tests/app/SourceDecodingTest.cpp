@@ -18,14 +18,12 @@ class EditingWindow : public HeadlessServices {
   void SetText(EditBox box, std::string_view text) override {
     HeadlessServices::SetText(box, text);
     if (box != EditBox::Source) return;
-    change_ = {};
-    changed_ = true;
+    change_.AddWhole();
     caret = 0;
   }
   TextChange TakeTextChange(EditBox box) override {
-    if (box != EditBox::Source || !changed_) return {0, 0, 0, false};
-    changed_ = false;
-    return change_;
+    if (box != EditBox::Source) return {0, 0, 0, false};
+    return change_.Take();
   }
   void ReplaceText(EditBox box, size_t from, size_t to, std::string_view text,
                    const std::function<size_t(size_t)>& mapInside) override {
@@ -44,16 +42,7 @@ class EditingWindow : public HeadlessServices {
     std::string whole = Text(EditBox::Source);
     whole.replace(from, to - from, text);
     HeadlessServices::SetText(EditBox::Source, whole);
-    const TextChange edit{from, to - from, text.size(), false};
-    if (!changed_) {
-      change_ = edit;
-    } else if (!change_.whole) {
-      const size_t start = std::min(change_.from, edit.from);
-      const size_t middleEnd = std::max(change_.from + change_.inserted, edit.from + edit.removed);
-      change_ = {start, middleEnd - change_.inserted + change_.removed - start,
-                 middleEnd - edit.removed + edit.inserted - start, false};
-    }
-    changed_ = true;
+    change_.Add({from, to - from, text.size(), false});
     caret = from + text.size();
   }
 
@@ -61,8 +50,7 @@ class EditingWindow : public HeadlessServices {
   size_t writtenBytes = 0;
 
  private:
-  TextChange change_;
-  bool changed_ = false;
+  PendingTextChange change_;
 };
 
 struct Fixture {

@@ -38,6 +38,12 @@ void UseDottedNames(WindowServices& window) {
   window.SetText(EditBox::Path, ConvertBrackets(window.Text(EditBox::Path)));
 }
 
+// The result box says that the Mode's engine cannot read the source text; answers the message.
+std::string ShowUnreadable(WindowServices& window, Mode mode) {
+  window.SetText(EditBox::Result, UnreadableSourceMessage(mode));
+  return UnreadableSourceMessage(mode);
+}
+
 // Each Mode's selection answers the message it showed when its engine could not read the source
 // text, and "" when it could.
 std::string SelectInZy(WindowServices& window, SelectionCache& engines) {
@@ -47,8 +53,7 @@ std::string SelectInZy(WindowServices& window, SelectionCache& engines) {
     window.ShowTextInPieces(EditBox::Result, ZyResultPieces(*document, window.Text(EditBox::Path), true));
     return {};
   }
-  window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Zy));
-  return UnreadableSourceMessage(Mode::Zy);
+  return ShowUnreadable(window, Mode::Zy);
 }
 
 std::string SelectInHx(WindowServices& window, SelectionCache& engines) {
@@ -59,8 +64,7 @@ std::string SelectInHx(WindowServices& window, SelectionCache& engines) {
     window.ShowTextInPieces(EditBox::Result, value.TextValuePieces());
     return {};
   }
-  window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::Hx));
-  return UnreadableSourceMessage(Mode::Hx);
+  return ShowUnreadable(window, Mode::Hx);
 }
 
 // E2EE counts elements from 1, and a path into a key-value table that goes deeper than one name
@@ -70,10 +74,7 @@ std::string SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   const bool list = engines.SourceIsList();
   const standins::E2eeStore* store = engines.E2ee();
-  if (store == nullptr) {
-    window.SetText(EditBox::Result, UnreadableSourceMessage(Mode::E2ee));
-    return UnreadableSourceMessage(Mode::E2ee);
-  }
+  if (store == nullptr) return ShowUnreadable(window, Mode::E2ee);
   script::Regex regex;
   window.SetText(EditBox::Path, E2eePath(window.Text(EditBox::Path), list, regex));
   window.ShowTextInPieces(EditBox::Result, store->TextInPieces(window.Text(EditBox::Path)));

@@ -59,8 +59,12 @@ void SelectionCache::DropSourceNamedByRevision() {
   sourceHeld_ = false;
 }
 
-void SelectionCache::DropParsed() {
+void SelectionCache::ReleaseJyDocument() {
   if (parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
+}
+
+void SelectionCache::DropParsed() {
+  ReleaseJyDocument();
   parsed_.reset();
 }
 
@@ -75,7 +79,7 @@ void SelectionCache::Clear() {
 }
 
 void SelectionCache::ClearLater(WindowServices& window) {
-  if (parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
+  ReleaseJyDocument();
   window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
   window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
   Clear();
@@ -206,7 +210,7 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   // frees big things. A jy parse has replaced the worker's document already: the old one is not
   // released on top of it.
   if (ahead->parsed) {
-    if (engine != Engine::Jy && parsed_ && parsed_->engine == Engine::Jy && jyClient_) jyClient_->Release();
+    if (engine != Engine::Jy) ReleaseJyDocument();
     window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
   }
   if (!ahead->sameText || (revision != 0 && sourceHeld_)) {

@@ -106,6 +106,8 @@ class SelectionCache {
                                            const platform::ProgressStep& step);
   // Drops the kept parse (a jy document also in its worker).
   void DropParsed();
+  // Tells the worker to let go of the kept jy document, when the kept parse is one.
+  void ReleaseJyDocument();
   // Takes `source` as the text (its revision `revision`), dropping what belonged to another text.
   void TakeSource(std::string source, uint64_t revision);
   // Frees the held text once a parse is made, where a window revision names it.

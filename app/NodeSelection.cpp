@@ -4,6 +4,7 @@
 // The path box is the working copy of the path: every rewriting step reads it, changes the text
 // and writes it back. The engines' parses of the source text come from the selection cache,
 // which parses again whenever the text or the engine differs from the last selection.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,7 +62,7 @@ std::string SelectInHx(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   if (const standins::CometJson* document = engines.Hx()) {
     const standins::CometJson value = document->Query(window.Text(EditBox::Path));
-    window.ShowTextInPieces(EditBox::Result, value.TextValuePieces());
+    window.ShowTextInPieces(EditBox::Result, AppendingPieces(value.TextValuePieces()));
     return {};
   }
   return ShowUnreadable(window, Mode::Hx);
@@ -77,13 +78,39 @@ std::string SelectInE2ee(WindowServices& window, SelectionCache& engines) {
   if (store == nullptr) return ShowUnreadable(window, Mode::E2ee);
   script::Regex regex;
   window.SetText(EditBox::Path, E2eePath(window.Text(EditBox::Path), list, regex));
-  window.ShowTextInPieces(EditBox::Result, store->TextInPieces(window.Text(EditBox::Path)));
+  window.ShowTextInPieces(EditBox::Result, AppendingPieces(store->TextInPieces(window.Text(EditBox::Path))));
   return {};
+}
+
+// The rest of a jy value whose first part the result box shows: read from the worker as the
+// window asks for pieces, each call waiting a little for the next part. A limit that stops the
+// request after the first part replaces the parts with its message.
+TextPieces JyValuePieces(script::JyClient& client, std::string first) {
+  constexpr auto kWaitForPart = std::chrono::milliseconds(10);
+  return [&client, request = client.PartsRequest(), first = std::move(first)](std::string& out, size_t bytes) mutable {
+    if (!first.empty()) {
+      out += first;
+      std::string().swap(first);
+      return PiecesStep::More;
+    }
+    // Another request of the client has dropped what was left: this text is being replaced.
+    if (client.PartsRequest() != request || !client.PartsPending()) return PiecesStep::Last;
+    script::JyStatus status = script::JyStatus::Answered;
+    switch (client.ReadPart(out, bytes, kWaitForPart, status)) {
+      case script::JyPartStep::More: return PiecesStep::More;
+      case script::JyPartStep::Last: return PiecesStep::Last;
+      case script::JyPartStep::Afresh: return PiecesStep::Afresh;
+      case script::JyPartStep::Stopped: break;
+    }
+    out = JyFailureMessage(status);
+    return PiecesStep::Afresh;
+  };
 }
 
 // jy reads the path as written; when that finds nothing, the path is tried again with its names
 // in brackets: a.b as a['b'], then a bare name a as ['a']. A parse or lookup stopped by a limit
-// shows the limit's message, so no fallback runs after it.
+// shows the limit's message, so no fallback runs after it. A big value arrives in parts: the
+// result box shows the first at once and the rest as it comes.
 std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   const SelectionCache::JyDocument document = engines.Jy();
@@ -91,15 +118,24 @@ std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
     window.SetText(EditBox::Result, JyFailureMessage(document.status));
     return JyFailureMessage(document.status);
   }
+  // Answers whether the result box shows a text.
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
     engines.JyEvaluated(path);
-    script::JyReply reply = document.client->GetValue(path, true);
-    window.AdoptText(EditBox::Result, reply.status == script::JyStatus::Answered ? std::move(reply.text)
-                                                                                 : JyFailureMessage(reply.status));
+    script::JyReply reply = document.client->GetJsonInParts(path);
+    if (reply.status != script::JyStatus::Answered) {
+      window.SetText(EditBox::Result, JyFailureMessage(reply.status));
+      return true;
+    }
+    const bool shows = !reply.text.empty();
+    if (reply.more) {
+      window.ShowTextInPieces(EditBox::Result, JyValuePieces(*document.client, std::move(reply.text)));
+    } else {
+      window.AdoptText(EditBox::Result, std::move(reply.text));
+    }
+    return shows;
   };
-  lookUp();
-  if (window.TextLength(EditBox::Result) == 0) {
+  if (!lookUp()) {
     std::string path = window.Text(EditBox::Path);
     if (!Contains(path, "[") && CountOccurrences(path, ".") == 1) {
       window.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");

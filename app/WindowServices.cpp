@@ -44,9 +44,15 @@ std::string WindowServices::TextForKeeps(EditBox box, const platform::ProgressSt
   return CopyForKeeps(text, step);
 }
 
+TextPieces AppendingPieces(std::function<bool(std::string& out, size_t bytes)> pieces) {
+  return [pieces = std::move(pieces)](std::string& out, size_t bytes) {
+    return pieces(out, bytes) ? PiecesStep::More : PiecesStep::Last;
+  };
+}
+
 void WindowServices::ShowTextInPieces(EditBox box, TextPieces pieces) {
   std::string text;
-  while (pieces(text, std::numeric_limits<size_t>::max())) {
+  while (pieces(text, std::numeric_limits<size_t>::max()) == PiecesStep::More) {
   }
   AdoptText(box, std::move(text));
 }

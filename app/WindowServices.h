@@ -73,9 +73,17 @@ class PendingTextChange {
   bool pending_ = false;
 };
 
+// What one call of TextPieces gave.
+enum class PiecesStep {
+  More,    // the next piece was appended to `out` (it may be empty: the producer waits for more)
+  Last,    // the last piece was appended
+  Afresh,  // `out` now holds the whole text, which takes the place of every piece handed out before
+};
 // A text handed out a piece at a time (see WindowServices::ShowTextInPieces): each call appends
-// the next piece, of about `bytes`, to `out` and answers true while more remains.
-using TextPieces = std::function<bool(std::string& out, size_t bytes)>;
+// the next piece, of about `bytes`, to `out`.
+using TextPieces = std::function<PiecesStep(std::string& out, size_t bytes)>;
+// The TextPieces of a producer that only appends and answers true while more remains.
+TextPieces AppendingPieces(std::function<bool(std::string& out, size_t bytes)> pieces);
 
 // The parts of the status line.
 enum class StatusPart {

@@ -17,9 +17,9 @@ std::string ZyResultText(const zy::ZyJson& document, std::string_view path, bool
 TextPieces ZyResultPieces(const zy::ZyJson& document, std::string_view path, bool pretty, size_t limitBytes) {
   std::shared_ptr<zy::ZyTextPieces> pieces = document.TextPieces(path, pretty, true, limitBytes);
   return [pieces](std::string& out, size_t bytes) {
-    if (pieces->Next(out, bytes)) return true;
+    if (pieces->Next(out, bytes)) return PiecesStep::More;
     if (pieces->Truncated()) out += "\r\n" + TruncatedResultLine();
-    return false;
+    return PiecesStep::Last;
   };
 }
 

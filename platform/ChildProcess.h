@@ -47,6 +47,8 @@ class ChildProcess {
   // a few milliseconds of the step being cancelled from another thread, even while it waits.
   Transfer Send(const void* bytes, size_t size, Deadline deadline, const ProgressStep* step = nullptr);
   Transfer Receive(void* bytes, size_t size, Deadline deadline, const ProgressStep* step = nullptr);
+  // Waits until bytes can be received (or the channel closed) or `deadline` passes; false then.
+  bool WaitReadable(Deadline deadline);
 
   // The child's address space in bytes now (0 when it cannot be read).
   uint64_t AddressSpaceBytes() const;

@@ -162,6 +162,16 @@ Transfer ChildProcess::Receive(void* bytes, size_t size, Deadline deadline, cons
   return Transfer::Done;
 }
 
+bool ChildProcess::WaitReadable(Deadline deadline) {
+  for (;;) {
+    pollfd wait{handle_->channel, POLLIN, 0};
+    const int ready = poll(&wait, 1, PollTimeoutMs(deadline));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;  // a failed channel: Receive says so
+    if (ready == 0) SampleAddressSpace();
+    if (Clock::now() >= deadline) return false;
+  }
+}
+
 uint64_t ChildProcess::AddressSpaceBytes() const {
   if (handle_->reaped) return 0;
   const std::string file = "/proc/" + std::to_string(handle_->pid) + "/statm";

@@ -7,6 +7,7 @@
 //
 // A worker calls CloseInheritedFiles first thing, starts what it needs (which may open files
 // and start threads), then EnterSandbox, which holds for every thread of the process from then on.
+#include <chrono>
 #include <cstddef>
 
 namespace qoxa::platform {
@@ -22,6 +23,8 @@ bool EnterSandbox();
 // Reads or writes exactly `size` bytes of the channel; false when the parent closed it.
 bool ReadFromParent(void* bytes, size_t size);
 bool WriteToParent(const void* bytes, size_t size);
+// Waits up to `wait` for bytes from the parent (without reading them); true when some arrived.
+bool ParentMessageWaiting(std::chrono::milliseconds wait);
 
 // Ends the process once `seconds` have passed, whatever it is doing then; 0 cancels.
 void EndProcessAfter(unsigned seconds);

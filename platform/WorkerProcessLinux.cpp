@@ -2,6 +2,7 @@
 // sandbox is resource limits and a seccomp filter (libseccomp) that allows the system calls a
 // script engine needs to compute and to run its own threads, and nothing else.
 #include <linux/sched.h>
+#include <poll.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -27,6 +28,8 @@ constexpr int kAllowed[] = {
     SCMP_SYS(write),
     SCMP_SYS(readv),
     SCMP_SYS(writev),
+    SCMP_SYS(poll),
+    SCMP_SYS(ppoll),
     SCMP_SYS(close),
     SCMP_SYS(fstat),
     SCMP_SYS(newfstatat),
@@ -169,6 +172,12 @@ bool WriteToParent(const void* bytes, size_t size) {
     }
   }
   return true;
+}
+
+bool ParentMessageWaiting(std::chrono::milliseconds wait) {
+  pollfd channel{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&channel, 1, static_cast<int>(wait.count()));
+  return ready > 0;  // a closed channel counts too: the next read finds it so
 }
 
 // SIGALRM's default action ends the process; nothing in the worker catches it.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 
@@ -113,9 +114,11 @@ void JyClient::Release() {
   const std::string message = HeaderBytes(Kind::Release, 0, 0);
   if (worker_->Send(message.data(), message.size(), Clock::now() + GetJyLimits().baseTime) !=
       platform::Transfer::Done) {
-    worker_.reset();
+    Stopped(JyStatus::WorkerLost);
     return;
   }
+  // A value still being written in parts stops at the request; its answer comes first.
+  if (DropPendingParts() != JyStatus::Answered) return;
   workerHasParsed_ = false;
   ++pendingAnswers_;
 }
@@ -135,10 +138,10 @@ bool JyClient::DrainPendingAnswers() {
 
 JyReply JyClient::Parse(std::string_view text, const platform::ProgressStep* step) {
   holdsDocument_ = false;
-  documentBytes_ = text.size();
   // The last document goes first, so that the memory limit counts from an empty engine.
   if (worker_ && workerHasParsed_) Release();
   if (worker_ && !DrainPendingAnswers()) worker_.reset();
+  documentBytes_ = text.size();  // after Release, which forgets the size of the last one
   if (!StartWorker()) return JyReply{};
 
   const JyLimits limits = GetJyLimits();
@@ -173,17 +176,104 @@ JyReply JyClient::GetValue(std::string_view path, bool asJson) {
   return Exchange(message, path, Clock::now() + TimeLimitFor(GetJyLimits(), documentBytes_));
 }
 
+JyReply JyClient::GetJsonInParts(std::string_view path) {
+  if (!worker_ || !holdsDocument_) return JyReply{JyStatus::Answered, false, {}};
+  const std::string message = HeaderBytes(Kind::GetValue, protocol::kAsJson | protocol::kInParts, path.size());
+  return Exchange(message, path, Clock::now() + TimeLimitFor(GetJyLimits(), documentBytes_), nullptr, true);
+}
+
+JyPartStep JyClient::ReadPart(std::string& out, size_t bytes, std::chrono::milliseconds wait, JyStatus& status) {
+  if (!partsPending_ || !worker_) {
+    status = JyStatus::WorkerLost;
+    return JyPartStep::Stopped;
+  }
+  const auto stopped = [&](JyStatus why) {
+    status = why;
+    return JyPartStep::Stopped;
+  };
+  const Clock::time_point waitUntil = std::min(Clock::now() + wait, partsDeadline_);
+  size_t appended = 0;
+  while (appended < bytes) {
+    if (!worker_->WaitReadable(appended == 0 ? waitUntil : Clock::now())) {
+      if (Clock::now() >= partsDeadline_) return stopped(Stopped(JyStatus::TimeLimit).status);
+      break;
+    }
+    Header header{};
+    std::string payload;
+    const JyStatus received = ReceiveMessage(header, payload, partsDeadline_);
+    if (received != JyStatus::Answered) return stopped(received);
+    if (header.kind == Kind::Part) {
+      out += payload;
+      appended += payload.size();
+      continue;
+    }
+    partsPending_ = false;
+    switch (static_cast<Status>(header.flags)) {
+      case Status::Done: out += payload; return JyPartStep::Last;
+      case Status::DoneAfresh: out = std::move(payload); return JyPartStep::Afresh;
+      case Status::OutOfMemory: return stopped(Stopped(JyStatus::MemoryLimit).status);
+      default: return stopped(Stopped(JyStatus::WorkerLost).status);
+    }
+  }
+  status = JyStatus::Answered;
+  return JyPartStep::More;
+}
+
+// The parts left of a request in parts are read to its answer and dropped, so that the next
+// request reads its own answer.
+JyStatus JyClient::DropPendingParts() {
+  while (partsPending_) {
+    Header header{};
+    std::string payload;
+    const JyStatus received = ReceiveMessage(header, payload, partsDeadline_);
+    if (received != JyStatus::Answered) return received;
+    if (header.kind == Kind::Part) continue;
+    partsPending_ = false;
+    if (static_cast<Status>(header.flags) == Status::OutOfMemory) return Stopped(JyStatus::MemoryLimit).status;
+    // Done, DoneAfresh or Overtaken: the worker still holds its document.
+  }
+  return JyStatus::Answered;
+}
+
+JyStatus JyClient::ReceiveMessage(Header& header, std::string& payload, Clock::time_point deadline,
+                                  const platform::ProgressStep* step) {
+  platform::Transfer transfer = worker_->Receive(&header, sizeof header, deadline, step);
+  if (transfer == platform::Transfer::Done) {
+    // The worker is no more trusted than the text it ran: a message that cannot be one ends it.
+    if ((header.kind != Kind::Answer && header.kind != Kind::Part) || header.size > memoryRoom_ + (uint64_t{1} << 20)) {
+      return Stopped(JyStatus::WorkerLost).status;
+    }
+    try {
+      payload.resize(header.size);
+    } catch (const std::exception&) {
+      return Stopped(JyStatus::MemoryLimit).status;
+    }
+    transfer = worker_->Receive(payload.data(), payload.size(), deadline, step);
+  }
+  switch (transfer) {
+    case platform::Transfer::Done: return JyStatus::Answered;
+    case platform::Transfer::TimedOut: return Stopped(JyStatus::TimeLimit).status;
+    case platform::Transfer::Cancelled: return Stopped(JyStatus::Cancelled).status;
+    default: return Stopped(WhyTheWorkerEnded()).status;
+  }
+}
+
 JyReply JyClient::Exchange(std::string_view message, std::string_view body, Clock::time_point deadline,
-                           const platform::ProgressStep* step) {
+                           const platform::ProgressStep* step, bool inParts) {
+  // A value still being written in parts is overtaken by a small request: sent at once, it stops
+  // the writing, whose answer comes before its own. A big one waits until the writing is done.
+  constexpr size_t kSmallRequestBytes = size_t{64} << 10;
+  const bool overtakes = partsPending_ && message.size() + body.size() <= kSmallRequestBytes;
+  const auto dropParts = [&] {
+    JyReply reply;
+    reply.status = DropPendingParts();
+    return reply;
+  };
+  if (!overtakes) {
+    if (JyReply dropped = dropParts(); dropped.status != JyStatus::Answered) return dropped;
+  }
   platform::ChildProcess& worker = *worker_;
   worker.ResetPeak();
-  const auto failed = [&](platform::Transfer transfer) {
-    switch (transfer) {
-      case platform::Transfer::TimedOut: return Stopped(JyStatus::TimeLimit);
-      case platform::Transfer::Cancelled: return Stopped(JyStatus::Cancelled);
-      default: return Stopped(WhyTheWorkerEnded());
-    }
-  };
   // Sending the body is the first tenth of a request's progress; the rest is the worker's, which
   // tells nothing until it answers.
   constexpr double kSentShare = 0.1;
@@ -196,29 +286,39 @@ JyReply JyClient::Exchange(std::string_view message, std::string_view body, Cloc
       worker.Send(message.data(), message.size(), deadline, step != nullptr ? &heading : nullptr);
   if (transfer == platform::Transfer::Done)
     transfer = worker.Send(body.data(), body.size(), deadline, step != nullptr ? &sending : nullptr);
-  if (transfer == platform::Transfer::Done && step != nullptr) sending.Report(1, 1);
+  switch (transfer) {
+    case platform::Transfer::Done: break;
+    case platform::Transfer::TimedOut: return Stopped(JyStatus::TimeLimit);
+    case platform::Transfer::Cancelled: return Stopped(JyStatus::Cancelled);
+    default: return Stopped(WhyTheWorkerEnded());
+  }
+  if (step != nullptr) sending.Report(1, 1);
+  if (overtakes) {
+    if (JyReply dropped = dropParts(); dropped.status != JyStatus::Answered) return dropped;
+  }
   Header answer{};
-  if (transfer == platform::Transfer::Done) transfer = worker.Receive(&answer, sizeof answer, deadline, step);
-  if (transfer != platform::Transfer::Done) return failed(transfer);
-  // The worker is no more trusted than the text it ran: an answer that cannot be one ends it.
-  if (answer.kind != Kind::Answer || answer.size > memoryRoom_ + (uint64_t{1} << 20)) {
-    return Stopped(JyStatus::WorkerLost);
-  }
   JyReply reply;
-  try {
-    reply.text.resize(answer.size);
-  } catch (const std::exception&) {
-    return Stopped(JyStatus::MemoryLimit);
+  reply.status = ReceiveMessage(answer, reply.text, deadline, step);
+  if (reply.status != JyStatus::Answered) {
+    reply.text.clear();
+    return reply;
   }
-  transfer = worker.Receive(reply.text.data(), reply.text.size(), deadline, step);
-  if (transfer != platform::Transfer::Done) return failed(transfer);
+  if (answer.kind == Kind::Part) {
+    if (!inParts) return Stopped(JyStatus::WorkerLost);
+    reply.more = true;
+    reply.hasValue = true;
+    partsPending_ = true;
+    partsDeadline_ = deadline;
+    ++partsRequest_;
+    return reply;
+  }
   switch (static_cast<Status>(answer.flags)) {
-    case Status::Done: reply.hasValue = true; break;
+    case Status::Done:
+    case Status::DoneAfresh: reply.hasValue = true; break;
     case Status::Failed: break;
     case Status::OutOfMemory: return Stopped(JyStatus::MemoryLimit);
     default: return Stopped(JyStatus::WorkerLost);
   }
-  reply.status = JyStatus::Answered;
   return reply;
 }
 
@@ -226,6 +326,7 @@ JyReply JyClient::Stopped(JyStatus status) {
   // A worker that was stopped holds nothing usable: it goes, and the next Parse starts another.
   worker_.reset();
   holdsDocument_ = false;
+  partsPending_ = false;
   JyReply reply;
   reply.status = status;
   return reply;

@@ -22,6 +22,10 @@ class ProgressStep;
 
 namespace qoxa::script {
 
+namespace protocol {
+struct Header;
+}
+
 // The limits of every request, for the size of the document's text. Process-wide; tests
 // shorten them.
 struct JyLimits {
@@ -45,6 +49,15 @@ struct JyReply {
   JyStatus status = JyStatus::WorkerLost;
   bool hasValue = false;  // Parse: the text evaluated to a value other than null and undefined
   std::string text;       // GetValue: the value's text; empty also when the path gives an error
+  bool more = false;      // GetJsonInParts: `text` is the first part; ReadPart gives the rest
+};
+
+// What ReadPart gave.
+enum class JyPartStep {
+  More,     // what arrived was appended; more follows
+  Last,     // the rest was appended: the text is complete
+  Afresh,   // the text came anew: it replaced what `out` held, and is complete
+  Stopped,  // the request was stopped (the status says why): the parts are not the value
 };
 
 class JyClient {
@@ -65,6 +78,18 @@ class JyClient {
   // The value at `path` in the document of the last Parse (with `asJson` its JSON text, else its
   // plain text). Without a document: an empty text.
   JyReply GetValue(std::string_view path, bool asJson);
+  // GetValue(path, true) for a value that may be big: the worker sends a big container's text in
+  // parts, the first of them (a screenful and more) before the engine has written the rest. The
+  // reply then holds the first part with `more` set, and ReadPart gives the rest. Any other
+  // request reads what is left of the parts first and drops it.
+  JyReply GetJsonInParts(std::string_view path);
+  // Appends to `out` the parts that arrive within `wait` (up to about `bytes`; waiting longer
+  // only for a part already arriving). Stopped also when no parts are pending.
+  JyPartStep ReadPart(std::string& out, size_t bytes, std::chrono::milliseconds wait, JyStatus& status);
+  bool PartsPending() const { return partsPending_; }
+  // Counts the requests in parts: tells the parts of one request from those of a later one.
+  uint64_t PartsRequest() const { return partsRequest_; }
+
   // True after a Parse that was answered, until a request is stopped or Release is called.
   bool HoldsDocument() const { return holdsDocument_; }
   // Lets the worker drop its document and the memory it took; the worker stays for the next
@@ -81,8 +106,12 @@ class JyClient {
 
  private:
   JyReply Exchange(std::string_view message, std::string_view body, std::chrono::steady_clock::time_point deadline,
-                   const platform::ProgressStep* step = nullptr);
+                   const platform::ProgressStep* step = nullptr, bool inParts = false);
   bool DrainPendingAnswers();
+  JyStatus DropPendingParts();
+  // Reads the header and payload of the worker's next message; a status when it could not.
+  JyStatus ReceiveMessage(protocol::Header& header, std::string& payload,
+                          std::chrono::steady_clock::time_point deadline, const platform::ProgressStep* step = nullptr);
   JyReply Stopped(JyStatus status);
   JyStatus WhyTheWorkerEnded();
 
@@ -94,6 +123,9 @@ class JyClient {
   uint64_t documentBytes_ = 0;    // the size of the parsed text: the scale of every limit
   uint64_t addressSpaceLimit_ = 0;
   uint64_t memoryRoom_ = 0;
+  bool partsPending_ = false;  // a GetJsonInParts whose answer has not been read
+  uint64_t partsRequest_ = 0;
+  std::chrono::steady_clock::time_point partsDeadline_;
 };
 
 }  // namespace qoxa::script

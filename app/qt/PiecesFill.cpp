@@ -18,25 +18,28 @@ PiecesFill::PiecesFill(textview::TextView* view) : QObject(view), view_(view) {
 void PiecesFill::Show(app::TextPieces pieces, const std::function<void(std::string&&)>& setText) {
   Drop();
   std::string first;
-  const bool more = pieces(first, firstPieceBytes);
+  const app::PiecesStep step = pieces(first, firstPieceBytes);
   setText(std::move(first));
-  if (!more) return;
+  if (step != app::PiecesStep::More) return;
   pieces_ = std::move(pieces);
+  setText_ = setText;
   timer_.start(0, this);
 }
 
 void PiecesFill::Finish() {
   if (!pieces_) return;
   app::TextPieces pieces = std::move(pieces_);
+  const std::function<void(std::string &&)> setText = std::move(setText_);
   Drop();
   std::string rest;
-  while (pieces(rest, std::numeric_limits<size_t>::max())) {
-  }
-  Append(rest);
+  app::PiecesStep step = app::PiecesStep::More;
+  while (step == app::PiecesStep::More) step = pieces(rest, std::numeric_limits<size_t>::max());
+  Add(step, std::move(rest), setText);
 }
 
 void PiecesFill::Drop() {
   pieces_ = nullptr;
+  setText_ = nullptr;
   timer_.stop();
 }
 
@@ -46,8 +49,23 @@ void PiecesFill::timerEvent(QTimerEvent* event) {
     return;
   }
   std::string piece;
-  if (!pieces_(piece, pieceBytes)) Drop();
-  Append(piece);
+  const app::PiecesStep step = pieces_(piece, pieceBytes);
+  if (step == app::PiecesStep::More) {
+    Append(piece);
+    return;
+  }
+  const std::function<void(std::string &&)> setText = std::move(setText_);
+  Drop();
+  Add(step, std::move(piece), setText);
+}
+
+// The last piece is appended; a text that came afresh takes the place of the pieces shown.
+void PiecesFill::Add(app::PiecesStep step, std::string&& piece, const std::function<void(std::string&&)>& setText) {
+  if (step == app::PiecesStep::Afresh) {
+    setText(std::move(piece));
+  } else {
+    Append(piece);
+  }
 }
 
 // The pieces make one text set by the program: the view's text-changed signal (which counts the

@@ -32,7 +32,8 @@ class PiecesFill : public QObject {
 
   explicit PiecesFill(textview::TextView* view);
 
-  // Sets the view's text to the first piece through `setText` and adds the rest later.
+  // Sets the view's text to the first piece through `setText` and adds the rest later (a text
+  // that comes afresh is set through `setText` again).
   void Show(app::TextPieces pieces, const std::function<void(std::string&&)>& setText);
   // Adds the rest at once.
   void Finish();
@@ -50,9 +51,11 @@ class PiecesFill : public QObject {
 
  private:
   void Append(std::string_view piece);
+  void Add(app::PiecesStep step, std::string&& piece, const std::function<void(std::string&&)>& setText);
 
   textview::TextView* view_;
   app::TextPieces pieces_;  // the rest, while there is more
+  std::function<void(std::string&&)> setText_;
   QBasicTimer timer_;
 };
 

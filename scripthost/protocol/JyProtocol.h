@@ -7,6 +7,12 @@
 //   client -> worker  Release: drop the parsed document                    -> Answer
 //                     Parse: ParseRequest, the variable name, the text     -> Answer (Done: it has a value)
 //                     GetValue (flags: kAsJson): the path                  -> Answer with the text
+//                     GetValue (flags: kAsJson | kInParts): the path       -> Part... Answer
+// A value asked for in parts may come as Part messages, each the next piece of its text, before
+// the Answer, which then holds the rest (usually nothing). An Answer with status DoneAfresh holds
+// the whole text, which takes the place of the parts sent before it; any other status than Done
+// drops them too. A request that arrives while a value is being written in parts stops it: that
+// value is answered Overtaken, and the new request is served next.
 // A script error is no failure of the protocol: Parse answers Failed, GetValue an empty text.
 // A library of its own, so that the worker links no part of the client and the client no part of
 // the engine.
@@ -16,19 +22,22 @@
 
 namespace qoxa::script::protocol {
 
-enum class Kind : uint32_t { Ready = 1, Release, Parse, GetValue, Answer };
+enum class Kind : uint32_t { Ready = 1, Release, Parse, GetValue, Answer, Part };
 
 enum class Status : uint32_t {
   Done = 0,
   Failed = 1,       // Parse: the text has no value (or is no valid expression)
   OutOfMemory = 2,  // the request passed the memory limit; the worker must be replaced
+  DoneAfresh = 3,   // GetValue in parts: the answer's text is the whole text, not the rest
+  Overtaken = 4,    // GetValue in parts: the next request arrived before the text was written
 };
 
 constexpr uint32_t kAsJson = 1;
+constexpr uint32_t kInParts = 2;
 
 struct Header {
   Kind kind;
-  uint32_t flags;  // GetValue: kAsJson; Answer: its Status
+  uint32_t flags;  // GetValue: kAsJson, kInParts; Answer: its Status
   uint64_t size;   // bytes of payload that follow
 };
 

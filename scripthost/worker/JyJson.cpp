@@ -1,6 +1,7 @@
 #include "scripthost/worker/JyJson.h"
 
 #include <js/Array.h>
+#include <js/CallAndConstruct.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/GlobalObject.h>
@@ -101,12 +102,49 @@ bool MayNameProto(std::u16string_view text) {
   return false;
 }
 
+// The start of JSON.stringify(v) for plain JSON data, written member by member: the same
+// brackets, separators and quoted names, and each other value as JSON.stringify writes it alone.
+// Stops once it has `n` characters (null when the whole text is shorter) and gives up (null)
+// deeper than 512 containers, where the engine's own writer may refuse the value for its depth.
+constexpr std::u16string_view kJsonStartFunction =
+    u"(function (v, n) {"
+    u"  if (v === null || typeof v !== 'object') return null;"
+    u"  var out = [], size = 0, stack = [];"
+    u"  function put(s) { out.push(s); size += s.length; }"
+    u"  function open(o) {"
+    u"    if (stack.length === 512) return false;"
+    u"    if (Array.isArray(o)) { put('['); stack.push({o: o, k: null, i: 0, n: o.length}); }"
+    u"    else { var k = Object.keys(o); put('{'); stack.push({o: o, k: k, i: 0, n: k.length}); }"
+    u"    return true;"
+    u"  }"
+    u"  open(v);"
+    u"  while (stack.length > 0 && size < n) {"
+    u"    var f = stack[stack.length - 1];"
+    u"    if (f.i === f.n) { put(f.k ? '}' : ']'); stack.pop(); continue; }"
+    u"    if (f.i > 0) put(',');"
+    u"    var x;"
+    u"    if (f.k) { put(JSON.stringify(f.k[f.i]) + ':'); x = f.o[f.k[f.i]]; } else x = f.o[f.i];"
+    u"    f.i++;"
+    u"    if (x !== null && typeof x === 'object') { if (!open(x)) return null; }"
+    u"    else put(JSON.stringify(x));"
+    u"  }"
+    u"  return stack.length > 0 ? out.join('') : null;"
+    u"})";
+
+constexpr std::u16string_view kStringifyFunction = u"(function (v) { return JSON.stringify(v); })";
+
+// Characters of the engine's JSON text converted and handed out as one part after the first.
+constexpr size_t kLaterPartChars = size_t{1} << 20;
+
 }  // namespace
 
 // One script state: a global of its own on this thread's context. Copies of a JyJson share it.
 struct JyJson::State {
   std::shared_ptr<ScriptContext> context;
   JS::PersistentRootedObject global;
+  // The variable holds what the JSON reader made of the text, and nothing was set since: plain
+  // data, which JSON.stringify writes member by member in the order Object.keys gives.
+  bool plainJsonData = false;
 
   State(std::shared_ptr<ScriptContext> ctx, JSObject* g) : context(std::move(ctx)), global(context->cx(), g) {}
 };
@@ -177,6 +215,19 @@ class Session {
       return JsonTextFromEngine(std::u16string(chars, chars + length));
     }
     return JsonTextFromEngine(std::u16string_view(JS::GetTwoByteLinearStringChars(noGc, linear), length));
+  }
+
+  // Evaluates `function` (a function expression) and calls it with `args`; false on a script error.
+  bool Call(std::u16string_view function, const JS::HandleValueArray& args, JS::MutableHandleValue result) {
+    JS::RootedValue callee(cx_);
+    if (!Eval(function, &callee)) return false;
+    JS::RootedValue self(cx_);
+    if (!JS::Call(cx_, self, callee, args, result)) {
+      JS_ClearPendingException(cx_);
+      result.setUndefined();
+      return false;
+    }
+    return true;
   }
 
   bool EvalBool(std::u16string_view code) {
@@ -267,6 +318,7 @@ bool JyJson::Parse(std::string_view text) {
           JS_ClearPendingException(cx);
           return false;
         }
+        state.plainJsonData = true;
         return !value.isNullOrUndefined();
       }
     } else {
@@ -295,6 +347,7 @@ static std::u16string PathExpression(const std::string& name, std::string_view p
 std::string JyJson::ToJson() { return GetJson({}); }
 
 bool JyJson::SetText(std::string_view path, std::string_view value, bool asJson) {
+  ForgetPlainJsonData();
   return WithSession(state_, false, [&](Session& session, const State&) {
     std::u16string code = PathExpression(name_, path);
     if (asJson) {
@@ -307,12 +360,14 @@ bool JyJson::SetText(std::string_view path, std::string_view value, bool asJson)
 }
 
 bool JyJson::SetJson(std::string_view path, std::string_view json) {
+  ForgetPlainJsonData();
   return WithSession(state_, false, [&](Session& session, const State&) {
     return session.Run(PathExpression(name_, path) + u"= eval(" + ToUtf16(json) + u")");
   });
 }
 
 bool JyJson::SetNumber(std::string_view path, double number) {
+  ForgetPlainJsonData();
   return WithSession(state_, false, [&](Session& session, const State&) {
     return session.Run(PathExpression(name_, path) + u"=" + NumberLiteral(number));
   });
@@ -338,6 +393,75 @@ std::string JyJson::GetValue(std::string_view path, bool asJson) {
   });
 }
 
+void JyJson::ForgetPlainJsonData() {
+  if (state_) state_->plainJsonData = false;
+}
+
+// The path is evaluated once; the start of the text is written by a script walk over the value,
+// then the engine's JSON.stringify writes the whole text, and only what follows the start is
+// sent. The whole text decides: should its start differ from the part sent, it is sent afresh.
+JyJson::JsonParts JyJson::GetJsonInParts(std::string_view path, size_t firstPartChars, const PartSink& part) {
+  JsonParts parts;
+  if (!state_ || !state_->plainJsonData) {
+    parts.rest = GetJson(path);
+    return parts;
+  }
+  WithSession(state_, false, [&](Session& session, const State&) {
+    JSContext* cx = session.cx();
+    JS::RootedValue value(cx);
+    if (!session.Eval(PathExpression(name_, path), &value)) return false;
+    std::u16string sent;  // the start handed out as the first part
+    if (value.isObject()) {
+      JS::RootedValueArray<2> args(cx);
+      args[0].set(value);
+      args[1].setNumber(static_cast<double>(firstPartChars));
+      JS::RootedValue start(cx);
+      if (session.Call(kJsonStartFunction, args, &start) && start.isString()) {
+        sent = session.Text(start).value_or(std::u16string());
+        if (!sent.empty() && !part(JsonTextFromEngine(sent))) return false;
+      }
+    }
+    JS::RootedValue json(cx);
+    JSLinearString* linear = nullptr;
+    if (session.Call(kStringifyFunction, JS::HandleValueArray(value), &json) && json.isString()) {
+      JS::RootedString whole(cx, json.toString());
+      linear = JS_EnsureLinearString(cx, whole);
+      if (linear == nullptr) JS_ClearPendingException(cx);
+    }
+    if (linear == nullptr) {
+      parts.afresh = !sent.empty();  // no text after all: the empty text replaces the part
+      return false;
+    }
+    const size_t length = JS::GetLinearStringLength(linear);
+    JS::AutoCheckCannotGC noGc;  // the characters stay where they are while they are read
+    const bool latin1 = JS::LinearStringHasLatin1Chars(linear);
+    const JS::Latin1Char* narrow = latin1 ? JS::GetLatin1LinearStringChars(noGc, linear) : nullptr;
+    const char16_t* wide = latin1 ? nullptr : JS::GetTwoByteLinearStringChars(noGc, linear);
+    const auto at = [&](size_t i) { return latin1 ? static_cast<char16_t>(narrow[i]) : wide[i]; };
+    const auto range = [&](size_t from, size_t to) {
+      return latin1 ? std::u16string(narrow + from, narrow + to) : std::u16string(wide + from, wide + to);
+    };
+    size_t from = sent.size();
+    bool startHolds = sent.size() <= length;
+    for (size_t i = 0; startHolds && i < sent.size(); ++i) startHolds = at(i) == sent[i];
+    if (!startHolds) {
+      parts.afresh = true;
+      parts.rest = JsonTextFromEngine(range(0, length));
+      return false;
+    }
+    // Later parts end between characters, never inside a surrogate pair, so each converts alone.
+    while (length - from > kLaterPartChars) {
+      size_t to = from + kLaterPartChars;
+      if (at(to - 1) >= 0xD800 && at(to - 1) <= 0xDBFF) ++to;
+      if (!part(JsonTextFromEngine(range(from, to)))) return false;
+      from = to;
+    }
+    parts.rest = JsonTextFromEngine(range(from, length));
+    return true;
+  });
+  return parts;
+}
+
 JyJson JyJson::GetObject(std::string_view path) {
   JyJson result(name_);
   result.Parse(GetJson(path));
@@ -352,6 +476,7 @@ int JyJson::Count(std::string_view path) {
 }
 
 bool JyJson::Push(std::string_view value, std::string_view path, bool asJson) {
+  ForgetPlainJsonData();
   return WithSession(state_, false, [&](Session& session, const State&) {
     const std::u16string x = PathExpression(name_, path);
     const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
@@ -375,6 +500,7 @@ std::string JyJson::GetElement(int index, std::string_view path, bool asJson) {
 }
 
 bool JyJson::SetElement(int index, std::string_view value, bool asJson) {
+  ForgetPlainJsonData();
   return WithSession(state_, false, [&](Session& session, const State&) {
     const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
     return session.Run(ToUtf16(name_) + u"[" + IndexLiteral(index) + u"]=" + item);
@@ -382,6 +508,7 @@ bool JyJson::SetElement(int index, std::string_view value, bool asJson) {
 }
 
 bool JyJson::RemoveElement(int index) {
+  ForgetPlainJsonData();
   return WithSession(state_, false, [&](Session& session, const State&) {
     return session.Run(ToUtf16(name_) + u".splice(" + IndexLiteral(index) + u",1)");
   });
@@ -405,6 +532,7 @@ bool JyJson::RemoveAt(std::string_view path) {
 }
 
 void JyJson::Reset(int typeCode) {
+  ForgetPlainJsonData();
   WithSession(state_, false, [&](Session& session, const State&) {
     const std::u16string name = ToUtf16(name_);
     if (typeCode == 0 || typeCode == 4) session.Run(u"var " + name + u"={}");
@@ -414,6 +542,7 @@ void JyJson::Reset(int typeCode) {
 }
 
 bool JyJson::SetRoot(std::string_view value, bool asJson) {
+  ForgetPlainJsonData();
   return WithSession(state_, false, [&](Session& session, const State&) {
     const std::u16string item = asJson ? ToUtf16(value) : QuotedLiteral(ToUtf16(value));
     return session.Run(ToUtf16(name_) + u"=" + item);
@@ -472,6 +601,7 @@ int JyJson::TypeOf(std::string_view path) {
 }
 
 void JyJson::Clear() {
+  ForgetPlainJsonData();
   WithSession(state_, false, [&](Session& session, const State&) { return session.Run(ToUtf16(name_) + u"={}"); });
 }
 

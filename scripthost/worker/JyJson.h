@@ -16,6 +16,7 @@
 // thread's engine context; the engine itself is initialised once per process.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,20 @@ class JyJson {
   std::string GetJson(std::string_view path);
   // With `asJson` the JSON text of the value at `path`, else its plain text.
   std::string GetValue(std::string_view path, bool asJson);
+
+  // GetJson(path) for a value that may be big, handed out in parts: the first part (at least
+  // `firstPartChars` characters of the text) goes to `part` before the engine writes the whole
+  // text, which takes it about a second for tens of megabytes; the rest follows in parts of about
+  // a megabyte. Only a container of a document read by the JSON reader (plain data: no getters,
+  // no toJSON methods, no holes in arrays) is handed out in parts; anything else comes whole, as
+  // the rest.
+  struct JsonParts {
+    std::string rest;     // the text after the parts given to `part` (the whole text when none were)
+    bool afresh = false;  // `rest` is the whole text, and the parts given are to be dropped
+  };
+  // Answers false when it could not deliver a part; the parts then stop.
+  using PartSink = std::function<bool(std::string_view part)>;
+  JsonParts GetJsonInParts(std::string_view path, size_t firstPartChars, const PartSink& part);
   JyJson GetObject(std::string_view path);
   // Members of an object or elements of an array (-2 for null and undefined, as the counting
   // function leaves its two prototype members out of every count).
@@ -72,6 +87,9 @@ class JyJson {
   void Clear();
 
  private:
+  // After a write the variable may hold anything a script can make: no more parts.
+  void ForgetPlainJsonData();
+
   struct State;
   std::string name_;
   std::shared_ptr<State> state_;

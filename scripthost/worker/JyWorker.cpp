@@ -1,9 +1,13 @@
 #include "scripthost/worker/JyWorker.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/Gb18030Tables.h"
 #include "platform/HeapReuse.h"
@@ -30,10 +34,41 @@ constexpr bool kKeepStandardError = false;
 // program normally stops it at the limit itself).
 constexpr unsigned kAlarmMarginSeconds = 2;
 
-bool Answer(Status status, std::string_view text = {}) {
-  const Header header{Kind::Answer, static_cast<uint32_t>(status), text.size()};
+// Characters of a value's JSON text sent as its first part: more than a window shows at once.
+constexpr size_t kFirstPartChars = size_t{64} << 10;
+
+bool Send(Kind kind, Status status, std::string_view text) {
+  const Header header{kind, static_cast<uint32_t>(status), text.size()};
   return platform::WriteToParent(&header, sizeof header) && platform::WriteToParent(text.data(), text.size());
 }
+
+bool Answer(Status status, std::string_view text = {}) { return Send(Kind::Answer, status, text); }
+
+// While a value is handed out in parts, a thread watches the channel: a request arriving means the
+// program has moved on (another item was clicked), and the engine is asked to stop writing.
+class StopWhenOvertaken {
+ public:
+  explicit StopWhenOvertaken(detail::ScriptContext& context)
+      : watcher_([this, &context] {
+          constexpr auto kCheckInterval = std::chrono::milliseconds(20);
+          while (!done_.load()) {
+            if (platform::ParentMessageWaiting(kCheckInterval)) {
+              context.RequestStop();
+              return;
+            }
+          }
+        }) {}
+  ~StopWhenOvertaken() {
+    done_.store(true);
+    watcher_.join();
+  }
+  StopWhenOvertaken(const StopWhenOvertaken&) = delete;
+  StopWhenOvertaken& operator=(const StopWhenOvertaken&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread watcher_;
+};
 
 class Worker {
  public:
@@ -53,7 +88,12 @@ class Worker {
           break;
         case Kind::Parse: status = Parse(payload); break;
         case Kind::GetValue:
-          if (document_) text = document_->GetValue(payload, (header.flags & protocol::kAsJson) != 0);
+          if (!document_) break;
+          if ((header.flags & protocol::kAsJson) != 0 && (header.flags & protocol::kInParts) != 0) {
+            status = GetJsonInParts(payload, text);
+          } else {
+            text = document_->GetValue(payload, (header.flags & protocol::kAsJson) != 0);
+          }
           break;
         default: return false;
       }
@@ -68,6 +108,19 @@ class Worker {
   }
 
  private:
+  Status GetJsonInParts(std::string_view path, std::string& text) {
+    std::optional<StopWhenOvertaken> watch;  // from the first part on
+    JyJson::JsonParts parts = document_->GetJsonInParts(path, kFirstPartChars, [&](std::string_view part) {
+      if (context_.StopRequested() || !Send(Kind::Part, Status::Done, part)) return false;
+      if (!watch) watch.emplace(context_);
+      return true;
+    });
+    watch.reset();
+    if (context_.TakeStopRequest()) return Status::Overtaken;
+    text = std::move(parts.rest);
+    return parts.afresh ? Status::DoneAfresh : Status::Done;
+  }
+
   Status Parse(std::string_view payload) {
     protocol::ParseRequest request{};
     if (payload.size() < sizeof request) return Status::Failed;

@@ -95,6 +95,19 @@ std::shared_ptr<ScriptContext> ScriptContext::ForThisThread() {
 
 ScriptContext::ScriptContext(JSContext* cx) : cx_(cx) {
   JS::SetOutOfMemoryCallback(cx_, &ScriptContext::OnOutOfMemory, this);
+  JS_SetContextPrivate(cx_, this);
+  JS_AddInterruptCallback(cx_, &ScriptContext::OnInterrupt);
+}
+
+// Answering false ends the running script; an interrupt asked for before a stop was withdrawn
+// lets the script go on.
+bool ScriptContext::OnInterrupt(JSContext* cx) {
+  return !static_cast<ScriptContext*>(JS_GetContextPrivate(cx))->StopRequested();
+}
+
+void ScriptContext::RequestStop() {
+  stopRequested_.store(true);
+  JS_RequestInterruptCallback(cx_);
 }
 
 ScriptContext::~ScriptContext() {

@@ -4,6 +4,7 @@
 // A context has the engine's own promise job queue (queued jobs run after each evaluation, see
 // JyJson), a heap cap and a native stack quota. It has no clock of its own: time and the
 // process's memory are limited from outside, by the worker process's parent and the system.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -33,12 +34,22 @@ class ScriptContext {
   // A full collection that also gives the freed memory back to the system.
   void CollectGarbage();
 
+  // Asks the running script to stop, from any thread: the engine ends it at its next check (its
+  // loops and its JSON writer check often) with an error no script can catch. The request holds
+  // until TakeStopRequest withdraws it.
+  void RequestStop();
+  bool StopRequested() const { return stopRequested_.load(); }
+  // True when a stop was asked since the last call; the request is withdrawn.
+  bool TakeStopRequest() { return stopRequested_.exchange(false); }
+
  private:
   explicit ScriptContext(JSContext* cx);
   static void OnOutOfMemory(JSContext* cx, void* self);
+  static bool OnInterrupt(JSContext* cx);
 
   JSContext* cx_;
   bool outOfMemory_ = false;
+  std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace qoxa::script::detail

@@ -23,10 +23,11 @@ using qoxa::platform::Utf8ToGb18030;
 
 namespace {
 
-// About 40 KB with Chinese text, escapes, an emoji, numbers of every form and some nesting.
-std::string SampleDocument() {
+// About 40 KB (or `items` / 300 times that) with Chinese text, escapes, an emoji, numbers of every
+// form and some nesting.
+std::string SampleDocument(int items = 300) {
   std::string text = "{\"名称\":\"数据\\u4e2d\\n\",\"list\":[";
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < items; ++i) {
     if (i > 0) text += ",";
     text += "{\"id\":" + std::to_string(i) +
             ",\"值\":[1.5e3,-0,true,null,\"😀\\\"x\\/\"],\"a b\":{\"深\":{\"k\":" + std::to_string(i * 7) + "}}}";
@@ -65,12 +66,14 @@ class ResultPiecesTest : public qoxa::qt::testing::WindowFixture {
   void rootValueFilledInPiecesIsTheHeadlessOne_data();
   void rootValueFilledInPiecesIsTheHeadlessOne();
   void anotherClickWhileFillingShowsOnlyTheNewValue();
+  void jyValueArrivesInPartsAndAClickOvertakesIt();
+  void aTextThatComesAfreshReplacesThePiecesShown();
   void readersKeysAndCommandsCompleteTheValueFirst();
 
  private:
   qoxa::textview::TextView* Result() const { return Control<qoxa::textview::TextView>("json_结果编辑框"); }
-  void Import(RadioButton mode) {
-    window_->SetText(EditBox::Source, SampleDocument());
+  void Import(RadioButton mode, int items = 300) {
+    window_->SetText(EditBox::Source, SampleDocument(items));
     window_->SetChecked(mode, true);
     QTest::mouseClick(Control<QAbstractButton>("JSON解析_按钮_解析"), Qt::LeftButton);
     QVERIFY(window_->TreeItemCount() > 1000);
@@ -123,6 +126,57 @@ void ResultPiecesTest::anotherClickWhileFillingShowsOnlyTheNewValue() {
   QVERIFY(!window_->ResultFill().Pending());
   QTest::qWait(50);
   QCOMPARE(Result()->Text(), expected);
+}
+
+// jy's worker sends a big value's text in parts, the first before the engine has written the
+// rest: the box shows a start of the value at once and the headless window's text once complete.
+// A click while the parts arrive shows the new item's value alone, from the same parse.
+void ResultPiecesTest::jyValueArrivesInPartsAndAClickOvertakesIt() {
+  const std::string root = HeadlessResult(SampleDocument(3000), RadioButton::Jy, 0);
+  const std::string item = HeadlessResult(SampleDocument(3000), RadioButton::Jy, 5);
+  QVERIFY(root.size() > 200000);
+  Import(RadioButton::Jy, 3000);
+  window_->SetCurrentItem(1);  // the parse
+  const int64_t parses = window_->Commands().SelectionEngines().ParseCount();
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  QVERIFY(Result()->Length() < root.size() / 2);
+  QCOMPARE(Result()->TextRange(0, Result()->Length()), root.substr(0, Result()->Length()));
+  QTRY_VERIFY(!window_->ResultFill().Pending());
+  QCOMPARE(Result()->Text(), root);
+
+  window_->SetCurrentItem(1);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  window_->SetCurrentItem(5);
+  QTest::qWait(50);
+  QCOMPARE(Result()->Text(), item);
+  QCOMPARE(window_->Commands().SelectionEngines().ParseCount(), parses);
+  window_->Commands().SelectionEngines().EndWorker();
+}
+
+// A producer that finds, after pieces were shown, that another text takes their place (a jy
+// lookup stopped by a limit after its first part): the box then holds that text alone, from the
+// event loop and when completed at once.
+void ResultPiecesTest::aTextThatComesAfreshReplacesThePiecesShown() {
+  for (const bool completeAtOnce : {false, true}) {
+    int calls = 0;
+    window_->ShowTextInPieces(EditBox::Result, [&calls](std::string& out, size_t) {
+      if (++calls < 3) {
+        out += "[1,2,";
+        return qoxa::app::PiecesStep::More;
+      }
+      out = Utf8ToGb18030("精易提示：取值超时，已停止");
+      return qoxa::app::PiecesStep::Afresh;
+    });
+    QCOMPARE(Result()->Text(), std::string("[1,2,"));
+    if (completeAtOnce) {
+      QCOMPARE(window_->Text(EditBox::Result), Utf8ToGb18030("精易提示：取值超时，已停止"));
+    } else {
+      QTRY_VERIFY(!window_->ResultFill().Pending());
+    }
+    QCOMPARE(Result()->Text(), Utf8ToGb18030("精易提示：取值超时，已停止"));
+  }
 }
 
 // Whatever reads or may change the box while it fills gets the whole value first: the window's

@@ -218,5 +218,23 @@ TEST_F(JyWorkerSandbox, AWorkerThatFailsIsReplacedAtTheNextParse) {
   std::filesystem::remove_all(dir);
 }
 
+// A lookup's time limit is that of the document it reads, also after the worker parsed another
+// one before it (a 2 MB text here: 200 ms + 2 × 2 s; a lookup of half a second stays within it).
+TEST(JyWorkerLimits, ALookupHasItsDocumentsTimeLimitAfterAnEarlierParse) {
+  const JyLimits saved = GetJyLimits();
+  JyLimits limits = saved;
+  limits.baseTime = 200ms;
+  limits.timePerMegabyte = 2000ms;
+  SetJyLimits(limits);
+  const std::string text = "[\"" + std::string(size_t{2} << 20, 'x') + "\"]";
+  JyClient jy;
+  ASSERT_TRUE(jy.Parse(text).hasValue);
+  ASSERT_TRUE(jy.Parse(text).hasValue);
+  const JyReply reply = jy.GetValue("length+String((function(){var t=Date.now();while(Date.now()-t<500){}})())", true);
+  EXPECT_EQ(reply.status, JyStatus::Answered) << NameOf(reply.status);
+  EXPECT_EQ(reply.text, "\"1undefined\"");
+  SetJyLimits(saved);
+}
+
 }  // namespace
 }  // namespace qoxa::script

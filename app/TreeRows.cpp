@@ -4,10 +4,10 @@
 
 namespace qoxa::app {
 
-// A counting sort of the items by parent. The counts go one place to the right of their parent,
-// so that the running sum leaves each parent's start in its own place; filling moves every start
-// to its end, which is the next parent's start, and one shift back to the right restores them.
-// The items are visited in list order, so every item's children come out in list order too.
+// A counting sort of the items by parent. Each count goes one place to the right of its parent,
+// so that the running sum leaves each parent's start in the parent's own place; filling moves
+// every start to its end, which is the next parent's start, and one shift to the right restores
+// them. The items are visited in list order, so each item's children come out in list order too.
 void TreeRows::BuildIndex() const {
   const auto size = static_cast<size_t>(ItemCount());
   starts_.assign(size + 1, 0);
@@ -20,24 +20,13 @@ void TreeRows::BuildIndex() const {
   starts_[0] = 0;
 }
 
-int TreeRows::ChildCount(int parent) const {
-  if (parent < 0) return ItemCount() > 0 ? 1 : 0;
-  if (parent >= ItemCount()) return 0;
-  return static_cast<int>(EndOfChildren(parent) - FirstChild(parent));
-}
-
-int TreeRows::ChildAt(int parent, int row) const {
-  if (row < 0 || row >= ChildCount(parent)) return -1;
-  if (parent < 0) return 0;
-  return FirstChild(parent)[row];
-}
-
 int TreeRows::RowOf(int item) const {
   if (item < 0 || item >= ItemCount()) return -1;
   const int32_t parent = items_->Parent(static_cast<size_t>(item));
   if (parent < 0) return 0;
-  const int32_t* first = FirstChild(parent);
-  return static_cast<int>(std::lower_bound(first, EndOfChildren(parent), item) - first);
+  const int32_t start = Start(parent);  // builds the index first if needed
+  const auto first = children_.begin() + start;
+  return static_cast<int>(std::lower_bound(first, children_.begin() + Start(parent + 1), item) - first);
 }
 
 }  // namespace qoxa::app

@@ -1,11 +1,14 @@
 #pragma once
 // The rows of a tree view over TreeItems: which item is row r under an item, and which row an
-// item is. The first question builds an index of every item's children in one pass over the
-// parents (a counting sort: where each item's children start, and the children in order; eight
-// bytes an item), so a count of rows and a row are then a lookup and an item's row a binary
-// search among its siblings. Only the window's tree view makes one: the command-line tool and
-// find walk the items in list order instead.
+// item is. The items are depth first, so an item's children are found by reading the parents of
+// the items after it up to its last child. The first items opened are found that way and kept in
+// one shared list. Once those reads add up to the number of items (an expand-all gets there with
+// the first item), an index of every item's children is built in one pass instead (a counting
+// sort over the parents: eight bytes an item, about 25 ms for five million items). So a document
+// only browsed costs little more than its opened items, and a fully opened one a lookup a row.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "app/TreeItems.h"
@@ -20,26 +23,36 @@ class TreeRows {
   int ChildCount(int parent) const {
     if (parent < 0) return ItemCount() > 0 ? 1 : 0;
     if (parent >= ItemCount()) return 0;
-    return Start(parent + 1) - Start(parent);
+    if (starts_.empty()) return items_->ChildCount(static_cast<size_t>(parent));  // the document knows
+    return starts_[static_cast<size_t>(parent) + 1] - starts_[static_cast<size_t>(parent)];
   }
   // The item at `row` under `parent`; -1 when there is none.
-  int ChildAt(int parent, int row) const {
-    if (row < 0 || row >= ChildCount(parent)) return -1;
-    return parent < 0 ? 0 : children_[static_cast<size_t>(Start(parent) + row)];  // ChildCount built the index
-  }
+  int ChildAt(int parent, int row) const;
   // The row of an item under its parent; -1 for an item that does not exist.
   int RowOf(int item) const;
 
  private:
-  int ItemCount() const { return items_ == nullptr ? 0 : static_cast<int>(items_->Size()); }
-  // Where the children of `item` start in children_; they end where the next item's start.
-  int32_t Start(int item) const {
-    if (starts_.empty()) BuildIndex();
-    return starts_[static_cast<size_t>(item)];
-  }
+  // The children of `parent` (0 <= parent < ItemCount()) in list order.
+  std::span<const int32_t> ChildrenOf(int parent) const;
+  // Reads the children of `parent` into the shared list.
+  std::span<const int32_t> ScanChildren(int parent) const;
   void BuildIndex() const;
+  int ItemCount() const { return items_ == nullptr ? 0 : static_cast<int>(items_->Size()); }
 
   const TreeItems* items_;
+
+  // Before the index: the children of the items read so far, by parent.
+  struct Found {
+    int32_t parent;
+    int32_t first;  // in found_
+    int32_t count;
+  };
+  mutable std::vector<Found> foundParents_;  // sorted by parent
+  mutable std::vector<int32_t> found_;
+  mutable size_t lastFound_ = 0;  // the view asks for one parent's rows one after another
+  mutable size_t itemsRead_ = 0;
+
+  // The index: the children of item i are children_[starts_[i]] up to children_[starts_[i + 1]].
   mutable std::vector<int32_t> starts_;    // per item, and one past the last
   mutable std::vector<int32_t> children_;  // every item but the root, grouped by parent, in list order
 };

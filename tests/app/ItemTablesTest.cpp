@@ -15,7 +15,9 @@ namespace qoxa::app::testing {
 namespace {
 
 // The rows the view sees: every item's children in list order, its row among them, and the
-// count of children taken from the document.
+// count of children taken from the document. Asked deepest first, the children are read item by
+// item; asked root first, the reading of the root's children adds up to the whole document and
+// the next items are answered from the index of all children.
 TEST(TreeRows, ChildrenAndRowsFromTheParents) {
   struct Case {
     const char* source;
@@ -32,19 +34,23 @@ TEST(TreeRows, ChildrenAndRowsFromTheParents) {
     SCOPED_TRACE(c.source);
     const auto items = ComputeTreeItems(c.source, Mode::Jy);
     ASSERT_EQ(items->Size(), c.children.size());
-    const TreeRows rows(items.get());
-    EXPECT_EQ(rows.ChildCount(-1), 1);
-    EXPECT_EQ(rows.ChildAt(-1, 0), 0);
-    EXPECT_EQ(rows.RowOf(0), 0);
-    // Asked in an order the view might use: the deepest items first.
-    for (int item = static_cast<int>(items->Size()) - 1; item >= 0; --item) {
-      const std::vector<int>& expected = c.children[static_cast<size_t>(item)];
-      ASSERT_EQ(rows.ChildCount(item), static_cast<int>(expected.size())) << item;
-      for (size_t row = 0; row < expected.size(); ++row) {
-        EXPECT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]);
-        EXPECT_EQ(rows.RowOf(expected[row]), static_cast<int>(row));
+    const int count = static_cast<int>(items->Size());
+    for (const bool deepestFirst : {true, false}) {
+      SCOPED_TRACE(deepestFirst ? "deepest first" : "root first");
+      const TreeRows rows(items.get());
+      EXPECT_EQ(rows.ChildCount(-1), 1);
+      EXPECT_EQ(rows.ChildAt(-1, 0), 0);
+      EXPECT_EQ(rows.RowOf(0), 0);
+      for (int step = 0; step < count; ++step) {
+        const int item = deepestFirst ? count - 1 - step : step;
+        const std::vector<int>& expected = c.children[static_cast<size_t>(item)];
+        ASSERT_EQ(rows.ChildCount(item), static_cast<int>(expected.size())) << item;
+        for (size_t row = 0; row < expected.size(); ++row) {
+          EXPECT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]);
+          EXPECT_EQ(rows.RowOf(expected[row]), static_cast<int>(row));
+        }
+        EXPECT_EQ(rows.ChildAt(item, static_cast<int>(expected.size())), -1);
       }
-      EXPECT_EQ(rows.ChildAt(item, static_cast<int>(expected.size())), -1);
     }
   }
 }

@@ -24,11 +24,11 @@ std::string TreeModel::Label(int position) const {
   return label;
 }
 
-// Qt hashes an index as 16 * row + column + internalId, in the model's table of persistent
-// indexes too, where the view keeps one for every item it expands. Storing the position less
-// 16 * row makes that hash the position: distinct for every item, and neighbours in the tree
-// neighbours in the table, which for an expand-all of millions of items saves a fifth of the time
-// (the row-plus-position hash collides and scatters).
+// Qt hashes an index as 16 * row + column + internalId, also in the model's table of persistent
+// indexes, where the view keeps one for every item it expands. Storing the position less 16 * row
+// makes that hash the position: distinct for every item, and neighbours in the tree neighbours in
+// the table. An expand-all of five million items takes about a tenth less time than with the
+// position itself, whose hashes collide and scatter.
 QModelIndex TreeModel::IndexAt(int row, int position) const {
   return createIndex(row, 0, static_cast<quintptr>(position) - (static_cast<quintptr>(row) << 4));
 }

@@ -5,8 +5,11 @@
 namespace qoxa::app {
 namespace {
 
-// Items whose children are read one by one, at most, before the index is built: it bounds the
-// list of parents searched and inserted into.
+// The index is built once the items read one by one add up to this many times the item count
+// (reading the children of the first items opened, even of a whole 1 GB document's root and one
+// of its parts, stays below it), or once this many items had their children read: that bounds
+// the sorted list of them searched and inserted into (an expand-all gets there in a moment).
+constexpr size_t kReadsPerItem = 4;
 constexpr size_t kMostParentsRead = 4096;
 
 }  // namespace
@@ -40,7 +43,7 @@ std::span<const int32_t> TreeRows::ChildrenOf(int parent) const {
     lastFound_ = static_cast<size_t>(found - foundParents_.begin());
     return {found_.data() + found->first, static_cast<size_t>(found->count)};
   }
-  if (itemsRead_ >= static_cast<size_t>(ItemCount()) || foundParents_.size() >= kMostParentsRead) {
+  if (itemsRead_ >= kReadsPerItem * static_cast<size_t>(ItemCount()) || foundParents_.size() >= kMostParentsRead) {
     BuildIndex();
     return ChildrenOf(parent);
   }

@@ -1,9 +1,16 @@
 #pragma once
 // The rows of a tree view over TreeItems: which item is row r under an item, and which row an
-// item is. The children of an item are found the first time someone asks for them and kept, so
-// a view pays only for the items it opens; the count of children comes from the document.
+// item is. The items are depth first, so an item's children are found by reading the parents of
+// the items after it up to its last child; the children of the first items opened are found that
+// way and kept in one shared list. Once 4096 items were opened, or the reading adds up to four
+// times the number of items (deep nesting opened level by level would otherwise read the square
+// of its depth), an index of every item's children is built in one pass instead: a counting sort
+// over the parents, eight bytes an item, about 25 ms for five million items (an expand-all gets
+// there at once). So showing and browsing a big document costs little more than the items
+// opened, and a fully opened one a lookup a row.
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "app/TreeItems.h"
@@ -15,17 +22,41 @@ class TreeRows {
   explicit TreeRows(const TreeItems* items = nullptr) : items_(items) {}
 
   // Parent -1 is the top level, which holds the root alone.
-  int ChildCount(int parent) const;
+  int ChildCount(int parent) const {
+    if (parent < 0) return ItemCount() > 0 ? 1 : 0;
+    if (parent >= ItemCount()) return 0;
+    if (starts_.empty()) return items_->ChildCount(static_cast<size_t>(parent));  // the document knows
+    return starts_[static_cast<size_t>(parent) + 1] - starts_[static_cast<size_t>(parent)];
+  }
   // The item at `row` under `parent`; -1 when there is none.
   int ChildAt(int parent, int row) const;
-  // The row of an item under its parent.
+  // The row of an item under its parent; -1 for an item that does not exist.
   int RowOf(int item) const;
 
  private:
-  const std::vector<int32_t>& ChildrenOf(int parent) const;
+  // The children of `parent` (0 <= parent < ItemCount()) in list order.
+  std::span<const int32_t> ChildrenOf(int parent) const;
+  // Reads the children of `parent` into the shared list.
+  std::span<const int32_t> ScanChildren(int parent) const;
+  void BuildIndex() const;
+  int ItemCount() const { return items_ == nullptr ? 0 : static_cast<int>(items_->Size()); }
 
   const TreeItems* items_;
-  mutable std::unordered_map<int32_t, std::vector<int32_t>> children_;
+
+  // Before the index: the children of the items read so far, by parent.
+  struct Found {
+    int32_t parent;
+    int32_t first;  // in found_
+    int32_t count;
+  };
+  mutable std::vector<Found> foundParents_;  // sorted by parent
+  mutable std::vector<int32_t> found_;
+  mutable size_t lastFound_ = 0;  // the view asks for one parent's rows one after another
+  mutable size_t itemsRead_ = 0;
+
+  // The index: the children of item i are children_[starts_[i]] up to children_[starts_[i + 1]].
+  mutable std::vector<int32_t> starts_;    // per item, and one past the last
+  mutable std::vector<int32_t> children_;  // every item but the root, grouped by parent, in list order
 };
 
 }  // namespace qoxa::app

@@ -29,7 +29,10 @@ class TreeModel : public QAbstractItemModel {
   std::string Label(int position) const;  // GB18030 bytes; empty for a position that does not exist
   const std::shared_ptr<const app::TreeItems>& Items() const { return items_; }
   QModelIndex IndexOf(int position) const;
-  int PositionOf(const QModelIndex& index) const;
+  int PositionOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return -1;
+    return static_cast<int>(index.internalId() + (static_cast<quintptr>(index.row()) << 4));  // see IndexAt
+  }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -45,6 +48,8 @@ class TreeModel : public QAbstractItemModel {
   static QString ToolTipText(std::string_view label);
 
  private:
+  // The index of the item at `position`, row `row` under its parent.
+  QModelIndex IndexAt(int row, int position) const;
   std::shared_ptr<const app::TreeItems> items_;
   app::TreeRows rows_;
   mutable std::string label_;  // reused for every label drawn

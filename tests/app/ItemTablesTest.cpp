@@ -15,7 +15,7 @@ namespace qoxa::app::testing {
 namespace {
 
 // The rows the view sees: every item's children in list order, its row among them, and the
-// count of children taken from the document.
+// count of children taken from the document, asked in two orders a view might use.
 TEST(TreeRows, ChildrenAndRowsFromTheParents) {
   struct Case {
     const char* source;
@@ -32,19 +32,54 @@ TEST(TreeRows, ChildrenAndRowsFromTheParents) {
     SCOPED_TRACE(c.source);
     const auto items = ComputeTreeItems(c.source, Mode::Jy);
     ASSERT_EQ(items->Size(), c.children.size());
+    const int count = static_cast<int>(items->Size());
+    for (const bool deepestFirst : {true, false}) {
+      SCOPED_TRACE(deepestFirst ? "deepest first" : "root first");
+      const TreeRows rows(items.get());
+      EXPECT_EQ(rows.ChildCount(-1), 1);
+      EXPECT_EQ(rows.ChildAt(-1, 0), 0);
+      EXPECT_EQ(rows.RowOf(0), 0);
+      for (int step = 0; step < count; ++step) {
+        const int item = deepestFirst ? count - 1 - step : step;
+        const std::vector<int>& expected = c.children[static_cast<size_t>(item)];
+        ASSERT_EQ(rows.ChildCount(item), static_cast<int>(expected.size())) << item;
+        for (size_t row = 0; row < expected.size(); ++row) {
+          EXPECT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]);
+          EXPECT_EQ(rows.RowOf(expected[row]), static_cast<int>(row));
+        }
+        EXPECT_EQ(rows.ChildAt(item, static_cast<int>(expected.size())), -1);
+      }
+    }
+  }
+}
+
+// Opening item after item, from the root down in list order, reads the children of the first
+// ones and then answers from the index of all children: once thousands of items were opened
+// (thousands of small arrays), or once the reading adds up to several times the document (deep
+// nesting whose last child at each level is at the end). The answers agree with the parents.
+TEST(TreeRows, SameRowsOnceTheIndexTakesOver) {
+  std::string wide = "[";
+  for (int i = 0; i < 5000; ++i) wide += "[1],";
+  wide += "[1]]";
+  std::string deep;
+  for (int level = 0; level < 300; ++level) deep += "[";
+  deep += "1";
+  for (int level = 0; level < 300; ++level) deep += ",2]";
+  for (const std::string& source : {wide, deep}) {
+    SCOPED_TRACE(source.substr(0, 12));
+    const auto items = ComputeTreeItems(source, Mode::Jy);
+    const int count = static_cast<int>(items->Size());
+    std::vector<std::vector<int>> children(static_cast<size_t>(count));
+    for (int item = 1; item < count; ++item)
+      children[static_cast<size_t>(items->Parent(static_cast<size_t>(item)))].push_back(item);
     const TreeRows rows(items.get());
-    EXPECT_EQ(rows.ChildCount(-1), 1);
-    EXPECT_EQ(rows.ChildAt(-1, 0), 0);
-    EXPECT_EQ(rows.RowOf(0), 0);
-    // Asked in an order the view might use: the deepest items first.
-    for (int item = static_cast<int>(items->Size()) - 1; item >= 0; --item) {
-      const std::vector<int>& expected = c.children[static_cast<size_t>(item)];
+    for (int item = 0; item < count; ++item) {
+      const std::vector<int>& expected = children[static_cast<size_t>(item)];
       ASSERT_EQ(rows.ChildCount(item), static_cast<int>(expected.size())) << item;
       for (size_t row = 0; row < expected.size(); ++row) {
-        EXPECT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]);
-        EXPECT_EQ(rows.RowOf(expected[row]), static_cast<int>(row));
+        ASSERT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]) << item;
+        ASSERT_EQ(rows.RowOf(expected[row]), static_cast<int>(row)) << item;
       }
-      EXPECT_EQ(rows.ChildAt(item, static_cast<int>(expected.size())), -1);
     }
   }
 }

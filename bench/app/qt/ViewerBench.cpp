@@ -99,9 +99,12 @@ void BM_ExpandAllBelowRoot(benchmark::State& state) {
   auto* tree = window->findChild<QTreeView*>(QStringLiteral("解析结果树形框"));
   double worst = 0;
   double scroll = 0;
+  double collapse = 0;
   for (auto _ : state) {
+    const auto collapsing = Clock::now();
     window->SetExpandedBelow(0, false);
     Settle(*window);
+    collapse = std::max(collapse, SecondsSince(collapsing));
     const auto start = Clock::now();
     window->SetExpandedBelow(0, true);
     Settle(*window);
@@ -117,6 +120,7 @@ void BM_ExpandAllBelowRoot(benchmark::State& state) {
   state.counters["items"] = window->TreeItemCount();
   state.counters["expand_max_s"] = worst;
   state.counters["scroll_to_end_s"] = scroll;
+  state.counters["collapse_max_s"] = collapse;  // after the first iteration: all that was expanded
 }
 const bool kExpandTargets = bench::SetTargets("BM_ExpandAllBelowRoot", {{"expand_max_s", Want::AtMost, 1.0}});
 BENCHMARK(BM_ExpandAllBelowRoot)->DenseRange(0, 1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

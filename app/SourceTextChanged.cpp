@@ -121,9 +121,11 @@ void MainCommands::OnSourceTextChanged() {
     // UTF-8 text taken for GB18030: converted when the text holds "%E", a byte beyond ASCII, and is
     // UTF-8 throughout.
     const size_t length = change.whole ? whole.size() : window_.TextLength(EditBox::Source);
+    // Only a fact not known yet (after a whole new text) reads, and then the whole text: a view of
+    // the box's own text rather than a copy of it.
     const TextReader read = [&](size_t from, size_t to, std::string& scratch) -> std::string_view {
-      if (!change.whole) scratch = window_.TextRange(EditBox::Source, from, to);
-      return change.whole ? std::string_view(whole).substr(from, to - from) : std::string_view(scratch);
+      const std::string_view text = change.whole ? std::string_view(whole) : window_.TextView(EditBox::Source, scratch);
+      return text.substr(from, to - from);
     };
     if (!sourceFacts_.Holds(WholeTextFacts::kPercentE, length, read) ||
         !sourceFacts_.Holds(WholeTextFacts::kNonAscii, length, read) ||

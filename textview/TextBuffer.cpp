@@ -13,15 +13,15 @@ size_t GapFor(size_t textSize) { return std::clamp<size_t>(textSize / 8, 4096, 1
 
 }  // namespace
 
-void TextBuffer::Assign(std::string&& text) {
+void TextBuffer::Assign(std::string&& text, bool roomForEdits) {
   storage_ = std::move(text);
   gapStart_ = gapEnd_ = storage_.size();
   // Room the string has already reserved becomes the hole, so the first edit need not copy the text.
   const size_t wanted = gapStart_ + GapFor(gapStart_);
-  if (storage_.capacity() >= wanted) {
-    storage_.resize(wanted);
-    gapEnd_ = wanted;
-  }
+  if (storage_.capacity() < wanted && !roomForEdits) return;
+  storage_.reserve(wanted);
+  storage_.resize(wanted);
+  gapEnd_ = wanted;
 }
 
 void TextBuffer::MoveGapTo(size_t at) {
@@ -45,10 +45,12 @@ void TextBuffer::EnsureGap(size_t length) {
   const size_t size = Size();
   const size_t tail = storage_.size() - gapEnd_;
   const size_t newGap = length + GapFor(size + length);
+  // Each byte of the new storage is written once: the text before the hole, the hole, the rest.
   std::string grown;
-  grown.resize(size + newGap);
-  std::memcpy(grown.data(), storage_.data(), gapStart_);
-  std::memcpy(grown.data() + gapStart_ + newGap, storage_.data() + gapEnd_, tail);
+  grown.reserve(size + newGap);
+  grown.append(storage_.data(), gapStart_);
+  grown.resize(gapStart_ + newGap);
+  grown.append(storage_.data() + gapEnd_, tail);
   storage_ = std::move(grown);
   gapEnd_ = gapStart_ + newGap;
 }

@@ -16,8 +16,9 @@ class TextBuffer {
   size_t Size() const { return storage_.size() - GapLength(); }
   unsigned char At(size_t i) const { return static_cast<unsigned char>(storage_[i < gapStart_ ? i : i + GapLength()]); }
 
-  // Takes the string's storage (its spare capacity becomes the hole).
-  void Assign(std::string&& text);
+  // Takes the string's storage (its spare capacity becomes the hole). With `roomForEdits` a string
+  // without that room is copied into storage with a hole at once, so the first edit does not.
+  void Assign(std::string&& text, bool roomForEdits = false);
   // Bytes [from, to) become `text` (which must not point into this buffer).
   void Replace(size_t from, size_t to, std::string_view text);
   // Adds `text` at the end. The room grows with the text here (twice the size), so a text written

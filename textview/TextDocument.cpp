@@ -14,7 +14,7 @@ constexpr size_t kSyncLookBack = 64;  // bytes searched backwards for a byte tha
 }  // namespace
 
 void TextDocument::SetText(std::string&& text) {
-  buffer_.Assign(std::move(text));
+  buffer_.Assign(std::move(text), roomForEdits_);
   lines_.Reset(buffer_);
   checkpoints_.Clear();
   undo_.Clear();
@@ -38,7 +38,7 @@ TextChange TextDocument::Replace(size_t from, size_t to, std::string_view text) 
 TextChange TextDocument::Replace(size_t from, size_t to, std::string&& text) {
   if (from != 0 || to != buffer_.Size()) return Replace(from, to, std::string_view(text));
   const TextChange change{0, to, text.size()};
-  buffer_.Assign(std::move(text));
+  buffer_.Assign(std::move(text), roomForEdits_);
   lines_.Reset(buffer_);
   checkpoints_.Clear();
   return change;

@@ -42,6 +42,9 @@ class TextDocument {
   }
   std::string_view Contiguous() { return buffer_.Contiguous(); }
 
+  // A text the user edits: a whole text taken over gets the room for edits at once (one copy when
+  // it is set, rather than a pause at the first key in a big text).
+  void SetRoomForEdits(bool room) { roomForEdits_ = room; }
   // Replaces the whole text; the undo history starts afresh.
   void SetText(std::string&& text);
   std::string TakeText();
@@ -86,6 +89,7 @@ class TextDocument {
   size_t KnownCharStartAtOrBefore(size_t offset) const;
 
   TextBuffer buffer_;
+  bool roomForEdits_ = false;
   LineIndex lines_;
   LexCheckpoints checkpoints_;
   UndoHistory undo_;

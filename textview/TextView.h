@@ -104,6 +104,8 @@ class TextView : public QAbstractScrollArea {
   // Keys the owner handles itself before the view sees them (the source box's Ctrl+Z): the
   // context menu shows an entry's first other binding (undo's Alt+Backspace) or none.
   void SetKeysTakenByOwner(QList<QKeySequence> keys) { keysTakenByOwner_ = std::move(keys); }
+  // A box mostly edited by the user (see TextDocument::SetRoomForEdits).
+  void SetRoomForEdits(bool room) { document_.SetRoomForEdits(room); }
 
   // What the view holds: text, hole of the gap buffer, line index, checkpoints, undo bytes.
   size_t MemoryBytes() const { return document_.MemoryBytes(); }

@@ -138,6 +138,7 @@ void MainWindow::CreateControls() {
   sourceGroup_->setFont(font12);
   source_ = MakeJsonEditor(sourceGroup_, QStringLiteral("JSON_源文本"), true);
   source_->SetKeysTakenByOwner({QKeySequence(Qt::CTRL | Qt::Key_Z)});  // the select-all toggle
+  source_->SetRoomForEdits(true);
   dropReceiver_ = new FileDropReceiver(sourceGroup_, [this](const std::string& fileName) {
     if (commands_) commands_->OnFileDropped(fileName);
   });

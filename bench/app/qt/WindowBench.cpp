@@ -236,9 +236,17 @@ BENCHMARK(BM_ResultBoxShowsAWholeDocumentValue)
 
 // --- typing and scrolling ----------------------------------------------------------------------
 
+// Keys typed into the middle of a document that was pasted (0) or opened as a dropped file is (1):
+// a text taken over whole gets the room for edits when it is set, so the first key costs no more
+// than the others.
 void BM_KeystrokeIn50MegabyteText(benchmark::State& state) {
   Window w;
-  w.Paste(ToQString(Document(static_cast<int>(state.range(0)))));
+  const std::string& document = Document(static_cast<int>(state.range(0)));
+  if (state.range(1) == 0) {
+    w.Paste(ToQString(document));
+  } else {
+    w.window->Commands().LoadDroppedBytes(document);
+  }
   Settle(*w.window);
   textview::TextView* source = w.Source();
   const size_t middle = source->Length() / 2;
@@ -253,12 +261,17 @@ void BM_KeystrokeIn50MegabyteText(benchmark::State& state) {
     state.SetIterationTime(seconds);
     keys.push_back(seconds * 1000);
   }
-  state.SetLabel(kDocumentNames[state.range(0)]);
+  state.SetLabel(std::string(kDocumentNames[state.range(0)]) + (state.range(1) == 0 ? ", pasted" : ", opened"));
+  state.counters["first_key_ms"] = keys.front();
   state.counters["key_median_ms"] = Median(keys);
   state.counters["key_max_ms"] = *std::max_element(keys.begin(), keys.end());
 }
 const bool kKeyTargets = bench::SetTargets("BM_KeystrokeIn50MegabyteText", {{"key_max_ms", Want::AtMost, 50}});
-BENCHMARK(BM_KeystrokeIn50MegabyteText)->Arg(0)->Arg(2)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeIn50MegabyteText)
+    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollThroughOneLine50Megabytes(benchmark::State& state) {
   Window w;

@@ -65,9 +65,9 @@ void MainCommands::OnFindClicked() {
 
 // Find next (Enter in the find box, F3) and previous (Shift+F3): the nearest item after (before)
 // the current one whose label contains the find text, going round at the end; from the first
-// (last) item when none is current. The current item itself is the last one looked at.
+// (last) item when none is current. The current item itself is the last one looked at. Like a
+// click, it only picks an item: a value still arriving in the result box is not waited for.
 void MainCommands::OnFindNext(bool backwards) {
-  window_.FinishShowingPieces();
   const int count = window_.TreeItemCount();
   const std::string findText = window_.Text(EditBox::Find);
   const int current = window_.CurrentItem();

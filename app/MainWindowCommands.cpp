@@ -70,8 +70,9 @@ void MainCommands::LoadDroppedText(std::string text) {
   ShowSourceFacts();
 }
 
+// A key in the source box touches neither the result box nor a parse (an edit's handling
+// completes a value still arriving first): the value goes on arriving.
 void MainCommands::OnSourceKeyDown(int keyCode, int modifierState) {
-  window_.FinishShowingPieces();
   if (keyCode != kKeyZ || modifierState != kCtrl) return;
   ++selectAllToggle_;
   if (selectAllToggle_ == 1) {

@@ -118,8 +118,9 @@ int MainCommands::ItemAtSourceOffset(size_t offset) {
   return -1;
 }
 
+// Only picks an item: a value still arriving in the result box goes on, or gives way to the new
+// item's value (node selection completes it first when it parses).
 void MainCommands::OnSelectItemAtCaret() {
-  window_.FinishShowingPieces();
   if (window_.TreeItemCount() == 0 || importedItems_ == nullptr) return;
   if (!SourceIsImported()) {
     ShowNotice(Gb("源文本在导入后已改动，请重新导入"));

@@ -68,6 +68,7 @@ class ResultPiecesTest : public qoxa::qt::testing::WindowFixture {
   void anotherClickWhileFillingShowsOnlyTheNewValue();
   void jyValueArrivesInPartsAndAClickOvertakesIt();
   void aTextThatComesAfreshReplacesThePiecesShown();
+  void pickingAnItemFromTheSourceBoxDoesNotWaitForTheRest();
   void readersKeysAndCommandsCompleteTheValueFirst();
 
  private:
@@ -177,6 +178,31 @@ void ResultPiecesTest::aTextThatComesAfreshReplacesThePiecesShown() {
     }
     QCOMPARE(Result()->Text(), Utf8ToGb18030("精易提示：取值超时，已停止"));
   }
+}
+
+// Ctrl+Enter in the source box while the root's value still fills: the key does not complete the
+// root's value first, and the box ends with the value of the item at the caret alone.
+void ResultPiecesTest::pickingAnItemFromTheSourceBoxDoesNotWaitForTheRest() {
+  const std::string source = SampleDocument();
+  const size_t caret = source.find("\"a b\"");
+  Import(RadioButton::Zy);
+  const int item = window_->Commands().ItemAtSourceOffset(caret);
+  QVERIFY(item > 0);
+  const std::string expected = HeadlessResult(source, RadioButton::Zy, item);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  const size_t shown = Result()->Length();
+  auto* box = Control<qoxa::textview::TextView>("JSON_源文本");
+  box->setFocus();
+  window_->SetCaret(EditBox::Source, caret);
+  QTest::keyClick(box, Qt::Key_Left);
+  QVERIFY(window_->ResultFill().Pending());
+  QCOMPARE(Result()->Length(), shown);
+  QTest::keyClick(box, Qt::Key_Right);
+  QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+  QCOMPARE(window_->CurrentItem(), item);
+  QTest::qWait(50);
+  QCOMPARE(Result()->Text(), expected);
 }
 
 // Whatever reads or may change the box while it fills gets the whole value first: the window's

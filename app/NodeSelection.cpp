@@ -87,14 +87,16 @@ std::string SelectInE2ee(WindowServices& window, SelectionCache& engines) {
 // request after the first part replaces the parts with its message.
 TextPieces JyValuePieces(script::JyClient& client, std::string first) {
   constexpr auto kWaitForPart = std::chrono::milliseconds(10);
-  return [&client, request = client.PartsRequest(), first = std::move(first)](std::string& out, size_t bytes) mutable {
+  return [&client, lifetime = client.Lifetime(), request = client.PartsRequest(), first = std::move(first)](
+             std::string& out, size_t bytes) mutable {
     if (!first.empty()) {
       out += first;
       std::string().swap(first);
       return PiecesStep::More;
     }
-    // Another request of the client has dropped what was left: this text is being replaced.
-    if (client.PartsRequest() != request || !client.PartsPending()) return PiecesStep::Last;
+    // The client is gone (its worker with it), or another request of it has dropped what was
+    // left: this text is being replaced.
+    if (lifetime.expired() || client.PartsRequest() != request || !client.PartsPending()) return PiecesStep::Last;
     script::JyStatus status = script::JyStatus::Answered;
     switch (client.ReadPart(out, bytes, kWaitForPart, status)) {
       case script::JyPartStep::More: return PiecesStep::More;

@@ -89,6 +89,8 @@ class JyClient {
   bool PartsPending() const { return partsPending_; }
   // Counts the requests in parts: tells the parts of one request from those of a later one.
   uint64_t PartsRequest() const { return partsRequest_; }
+  // Expires when the client is destroyed: for holders of a reference that may outlive it.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
 
   // True after a Parse that was answered, until a request is stopped or Release is called.
   bool HoldsDocument() const { return holdsDocument_; }
@@ -126,6 +128,7 @@ class JyClient {
   bool partsPending_ = false;  // a GetJsonInParts whose answer has not been read
   uint64_t partsRequest_ = 0;
   std::chrono::steady_clock::time_point partsDeadline_;
+  std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
 };
 
 }  // namespace qoxa::script

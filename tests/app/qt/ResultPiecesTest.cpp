@@ -153,7 +153,15 @@ void ResultPiecesTest::jyValueArrivesInPartsAndAClickOvertakesIt() {
   QTest::qWait(50);
   QCOMPARE(Result()->Text(), item);
   QCOMPARE(window_->Commands().SelectionEngines().ParseCount(), parses);
+
+  // The worker ended while parts arrive: the box keeps what it shows, and nothing reads the gone
+  // client.
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
   window_->Commands().SelectionEngines().EndWorker();
+  QTRY_VERIFY(!window_->ResultFill().Pending());
+  QVERIFY(Result()->Length() < root.size());
+  QCOMPARE(Result()->Text(), root.substr(0, Result()->Length()));
 }
 
 // A producer that finds, after pieces were shown, that another text takes their place (a jy

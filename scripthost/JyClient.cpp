@@ -187,52 +187,52 @@ JyPartStep JyClient::ReadPart(std::string& out, size_t bytes, std::chrono::milli
     status = JyStatus::WorkerLost;
     return JyPartStep::Stopped;
   }
-  const auto stopped = [&](JyStatus why) {
-    status = why;
-    return JyPartStep::Stopped;
-  };
   const Clock::time_point waitUntil = std::min(Clock::now() + wait, partsDeadline_);
-  size_t appended = 0;
-  while (appended < bytes) {
-    if (!worker_->WaitReadable(appended == 0 ? waitUntil : Clock::now())) {
-      if (Clock::now() >= partsDeadline_) return stopped(Stopped(JyStatus::TimeLimit).status);
-      break;
-    }
-    Header header{};
-    std::string payload;
-    const JyStatus received = ReceiveMessage(header, payload, partsDeadline_);
-    if (received != JyStatus::Answered) return stopped(received);
-    if (header.kind == Kind::Part) {
-      out += payload;
-      appended += payload.size();
-      continue;
-    }
-    partsPending_ = false;
-    switch (static_cast<Status>(header.flags)) {
-      case Status::Done: out += payload; return JyPartStep::Last;
-      case Status::DoneAfresh: out = std::move(payload); return JyPartStep::Afresh;
-      case Status::OutOfMemory: return stopped(Stopped(JyStatus::MemoryLimit).status);
-      default: return stopped(Stopped(JyStatus::WorkerLost).status);
-    }
-  }
+  const size_t start = out.size();
   status = JyStatus::Answered;
+  while (out.size() - start < bytes) {
+    if (!worker_->WaitReadable(out.size() == start ? waitUntil : Clock::now())) {
+      if (Clock::now() < partsDeadline_) break;
+      status = Stopped(JyStatus::TimeLimit).status;
+      return JyPartStep::Stopped;
+    }
+    if (const JyPartStep step = TakePart(out, status); step != JyPartStep::More) return step;
+  }
   return JyPartStep::More;
 }
 
 // The parts left of a request in parts are read to its answer and dropped, so that the next
 // request reads its own answer.
 JyStatus JyClient::DropPendingParts() {
+  JyStatus status = JyStatus::Answered;
+  std::string dropped;
   while (partsPending_) {
-    Header header{};
-    std::string payload;
-    const JyStatus received = ReceiveMessage(header, payload, partsDeadline_);
-    if (received != JyStatus::Answered) return received;
-    if (header.kind == Kind::Part) continue;
-    partsPending_ = false;
-    if (static_cast<Status>(header.flags) == Status::OutOfMemory) return Stopped(JyStatus::MemoryLimit).status;
-    // Done, DoneAfresh or Overtaken: the worker still holds its document.
+    dropped.clear();
+    if (TakePart(dropped, status) == JyPartStep::Stopped) return status;
   }
   return JyStatus::Answered;
+}
+
+// Reads the next message of a request in parts: a part is appended to `out`; the answer appends
+// the rest, or replaces `out` with the text sent afresh. An answer Overtaken (the request that
+// overtook it is being sent) ends the parts too; the worker still holds its document.
+JyPartStep JyClient::TakePart(std::string& out, JyStatus& status) {
+  Header header{};
+  std::string payload;
+  status = ReceiveMessage(header, payload, partsDeadline_);
+  if (status != JyStatus::Answered) return JyPartStep::Stopped;
+  if (header.kind == Kind::Part) {
+    out += payload;
+    return JyPartStep::More;
+  }
+  partsPending_ = false;
+  switch (static_cast<Status>(header.flags)) {
+    case Status::Done:
+    case Status::Overtaken: out += payload; return JyPartStep::Last;
+    case Status::DoneAfresh: out = std::move(payload); return JyPartStep::Afresh;
+    case Status::OutOfMemory: status = Stopped(JyStatus::MemoryLimit).status; return JyPartStep::Stopped;
+    default: status = Stopped(JyStatus::WorkerLost).status; return JyPartStep::Stopped;
+  }
 }
 
 JyStatus JyClient::ReceiveMessage(Header& header, std::string& payload, Clock::time_point deadline,

@@ -111,6 +111,7 @@ class JyClient {
                    const platform::ProgressStep* step = nullptr, bool inParts = false);
   bool DrainPendingAnswers();
   JyStatus DropPendingParts();
+  JyPartStep TakePart(std::string& out, JyStatus& status);
   // Reads the header and payload of the worker's next message; a status when it could not.
   JyStatus ReceiveMessage(protocol::Header& header, std::string& payload,
                           std::chrono::steady_clock::time_point deadline, const platform::ProgressStep* step = nullptr);

@@ -30,7 +30,6 @@ using qoxa::app::EditBox;
 using qoxa::app::LongWork;
 using qoxa::app::PushButton;
 using qoxa::app::RadioButton;
-using qoxa::platform::Utf8ToGb18030;
 
 namespace {
 
@@ -41,17 +40,7 @@ void WaitForCancel(const LongWork& work) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-// A document with Chinese text, escapes, an emoji, numbers of every form and some nesting.
-std::string SampleDocument() {
-  std::string text = "{\"名称\":\"数据\\u4e2d\\n\",\"list\":[";
-  for (int i = 0; i < 40; ++i) {
-    if (i > 0) text += ",";
-    text += "{\"id\":" + std::to_string(i) +
-            ",\"值\":[1.5e3,-0,true,null,\"😀\\\"x\"],\"a b\":{\"深\":{\"k\":" + std::to_string(i * 7) + "}}}";
-  }
-  text += "],\"empty\":{},\"n\":12345678901234567890}";
-  return Utf8ToGb18030(text);
-}
+std::string SampleDocument() { return qoxa::qt::testing::SampleDocument(40); }
 
 constexpr RadioButton kRadios[] = {RadioButton::Jy, RadioButton::Zy, RadioButton::Hx, RadioButton::E2ee};
 

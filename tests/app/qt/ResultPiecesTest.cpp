@@ -23,18 +23,8 @@ using qoxa::platform::Utf8ToGb18030;
 
 namespace {
 
-// About 40 KB (or `items` / 300 times that) with Chinese text, escapes, an emoji, numbers of every
-// form and some nesting.
-std::string SampleDocument(int items = 300) {
-  std::string text = "{\"名称\":\"数据\\u4e2d\\n\",\"list\":[";
-  for (int i = 0; i < items; ++i) {
-    if (i > 0) text += ",";
-    text += "{\"id\":" + std::to_string(i) +
-            ",\"值\":[1.5e3,-0,true,null,\"😀\\\"x\\/\"],\"a b\":{\"深\":{\"k\":" + std::to_string(i * 7) + "}}}";
-  }
-  text += "],\"empty\":{},\"n\":12345678901234567890}";
-  return Utf8ToGb18030(text);
-}
+// About 40 KB (or `items` / 300 times that).
+std::string SampleDocument(int items = 300) { return qoxa::qt::testing::SampleDocument(items); }
 
 // What the headless window shows in the result box for the item in the Mode.
 std::string HeadlessResult(const std::string& source, RadioButton mode, int item) {

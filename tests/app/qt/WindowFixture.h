@@ -1,14 +1,29 @@
 #pragma once
-// What the tests of the real window share: a fresh main window for each test function and its
-// controls by object name. A test class derives from it and calls OpenWindow from its init()
+// What the tests of the real window share: a fresh main window for each test function, its
+// controls by object name, and a sample document. A test class derives from it and calls OpenWindow from its init()
 // slot and CloseWindow from cleanup() (the fixture has no slots, so QtTest runs none of its own).
 #include <QObject>
 #include <QTest>
 #include <memory>
+#include <string>
 
 #include "app/qt/MainWindow.h"
+#include "platform/CodePage.h"
 
 namespace qoxa::qt::testing {
+
+// A document of `items` list entries (about 130 bytes each) with Chinese text, escapes, an emoji,
+// numbers of every form and some nesting, as GB18030.
+inline std::string SampleDocument(int items) {
+  std::string text = "{\"名称\":\"数据\\u4e2d\\n\",\"list\":[";
+  for (int i = 0; i < items; ++i) {
+    if (i > 0) text += ",";
+    text += "{\"id\":" + std::to_string(i) +
+            ",\"值\":[1.5e3,-0,true,null,\"😀\\\"x\\/\"],\"a b\":{\"深\":{\"k\":" + std::to_string(i * 7) + "}}}";
+  }
+  text += "],\"empty\":{},\"n\":12345678901234567890}";
+  return platform::Utf8ToGb18030(text);
+}
 
 class WindowFixture : public QObject {
  protected:

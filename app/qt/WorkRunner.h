@@ -40,7 +40,6 @@ class WorkRunner : public QObject {
   // Runs the work and answers true when it ran to its end, false when it was cancelled. Work
   // started while other work runs (from a handler the first one's end runs) runs at once.
   bool Run(std::function<void(app::LongWork&)> work);
-  bool Running() const { return current_ != nullptr; }
   // Asks the running work to stop (Esc, the cancel button).
   void Cancel();
 

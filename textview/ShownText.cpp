@@ -37,10 +37,13 @@ std::string ToGb(const QString& text) {
   return out;
 }
 
-// Every byte of the text is visible: control characters are shown as their pictures.
+// Every byte of the text is visible: control characters are shown as their pictures, and the
+// line separator, which Qt's text layout would end the row at (hiding the rest of it), as the
+// symbol for a newline.
 char32_t Shown(char32_t c) {
   if (c < 0x20 && c != '\t') return 0x2400 + c;
   if (c == 0x7F) return 0x2421;
+  if (c == 0x2028) return 0x2424;
   return c;
 }
 

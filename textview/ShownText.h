@@ -9,7 +9,8 @@ namespace qoxa::textview {
 
 QString ToQString(std::string_view gb);
 std::string ToGb(const QString& text);
-// The character drawn for `c`: control characters (but the tab) as their pictures, U+2400 on.
+// The character drawn for `c`: control characters (but the tab) as their pictures, U+2400 on;
+// U+2028 as U+2424, so that no character ends a row's layout early.
 char32_t Shown(char32_t c);
 void AppendUnits(QString& text, char32_t c);
 

@@ -2,36 +2,328 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QScopeGuard>
-#include <vector>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+
+#include "app/TreeItems.h"
+#include "app/qt/TreeModel.h"
 
 namespace qoxa::qt {
 
+namespace {
+// Typing searches the labels of this many rows after the current one at most, so a key never
+// waits for millions of labels to be made.
+constexpr int kSearchedRows = 100000;
+}  // namespace
+
+ItemTreeView::ItemTreeView(QWidget* parent, bool& quiet) : QAbstractItemView(parent), quiet_(quiet) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MeasureRows();
+}
+
+ItemTreeView::~ItemTreeView() = default;
+
+void ItemTreeView::setModel(QAbstractItemModel* model) {
+  treeModel_ = qobject_cast<TreeModel*>(model);
+  QAbstractItemView::setModel(model);
+  reset();
+}
+
+void ItemTreeView::reset() {
+  QAbstractItemView::reset();
+  items_ = treeModel_ != nullptr ? treeModel_->Items() : nullptr;
+  outline_ = items_ ? app::TreeOutline(*items_) : app::TreeOutline();
+  contentWidth_ = 0;
+  MeasureRows();
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  OutlineChanged();
+}
+
+int ItemTreeView::ItemOf(const QModelIndex& index) const {
+  return treeModel_ != nullptr ? treeModel_->PositionOf(index) : -1;
+}
+
+QModelIndex ItemTreeView::IndexOf(int item) const {
+  return treeModel_ != nullptr ? treeModel_->IndexOf(item) : QModelIndex();
+}
+
+bool ItemTreeView::isExpanded(const QModelIndex& index) const { return outline_.IsOpen(ItemOf(index)); }
+
+void ItemTreeView::expand(const QModelIndex& index) { SetOpen(ItemOf(index), true); }
+
+void ItemTreeView::collapse(const QModelIndex& index) { SetOpen(ItemOf(index), false); }
+
+void ItemTreeView::SetOpen(int item, bool open) {
+  if (outline_.SetOpen(item, open)) OutlineChanged();
+}
+
 void ItemTreeView::SetExpandedBelow(const QModelIndex& index, bool expanded) {
-  if (!index.isValid() || model() == nullptr) return;
-  // Millions of rows take the view seconds to lay out: the pointer says the window is busy.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-  QAbstractItemModel* items = model();
-  if (expanded && !index.parent().isValid() && items->rowCount() == 1) {
-    expandAll();  // the one top-level item: everything, laid out at once
+  const int item = ItemOf(index);
+  if (item < 0) return;
+  outline_.SetOpenBelow(item, expanded);
+  OutlineChanged();
+}
+
+void ItemTreeView::OutlineChanged() {
+  updateGeometries();
+  viewport()->update();
+}
+
+// Every row is as high as the first: labels are single lines in one font.
+void ItemTreeView::MeasureRows() {
+  indentation_ = style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QModelIndex first = IndexOf(0);
+  rowHeight_ = std::max(1, first.isValid() && itemDelegate() != nullptr ? itemDelegate()->sizeHint(option, first).height()
+                                                                        : option.fontMetrics.height() + 2);
+}
+
+void ItemTreeView::changeEvent(QEvent* event) {
+  QAbstractItemView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    MeasureRows();
+    OutlineChanged();
+  }
+}
+
+int ItemTreeView::FirstRow() const { return verticalScrollBar()->value(); }
+
+int ItemTreeView::RowsPerPage() const { return std::max(1, viewport()->height() / rowHeight_); }
+
+// The root's arrow stands at the left edge, each level one indentation further in.
+int ItemTreeView::LabelLeft(int level) const { return (level + 1) * indentation_ - horizontalScrollBar()->value(); }
+
+int ItemTreeView::LabelWidth(const QModelIndex& index) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  return itemDelegate()->sizeHint(option, index).width();
+}
+
+void ItemTreeView::updateGeometries() {
+  const int page = RowsPerPage();
+  verticalScrollBar()->setRange(0, std::max(0, outline_.RowCount() - page));
+  verticalScrollBar()->setPageStep(page);
+  verticalScrollBar()->setSingleStep(1);
+  const int width = viewport()->width();
+  horizontalScrollBar()->setRange(0, std::max(0, contentWidth_ - width));
+  horizontalScrollBar()->setPageStep(width);
+  horizontalScrollBar()->setSingleStep(indentation_);
+  QAbstractItemView::updateGeometries();
+}
+
+void ItemTreeView::scrollContentsBy(int, int) { viewport()->update(); }
+
+int ItemTreeView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int ItemTreeView::verticalOffset() const { return FirstRow() * rowHeight_; }
+
+bool ItemTreeView::isIndexHidden(const QModelIndex&) const { return false; }
+
+QModelIndex ItemTreeView::indexAt(const QPoint& point) const {
+  if (point.y() < 0 || rowHeight_ <= 0) return {};
+  return IndexOf(outline_.ItemAt(FirstRow() + point.y() / rowHeight_));
+}
+
+QRect ItemTreeView::visualRect(const QModelIndex& index) const {
+  const int item = ItemOf(index);
+  const int row = outline_.RowOf(item);
+  if (row < 0) return {};
+  return {LabelLeft(outline_.Level(item)), (row - FirstRow()) * rowHeight_, LabelWidth(index), rowHeight_};
+}
+
+void ItemTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const int item = ItemOf(index);
+  if (item < 0) return;
+  if (outline_.OpenAbove(item)) OutlineChanged();
+  const int row = outline_.RowOf(item);
+  const int page = RowsPerPage();
+  int first = FirstRow();
+  switch (hint) {
+    case PositionAtTop: first = row; break;
+    case PositionAtBottom: first = row - page + 1; break;
+    case PositionAtCenter: first = row - page / 2; break;
+    case EnsureVisible:
+      if (row < first) {
+        first = row;
+      } else if (row >= first + page) {
+        first = row - page + 1;
+      }
+      break;
+  }
+  verticalScrollBar()->setValue(first);
+  // Sideways, the start of the label comes into view.
+  const int labelStart = LabelLeft(outline_.Level(item)) + horizontalScrollBar()->value();
+  const int offset = horizontalScrollBar()->value();
+  if (labelStart < offset || labelStart >= offset + viewport()->width()) {
+    contentWidth_ = std::max(contentWidth_, labelStart + LabelWidth(index));
+    updateGeometries();
+    horizontalScrollBar()->setValue(labelStart - indentation_);
+  }
+}
+
+// The view selects single items: the item under the rectangle's end, where the mouse is.
+void ItemTreeView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  const QModelIndex index = indexAt(rect.normalized().bottomRight());
+  if (!index.isValid()) return;
+  selectionModel()->select(QItemSelection(index, index), command);
+}
+
+QRegion ItemTreeView::visualRegionForSelection(const QItemSelection& selection) const {
+  QRegion region;
+  for (const QModelIndex& index : selection.indexes()) region += visualRect(index);
+  return region;
+}
+
+QModelIndex ItemTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers) {
+  if (outline_.RowCount() == 0) return {};
+  int item = ItemOf(currentIndex());
+  while (item >= 0 && !outline_.IsShown(item)) item = outline_.Parent(item);  // under a closed item: from there
+  if (item < 0) return IndexOf(outline_.ItemAt(FirstRow()));
+  int row = outline_.RowOf(item);
+  switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious: --row; break;
+    case MoveDown:
+    case MoveNext: ++row; break;
+    case MovePageUp: row -= RowsPerPage(); break;
+    case MovePageDown: row += RowsPerPage(); break;
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = outline_.RowCount() - 1; break;
+    case MoveLeft:  // closes an open item, or goes to its parent
+      if (outline_.IsOpen(item)) {
+        SetOpen(item, false);
+        return IndexOf(item);
+      }
+      return IndexOf(outline_.Parent(item) >= 0 ? outline_.Parent(item) : item);
+    case MoveRight:  // opens a closed item, or goes to its first child
+      if (outline_.HasChildren(item) && !outline_.IsOpen(item)) {
+        SetOpen(item, true);
+        return IndexOf(item);
+      }
+      return IndexOf(outline_.HasChildren(item) ? item + 1 : item);
+  }
+  return IndexOf(outline_.ItemAt(std::clamp(row, 0, outline_.RowCount() - 1)));
+}
+
+void ItemTreeView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const int currentItem = ItemOf(currentIndex());
+  const int scrolled = horizontalScrollBar()->value();
+  int widest = 0;
+  int item = outline_.ItemAt(FirstRow());
+  int level = outline_.Level(item);
+  for (int top = 0; item >= 0 && top < viewport()->height(); top += rowHeight_) {
+    const QModelIndex index = IndexOf(item);
+    const int left = LabelLeft(level);
+    if (outline_.HasChildren(item)) {
+      QStyleOption branch;
+      branch.initFrom(this);
+      branch.rect = QRect(left - indentation_, top, indentation_, rowHeight_);
+      branch.state = QStyle::State_Item | QStyle::State_Children;
+      if (outline_.IsOpen(item)) branch.state |= QStyle::State_Open;
+      if (isEnabled()) branch.state |= QStyle::State_Enabled;
+      style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
+    }
+    QStyleOptionViewItem cell = option;
+    const int width = itemDelegate()->sizeHint(cell, index).width();
+    cell.rect = QRect(left, top, width, rowHeight_);
+    if (selectionModel()->isSelected(index)) cell.state |= QStyle::State_Selected;
+    if (item == currentItem && hasFocus()) cell.state |= QStyle::State_HasFocus;
+    itemDelegate()->paint(&painter, cell, index);
+    widest = std::max(widest, left + scrolled + width);
+
+    // The next row's level: one deeper for a first child, otherwise that of the sibling of the
+    // item or of one above it.
+    const int next = outline_.NextShown(item);
+    if (next >= 0 && outline_.Parent(next) == item) {
+      ++level;
+    } else if (next >= 0) {
+      for (int above = item; above != outline_.Parent(next) && above >= 0; above = outline_.Parent(above)) --level;
+      ++level;
+    }
+    item = next;
+  }
+  // As wide as the widest row on the screen, like a column sized to its visible contents.
+  if (widest != contentWidth_) {
+    contentWidth_ = widest;
+    QMetaObject::invokeMethod(this, &ItemTreeView::updateGeometries, Qt::QueuedConnection);
+  }
+}
+
+int ItemTreeView::ArrowItemAt(const QPoint& point) const {
+  const int item = ItemOf(indexAt(point));
+  if (!outline_.HasChildren(item)) return -1;
+  const int left = LabelLeft(outline_.Level(item));
+  return point.x() >= left - indentation_ && point.x() < left ? item : -1;
+}
+
+// A press on a branch arrow opens or closes the item and leaves the selection alone.
+void ItemTreeView::mousePressEvent(QMouseEvent* event) {
+  const int arrowItem = event->button() == Qt::LeftButton ? ArrowItemAt(event->position().toPoint()) : -1;
+  if (arrowItem >= 0) {
+    SetOpen(arrowItem, !outline_.IsOpen(arrowItem));
+    event->accept();
     return;
   }
-  // The layout waits: expand and collapse then only mark the items.
-  scheduleDelayedItemsLayout();
-  std::vector<QModelIndex> pending{index};
-  while (!pending.empty()) {
-    const QModelIndex parent = pending.back();
-    pending.pop_back();
-    const int rows = items->rowCount(parent);
-    if (rows == 0) continue;
-    setExpanded(parent, expanded);
-    for (int row = 0; row < rows; ++row) {
-      const QModelIndex child = items->index(row, 0, parent);
-      if (!(items->flags(child) & Qt::ItemNeverHasChildren)) pending.push_back(child);
+  QAbstractItemView::mousePressEvent(event);
+}
+
+// A double click on a label opens or closes the item; on an arrow it counts as a second press.
+void ItemTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && ArrowItemAt(point) >= 0) {
+    mousePressEvent(event);
+    return;
+  }
+  QAbstractItemView::mouseDoubleClickEvent(event);
+  const int item = ItemOf(indexAt(point));
+  if (event->button() == Qt::LeftButton && outline_.HasChildren(item)) SetOpen(item, !outline_.IsOpen(item));
+}
+
+// '*' opens everything below the current item, '+' and '-' open and close it.
+void ItemTreeView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_Asterisk: SetExpandedBelow(current, true); return;
+      case Qt::Key_Plus: expand(current); return;
+      case Qt::Key_Minus: collapse(current); return;
+      default: break;
     }
   }
-  executeDelayedItemsLayout();  // now, while the pointer shows the window busy
+  QAbstractItemView::keyPressEvent(event);
+}
+
+// Letters typed in quick succession pick the next row whose label starts with them.
+void ItemTreeView::keyboardSearch(const QString& search) {
+  if (search.isEmpty() || outline_.RowCount() == 0) return;
+  const bool continuing = typedAt_.isValid() && typedAt_.elapsed() < QApplication::keyboardInputInterval();
+  typed_ = continuing ? typed_ + search : search;
+  typedAt_.start();
+  // Adding to what was typed may still match the current row; a new search starts after it.
+  const int current = ItemOf(currentIndex());
+  int item = outline_.IsShown(current) ? current : outline_.ItemAt(0);
+  if (!continuing) item = outline_.NextShown(item) >= 0 ? outline_.NextShown(item) : outline_.ItemAt(0);
+  for (int searched = 0; searched < std::min(kSearchedRows, outline_.RowCount()); ++searched) {
+    const QModelIndex index = IndexOf(item);
+    if (index.data().toString().startsWith(typed_, Qt::CaseInsensitive)) {
+      setCurrentIndex(index);
+      return;
+    }
+    item = outline_.NextShown(item);
+    if (item < 0) item = outline_.ItemAt(0);
+  }
 }
 
 // Qt makes the first item current when a view without a current item gets the focus. Here an
@@ -39,11 +331,11 @@ void ItemTreeView::SetExpandedBelow(const QModelIndex& index, bool expanded) {
 // runs for an item nobody chose; the view's own current-item change is made quietly and undone.
 void ItemTreeView::focusInEvent(QFocusEvent* event) {
   if (currentIndex().isValid()) {
-    QTreeView::focusInEvent(event);
+    QAbstractItemView::focusInEvent(event);
     return;
   }
   quiet_ = true;
-  QTreeView::focusInEvent(event);
+  QAbstractItemView::focusInEvent(event);
   selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   quiet_ = false;
 }

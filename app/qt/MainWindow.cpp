@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,7 +17,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <thread>
 #include <utility>
@@ -123,15 +121,10 @@ void MainWindow::CreateControls() {
   tree_ = new ItemTreeView(treeGroup_, quietTree_);
   tree_->setObjectName(QStringLiteral("解析结果树形框"));
   tree_->setFont(font14);
-  tree_->setHeaderHidden(true);
-  tree_->setUniformRowHeights(true);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   treeModel_ = new TreeModel(this);
   tree_->setModel(treeModel_);
-  // One column as wide as its longest visible label, so long labels scroll sideways.
-  tree_->header()->setStretchLastSection(false);
-  tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
   sourceGroup_ = new QGroupBox(QStringLiteral("json数据"), this);
   sourceGroup_->setObjectName(QStringLiteral("分组框10"));

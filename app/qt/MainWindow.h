@@ -20,7 +20,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSettings;
-class QTreeView;
 
 namespace qoxa::textview {
 class TextView;

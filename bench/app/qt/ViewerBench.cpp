@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/qt/ItemTreeView.h"
 #include "app/qt/MainWindow.h"
 #include "bench/common/GeneratedDocument.h"
 #include "bench/common/Targets.h"
@@ -96,7 +96,7 @@ const std::string& MillionDescendants() {
 // then a scroll to the end.
 void BM_ExpandAllBelowRoot(benchmark::State& state) {
   auto window = ImportedWindow(state.range(0) == 0 ? bench::FiftyMegabyteDocument() : MillionDescendants());
-  auto* tree = window->findChild<QTreeView*>(QStringLiteral("解析结果树形框"));
+  auto* tree = window->findChild<qoxa::qt::ItemTreeView*>(QStringLiteral("解析结果树形框"));
   double worst = 0;
   double scroll = 0;
   double collapse = 0;

@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "WindowFixture.h"
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
+#include "app/qt/ItemTreeView.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/StatusLine.h"
 #include "app/qt/WorkRunner.h"
@@ -124,7 +124,7 @@ void LongWorkTest::cancelledCommandLeavesEverythingAsBefore() {
     case 4: {
       // A click on the root's first child: the view selects the row it pressed after node
       // selection has been cancelled; the selection goes back with the current item.
-      auto* tree = Control<QTreeView>("解析结果树形框");
+      auto* tree = Control<qoxa::qt::ItemTreeView>("解析结果树形框");
       const QModelIndex first = tree->model()->index(0, 0, tree->model()->index(0, 0));
       QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
       QCoreApplication::processEvents();

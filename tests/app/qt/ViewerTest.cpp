@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeView>
 #include <map>
 #include <memory>
 
 #include "WindowFixture.h"
+#include "app/qt/ItemTreeView.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
@@ -54,7 +54,7 @@ class ViewerTest : public qoxa::qt::testing::WindowFixture {
 
  private:
   qoxa::textview::TextView* Source() { return Control<qoxa::textview::TextView>("JSON_源文本"); }
-  QTreeView* Tree() { return Control<QTreeView>("解析结果树形框"); }
+  qoxa::qt::ItemTreeView* Tree() { return Control<qoxa::qt::ItemTreeView>("解析结果树形框"); }
   void Import(const char* utf8) {
     window_->SetText(EditBox::Source, Utf8ToGb18030(utf8));
     QTest::mouseClick(Control<QPushButton>("JSON解析_按钮_解析"), Qt::LeftButton);

@@ -13,12 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <QUrl>
 #include <fstream>
 #include <memory>
 
 #include "WindowFixture.h"
+#include "app/qt/ItemTreeView.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/TreeModel.h"
 #include "platform/CodePage.h"
@@ -86,7 +86,7 @@ void WindowTest::controlsAtInitialSize_data() {
   };
   const Row rows[] = {
       {"分组框11", "", "QGroupBox", {4, 2, 412, 414}, "json列表", 12},
-      {"解析结果树形框", "分组框11", "QTreeView", {8, 20, 396, 386}, "", 14},
+      {"解析结果树形框", "分组框11", "qoxa::qt::ItemTreeView", {8, 20, 396, 386}, "", 14},
       {"分组框10", "", "QGroupBox", {420, 2, 394, 358}, "json数据", 12},
       {"JSON_源文本", "分组框10", "qoxa::textview::TextView", {8, 20, 378, 330}, "", 14},
       {"精易", "", "QRadioButton", {426, 363, 40, 24}, "jy", 12},
@@ -282,14 +282,14 @@ void WindowTest::importClickFillsTreeAndSelectionRunsNodeSelection() {
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   window_->FocusTree();
-  QTRY_VERIFY(Control<QTreeView>("解析结果树形框")->hasFocus());
+  QTRY_VERIFY(Control<qoxa::qt::ItemTreeView>("解析结果树形框")->hasFocus());
   QCOMPARE(window_->CurrentItem(), -1);
   QCOMPARE(window_->Text(EditBox::Find), std::string());
   QCOMPARE(window_->Caption(PushButton::Import), Utf8ToGb18030("导入树"));
   QVERIFY(window_->IsEnabled(PushButton::Import));
 
   // What the view shows: one root with three children, labels in Unicode.
-  auto* tree = Control<QTreeView>("解析结果树形框");
+  auto* tree = Control<qoxa::qt::ItemTreeView>("解析结果树形框");
   const QAbstractItemModel* model = tree->model();
   QCOMPARE(model->rowCount(), 1);
   const QModelIndex root = model->index(0, 0);
@@ -347,7 +347,7 @@ void WindowTest::treeMapsPositionsAtAnyDepth() {
   const int count = 1 + 2 * kLevels;
   QCOMPARE(window_->TreeItemCount(), count);
 
-  auto* tree = Control<QTreeView>("解析结果树形框");
+  auto* tree = Control<qoxa::qt::ItemTreeView>("解析结果树形框");
   const auto* model = qobject_cast<const qoxa::qt::TreeModel*>(tree->model());
   QVERIFY(model != nullptr);
   for (int position = 0; position < count; ++position) {

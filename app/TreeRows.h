@@ -1,13 +1,13 @@
 #pragma once
-// The rows of a tree view over TreeItems: which item is row r under an item, and which row an
+// The rows of a tree model over TreeItems: which item is row r under an item, and which row an
 // item is. The items are depth first, so an item's children are found by reading the parents of
-// the items after it up to its last child; the children of the first items opened are found that
-// way and kept in one shared list. Once 4096 items were opened, or the reading adds up to four
-// times the number of items (deep nesting opened level by level would otherwise read the square
-// of its depth), an index of every item's children is built in one pass instead: a counting sort
-// over the parents, eight bytes an item, about 25 ms for five million items (an expand-all gets
-// there at once). So showing and browsing a big document costs little more than the items
-// opened, and a fully opened one a lookup a row.
+// the items after it up to its last child; the children of the first items asked about are found
+// that way and kept in one shared list. Once 4096 items were asked about, or the reading adds up
+// to four times the number of items (deep nesting opened level by level would otherwise read the
+// square of its depth), an index of every item's children is built in one pass instead: a
+// counting sort over the parents, eight bytes an item, about 25 ms for five million items. So
+// showing and browsing a big document costs little more than the items shown, and a fully opened
+// one a lookup a row.
 #include <cstddef>
 #include <cstdint>
 #include <span>

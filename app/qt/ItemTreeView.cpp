@@ -110,8 +110,11 @@ int ItemTreeView::LabelWidth(const QModelIndex& index) const {
 
 void ItemTreeView::updateGeometries() {
   const int page = RowsPerPage();
+  // A view showing the last row keeps showing it when it gets lower (a sideways scroll bar came).
+  const bool keepEnd = page < verticalScrollBar()->pageStep() && FirstRow() > 0 && FirstRow() == verticalScrollBar()->maximum();
   verticalScrollBar()->setRange(0, std::max(0, outline_.RowCount() - page));
   verticalScrollBar()->setPageStep(page);
+  if (keepEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   verticalScrollBar()->setSingleStep(1);
   const int width = viewport()->width();
   horizontalScrollBar()->setRange(0, std::max(0, contentWidth_ - width));

@@ -24,13 +24,8 @@ std::string TreeModel::Label(int position) const {
   return label;
 }
 
-// Qt hashes an index as 16 * row + column + internalId, also in the model's table of persistent
-// indexes, where the view keeps one for every item it expands. Storing the position less 16 * row
-// makes that hash the position: distinct for every item, and neighbours in the tree neighbours in
-// the table. An expand-all of five million items takes about a tenth less time than with the
-// position itself, whose hashes collide and scatter.
 QModelIndex TreeModel::IndexAt(int row, int position) const {
-  return createIndex(row, 0, static_cast<quintptr>(position) - (static_cast<quintptr>(row) << 4));
+  return createIndex(row, 0, static_cast<quintptr>(position));
 }
 
 QModelIndex TreeModel::IndexOf(int position) const {

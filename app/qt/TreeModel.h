@@ -31,7 +31,7 @@ class TreeModel : public QAbstractItemModel {
   QModelIndex IndexOf(int position) const;
   int PositionOf(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return -1;
-    return static_cast<int>(index.internalId() + (static_cast<quintptr>(index.row()) << 4));  // see IndexAt
+    return static_cast<int>(index.internalId());
   }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

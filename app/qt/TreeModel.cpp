@@ -62,27 +62,45 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
   const int position = PositionOf(index);
   if (position < 0 || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   items_->Label(static_cast<size_t>(position), label_);
-  if (role == Qt::ToolTipRole) return ToolTipText(label_);
-  if (!platform::HasNonAscii(label_)) return QString::fromLatin1(label_.data(), static_cast<qsizetype>(label_.size()));
-  const std::string utf8 = platform::Gb18030ToUtf8(label_);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  return role == Qt::ToolTipRole ? ToolTipText(label_) : RowText(label_);
 }
+
+// At most four bytes a character: no more than that of the label needs converting.
+QString TreeModel::Shortened(std::string_view label, qsizetype characters) {
+  const std::string_view head = label.substr(0, 4 * static_cast<size_t>(characters) + 4);
+  QString text;
+  if (!platform::HasNonAscii(head)) {
+    text = QString::fromLatin1(head.data(), static_cast<qsizetype>(head.size()));
+  } else {
+    const std::string utf8 = platform::Gb18030ToUtf8(head);
+    text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  }
+  // Counted in characters: a surrogate pair is one.
+  qsizetype units = 0;
+  for (qsizetype counted = 0; units < text.size(); ++counted) {
+    if (counted == characters) {
+      text.truncate(units);
+      return text + QChar(0x2026);
+    }
+    units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+  }
+  return text;
+}
+
+// A row shows a long label cut: laying out millions of characters took seconds at every paint.
+QString TreeModel::RowText(std::string_view label) { return Shortened(label, kRowCharacters); }
 
 // The label whole, up to kToolTipCharacters (then cut, with an ellipsis), in lines of
 // kToolTipLineCharacters: a long string value can be read without selecting it, and a tooltip
 // never grows wider than the screen.
 QString TreeModel::ToolTipText(std::string_view label) {
-  // At most four bytes a character: no more needs converting.
-  const std::string utf8 = platform::Gb18030ToUtf8(label.substr(0, 4 * kToolTipCharacters + 4));
-  const QString whole = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  const QString whole = Shortened(label, kToolTipCharacters);
   QString text;
   qsizetype characters = 0;
   for (qsizetype i = 0; i < whole.size(); ++characters) {
-    if (characters == kToolTipCharacters) {
-      text += QChar(0x2026);
-      break;
+    if (characters > 0 && characters < kToolTipCharacters && characters % kToolTipLineCharacters == 0) {
+      text += QLatin1Char('\n');
     }
-    if (characters > 0 && characters % kToolTipLineCharacters == 0) text += QLatin1Char('\n');
     const qsizetype units = whole[i].isHighSurrogate() && i + 1 < whole.size() ? 2 : 1;
     text += whole.mid(i, units);
     i += units;

@@ -42,12 +42,16 @@ class TreeModel : public QAbstractItemModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // What an item's tooltip shows of its label.
+  // What an item's row and its tooltip show of its label.
+  static constexpr qsizetype kRowCharacters = 4000;
   static constexpr qsizetype kToolTipCharacters = 4000;
   static constexpr qsizetype kToolTipLineCharacters = 100;
+  static QString RowText(std::string_view label);
   static QString ToolTipText(std::string_view label);
 
  private:
+  // The label converted, cut after `characters` characters with an ellipsis.
+  static QString Shortened(std::string_view label, qsizetype characters);
   // The index of the item at `position`, row `row` under its parent.
   QModelIndex IndexAt(int row, int position) const;
   std::shared_ptr<const app::TreeItems> items_;

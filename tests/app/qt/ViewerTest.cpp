@@ -205,6 +205,7 @@ void ViewerTest::toolTipShowsTheWholeLabel() {
   QCOMPARE(unwrapped.size(), 4001);
   QCOMPARE(unwrapped.left(4000), label.left(4000));
   QCOMPARE(tip.section(QLatin1Char('\n'), 0, 0).size(), 100);
+  QCOMPARE(label, unwrapped);  // the row too shows the label cut, and stays quick to draw
 }
 
 // 1,000 arrays of 1,000 numbers below the root, expanded at once from the context menu.

@@ -217,6 +217,28 @@ QModelIndex ItemTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
   return IndexOf(outline_.ItemAt(std::clamp(row, 0, outline_.RowCount() - 1)));
 }
 
+// The branch arrow of an item with children, then the label; answers the label's width.
+int ItemTreeView::PaintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                           QPoint labelTopLeft, bool current) {
+  const int item = ItemOf(index);
+  if (outline_.HasChildren(item)) {
+    QStyleOption branch;
+    branch.initFrom(this);
+    branch.rect = QRect(labelTopLeft.x() - indentation_, labelTopLeft.y(), indentation_, rowHeight_);
+    branch.state = QStyle::State_Item | QStyle::State_Children;
+    if (outline_.IsOpen(item)) branch.state |= QStyle::State_Open;
+    if (isEnabled()) branch.state |= QStyle::State_Enabled;
+    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
+  }
+  QStyleOptionViewItem cell = option;
+  const int width = itemDelegate()->sizeHint(cell, index).width();
+  cell.rect = QRect(labelTopLeft, QSize(width, rowHeight_));
+  if (selectionModel()->isSelected(index)) cell.state |= QStyle::State_Selected;
+  if (current && hasFocus()) cell.state |= QStyle::State_HasFocus;
+  itemDelegate()->paint(&painter, cell, index);
+  return width;
+}
+
 void ItemTreeView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   QStyleOptionViewItem option;
@@ -224,26 +246,18 @@ void ItemTreeView::paintEvent(QPaintEvent*) {
   const int currentItem = ItemOf(currentIndex());
   const int scrolled = horizontalScrollBar()->value();
   int widest = 0;
+  // The widest row is looked for also below a sideways scroll bar, as if it were not there: the
+  // bar coming or going then never changes the width that made it come or go.
+  const int drawnHeight = viewport()->height();
+  const int measuredHeight =
+      drawnHeight + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
   int item = outline_.ItemAt(FirstRow());
   int level = outline_.Level(item);
-  for (int top = 0; item >= 0 && top < viewport()->height(); top += rowHeight_) {
+  for (int top = 0; item >= 0 && top < measuredHeight; top += rowHeight_) {
     const QModelIndex index = IndexOf(item);
     const int left = LabelLeft(level);
-    if (outline_.HasChildren(item)) {
-      QStyleOption branch;
-      branch.initFrom(this);
-      branch.rect = QRect(left - indentation_, top, indentation_, rowHeight_);
-      branch.state = QStyle::State_Item | QStyle::State_Children;
-      if (outline_.IsOpen(item)) branch.state |= QStyle::State_Open;
-      if (isEnabled()) branch.state |= QStyle::State_Enabled;
-      style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
-    }
-    QStyleOptionViewItem cell = option;
-    const int width = itemDelegate()->sizeHint(cell, index).width();
-    cell.rect = QRect(left, top, width, rowHeight_);
-    if (selectionModel()->isSelected(index)) cell.state |= QStyle::State_Selected;
-    if (item == currentItem && hasFocus()) cell.state |= QStyle::State_HasFocus;
-    itemDelegate()->paint(&painter, cell, index);
+    const int width = top < drawnHeight ? PaintRow(painter, option, index, QPoint(left, top), item == currentItem)
+                                        : LabelWidth(index);
     widest = std::max(widest, left + scrolled + width);
 
     // The next row's level: one deeper for a first child, otherwise that of the sibling of the

@@ -70,6 +70,8 @@ class ItemTreeView : public QAbstractItemView {
   // The x where an item's label starts at `level`, in the viewport; its branch arrow is just left.
   int LabelLeft(int level) const;
   int LabelWidth(const QModelIndex& index) const;
+  int PaintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index, QPoint labelTopLeft,
+               bool current);
   // The item whose branch arrow is at `point`; -1 when there is none there.
   int ArrowItemAt(const QPoint& point) const;
   void SetOpen(int item, bool open);

@@ -66,8 +66,8 @@ class TreeOutline {
   void SumRows();
 
   const TreeItems* items_ = nullptr;  // outlives the outline
-  std::vector<int32_t> ends_;    // one past the last item below each item
-  std::vector<int32_t> counts_;  // the closed items above each item, less its block's `added`
+  std::vector<int32_t> ends_;         // one past the last item below each item
+  std::vector<int32_t> counts_;       // the closed items above each item, less its block's `added`
   std::vector<uint8_t> open_;
   std::vector<Block> blocks_;
   int rows_ = 0;

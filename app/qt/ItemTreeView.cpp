@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <utility>
 
 #include "app/TreeItems.h"
 #include "app/qt/TreeModel.h"
@@ -38,8 +39,9 @@ void ItemTreeView::setModel(QAbstractItemModel* model) {
 
 void ItemTreeView::reset() {
   QAbstractItemView::reset();
-  items_ = treeModel_ != nullptr ? treeModel_->Items() : nullptr;
-  outline_ = items_ ? app::TreeOutline(*items_) : app::TreeOutline();
+  std::shared_ptr<const app::TreeItems> items = treeModel_ != nullptr ? treeModel_->Items() : nullptr;
+  outline_ = items ? app::TreeOutline(*items) : app::TreeOutline();
+  items_ = std::move(items);  // the items the outline read before stay until it no longer reads them
   contentWidth_ = 0;
   MeasureRows();
   verticalScrollBar()->setValue(0);
@@ -83,8 +85,9 @@ void ItemTreeView::MeasureRows() {
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   const QModelIndex first = IndexOf(0);
-  rowHeight_ = std::max(1, first.isValid() && itemDelegate() != nullptr ? itemDelegate()->sizeHint(option, first).height()
-                                                                        : option.fontMetrics.height() + 2);
+  rowHeight_ =
+      std::max(1, first.isValid() && itemDelegate() != nullptr ? itemDelegate()->sizeHint(option, first).height()
+                                                               : option.fontMetrics.height() + 2);
 }
 
 void ItemTreeView::changeEvent(QEvent* event) {
@@ -111,7 +114,8 @@ int ItemTreeView::LabelWidth(const QModelIndex& index) const {
 void ItemTreeView::updateGeometries() {
   const int page = RowsPerPage();
   // A view showing the last row keeps showing it when it gets lower (a sideways scroll bar came).
-  const bool keepEnd = page < verticalScrollBar()->pageStep() && FirstRow() > 0 && FirstRow() == verticalScrollBar()->maximum();
+  const bool keepEnd =
+      page < verticalScrollBar()->pageStep() && FirstRow() > 0 && FirstRow() == verticalScrollBar()->maximum();
   verticalScrollBar()->setRange(0, std::max(0, outline_.RowCount() - page));
   verticalScrollBar()->setPageStep(page);
   if (keepEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
@@ -249,8 +253,7 @@ void ItemTreeView::paintEvent(QPaintEvent*) {
   // The widest row is looked for also below a sideways scroll bar, as if it were not there: the
   // bar coming or going then never changes the width that made it come or go.
   const int drawnHeight = viewport()->height();
-  const int measuredHeight =
-      drawnHeight + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
+  const int measuredHeight = drawnHeight + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
   int item = outline_.ItemAt(FirstRow());
   int level = outline_.Level(item);
   for (int top = 0; item >= 0 && top < measuredHeight; top += rowHeight_) {

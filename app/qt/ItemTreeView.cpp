@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "app/TreeItems.h"
@@ -20,6 +22,13 @@ namespace {
 // Typing searches the labels of this many rows after the current one at most, so a key never
 // waits for millions of labels to be made.
 constexpr int kSearchedRows = 100000;
+
+// The height of `rows` rows in pixels. A hundred million rows are more pixels than an int holds:
+// far rows are placed at a far distance that still leaves room for their height.
+int Pixels(int rows, int rowHeight) {
+  constexpr int64_t kFar = std::numeric_limits<int>::max() / 2;
+  return static_cast<int>(std::clamp(static_cast<int64_t>(rows) * rowHeight, -kFar, kFar));
+}
 }  // namespace
 
 ItemTreeView::ItemTreeView(QWidget* parent, bool& quiet) : QAbstractItemView(parent), quiet_(quiet) {
@@ -131,7 +140,7 @@ void ItemTreeView::scrollContentsBy(int, int) { viewport()->update(); }
 
 int ItemTreeView::horizontalOffset() const { return horizontalScrollBar()->value(); }
 
-int ItemTreeView::verticalOffset() const { return FirstRow() * rowHeight_; }
+int ItemTreeView::verticalOffset() const { return Pixels(FirstRow(), rowHeight_); }
 
 bool ItemTreeView::isIndexHidden(const QModelIndex&) const { return false; }
 
@@ -144,7 +153,7 @@ QRect ItemTreeView::visualRect(const QModelIndex& index) const {
   const int item = ItemOf(index);
   const int row = outline_.RowOf(item);
   if (row < 0) return {};
-  return {LabelLeft(outline_.Level(item)), (row - FirstRow()) * rowHeight_, LabelWidth(index), rowHeight_};
+  return {LabelLeft(outline_.Level(item)), Pixels(row - FirstRow(), rowHeight_), LabelWidth(index), rowHeight_};
 }
 
 void ItemTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {

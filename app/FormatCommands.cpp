@@ -15,8 +15,6 @@ namespace {
 
 // Reading the text takes about as long as writing the new one.
 constexpr double kReadShare = 0.5;
-// The copy of the source box's text, against the format.
-constexpr double kCopyShare = 0.05;
 
 }  // namespace
 
@@ -51,13 +49,10 @@ std::optional<std::string> CompactSourceText(std::string_view source, const plat
 void MainCommands::OnFormatClicked() {
   window_.FinishShowingPieces();
   auto result = std::make_shared<std::optional<FormattedText>>();
-  WindowServices& window = window_;
-  const bool finished = window_.RunWork([&window, codec = codec_, result](LongWork& work) {
-    std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
-    work.Detach();
-    if (work.Cancelled()) return;
-    *result = FormatSourceText(*codec, std::move(source), work.Step().Part(kCopyShare, 1));
-  });
+  const bool finished =
+      RunWorkOnSourceText(window_, [codec = codec_, result](std::string&& source, const platform::ProgressStep& step) {
+        *result = FormatSourceText(*codec, std::move(source), step);
+      });
   if (!finished || !*result) {
     window_.DisposeLater(std::move(result));  // what a work that ended as it was cancelled made
     return;

@@ -16,16 +16,6 @@ namespace {
 constexpr int kKeyZ = 90;
 constexpr int kCtrl = 1;
 
-RadioButton RadioOf(Mode mode) {
-  switch (mode) {
-    case Mode::Zy: return RadioButton::Zy;
-    case Mode::Hx: return RadioButton::Hx;
-    case Mode::E2ee: return RadioButton::E2ee;
-    case Mode::Jy: return RadioButton::Jy;
-  }
-  return RadioButton::Jy;
-}
-
 }  // namespace
 
 void MainCommands::OnWindowCreated() {

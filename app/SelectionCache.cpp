@@ -186,8 +186,7 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const std::optional<bool> heldStrictJson = strictJson_;
   const bool finished = window.RunWork(
       [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision](LongWork& work) {
-        constexpr double kCopyShare = 0.05;
-        ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
+        ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
         if (work.Cancelled()) return;
         ahead->sameText = sameRevision || (held != nullptr && *held == ahead->source);
         ahead->sourceIsList = ahead->source.starts_with('[');
@@ -195,7 +194,7 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
         if (!(ahead->sameText && keptServes)) {
           if (ahead->sameText) ahead->strictJson = heldStrictJson;
           ahead->parsed =
-              MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kCopyShare, 1));
+              MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1));
         }
         // The window's revision names the text: the cache keeps no copy, and this one is freed here,
         // off the window's thread.

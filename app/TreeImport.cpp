@@ -18,8 +18,6 @@ namespace {
 constexpr double kParseShare = 0.5;
 // Items walked between two progress reports.
 constexpr size_t kItemsPerReport = size_t{1} << 16;
-// The copy of the source text, against the parse and the walk.
-constexpr double kCopyShare = 0.05;
 
 }  // namespace
 
@@ -57,19 +55,15 @@ void MainCommands::OnImportClicked() {
   FinishImport(RunImport());
 }
 
-// The work runs where the window runs long work. It copies the source text (the only thing it
-// reads of the window) and then works on what it holds, so that a cancelled import need not be
-// waited for: its partial document is freed by the work itself.
+// The work runs where the window runs long work, on its own copy of the source text: a cancelled
+// import need not be waited for, and its partial document is freed by the work itself.
 std::shared_ptr<const TreeItems> MainCommands::RunImport() {
   auto items = std::make_shared<std::shared_ptr<const TreeItems>>();
   const Mode mode = CheckedMode();
-  WindowServices& window = window_;
-  const bool finished = window_.RunWork([&window, items, mode](LongWork& work) {
-    std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kCopyShare));
-    work.Detach();
-    if (work.Cancelled()) return;
-    *items = ComputeTreeItems(std::move(source), mode, work.Step().Part(kCopyShare, 1));
-  });
+  const bool finished =
+      RunWorkOnSourceText(window_, [items, mode](std::string&& source, const platform::ProgressStep& step) {
+        *items = ComputeTreeItems(std::move(source), mode, step);
+      });
   if (finished) return std::move(*items);
   window_.DisposeLater(std::move(items));  // what a work that ended as it was cancelled made
   return nullptr;

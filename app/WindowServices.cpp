@@ -57,6 +57,16 @@ void WindowServices::ShowTextInPieces(EditBox box, TextPieces pieces) {
   AdoptText(box, std::move(text));
 }
 
+bool RunWorkOnSourceText(WindowServices& window,
+                         std::function<void(std::string&& source, const platform::ProgressStep& step)> work) {
+  return window.RunWork([&window, work = std::move(work)](LongWork& longWork) {
+    std::string source = window.TextForKeeps(EditBox::Source, longWork.Step().Part(0, kSourceCopyShare));
+    longWork.Detach();
+    if (longWork.Cancelled()) return;
+    work(std::move(source), longWork.Step().Part(kSourceCopyShare, 1));
+  });
+}
+
 bool WindowServices::RunWork(std::function<void(LongWork&)> work) {
   platform::WorkProgress progress;
   LongWork longWork(progress);

@@ -39,6 +39,17 @@ enum class RadioButton {
   E2ee,  // E2EE
 };
 
+// The radio button that checks a Mode.
+inline RadioButton RadioOf(Mode mode) {
+  switch (mode) {
+    case Mode::Zy: return RadioButton::Zy;
+    case Mode::Hx: return RadioButton::Hx;
+    case Mode::E2ee: return RadioButton::E2ee;
+    case Mode::Jy: break;
+  }
+  return RadioButton::Jy;
+}
+
 // A change of an edit box's text: bytes [from, from + removed) of the text before became bytes
 // [from, from + inserted) of the text after. `whole` when the extent is not known (the whole text
 // may differ); the other fields are then 0.
@@ -139,6 +150,17 @@ class LongWork {
   platform::ProgressStep step_;
   std::function<void()> onDetach_;
 };
+
+class WindowServices;
+
+// The share of long work's progress that copying the source box's text takes.
+constexpr double kSourceCopyShare = 0.05;
+
+// Long work (WindowServices::RunWork) on a copy of the source box's text: the work copies the
+// text, the only thing it reads of the window, detaches, and hands the copy to `work` with the
+// rest of its progress; so a cancelled command need not be waited for. Answers as RunWork.
+bool RunWorkOnSourceText(WindowServices& window,
+                         std::function<void(std::string&& source, const platform::ProgressStep& step)> work);
 
 class WindowServices {
  public:

@@ -250,11 +250,15 @@ JyStatus JyClient::ReceiveMessage(Header& header, std::string& payload, Clock::t
     }
     transfer = worker_->Receive(payload.data(), payload.size(), deadline, step);
   }
+  if (transfer == platform::Transfer::Done) return JyStatus::Answered;
+  return Stopped(FailureOf(transfer)).status;
+}
+
+JyStatus JyClient::FailureOf(platform::Transfer transfer) {
   switch (transfer) {
-    case platform::Transfer::Done: return JyStatus::Answered;
-    case platform::Transfer::TimedOut: return Stopped(JyStatus::TimeLimit).status;
-    case platform::Transfer::Cancelled: return Stopped(JyStatus::Cancelled).status;
-    default: return Stopped(WhyTheWorkerEnded()).status;
+    case platform::Transfer::TimedOut: return JyStatus::TimeLimit;
+    case platform::Transfer::Cancelled: return JyStatus::Cancelled;
+    default: return WhyTheWorkerEnded();
   }
 }
 
@@ -286,12 +290,7 @@ JyReply JyClient::Exchange(std::string_view message, std::string_view body, Cloc
       worker.Send(message.data(), message.size(), deadline, step != nullptr ? &heading : nullptr);
   if (transfer == platform::Transfer::Done)
     transfer = worker.Send(body.data(), body.size(), deadline, step != nullptr ? &sending : nullptr);
-  switch (transfer) {
-    case platform::Transfer::Done: break;
-    case platform::Transfer::TimedOut: return Stopped(JyStatus::TimeLimit);
-    case platform::Transfer::Cancelled: return Stopped(JyStatus::Cancelled);
-    default: return Stopped(WhyTheWorkerEnded());
-  }
+  if (transfer != platform::Transfer::Done) return Stopped(FailureOf(transfer));
   if (step != nullptr) sending.Report(1, 1);
   if (overtakes) {
     if (JyReply dropped = dropParts(); dropped.status != JyStatus::Answered) return dropped;

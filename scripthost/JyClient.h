@@ -18,6 +18,7 @@
 namespace qoxa::platform {
 class ChildProcess;
 class ProgressStep;
+enum class Transfer;
 }  // namespace qoxa::platform
 
 namespace qoxa::script {
@@ -116,6 +117,8 @@ class JyClient {
   JyStatus ReceiveMessage(protocol::Header& header, std::string& payload,
                           std::chrono::steady_clock::time_point deadline, const platform::ProgressStep* step = nullptr);
   JyReply Stopped(JyStatus status);
+  // Why a transfer that did not complete stopped the request.
+  JyStatus FailureOf(platform::Transfer transfer);
   JyStatus WhyTheWorkerEnded();
 
   std::string name_;

@@ -24,13 +24,9 @@ std::string TreeModel::Label(int position) const {
   return label;
 }
 
-QModelIndex TreeModel::IndexAt(int row, int position) const {
-  return createIndex(row, 0, static_cast<quintptr>(position));
-}
-
 QModelIndex TreeModel::IndexOf(int position) const {
   if (position < 0 || position >= ItemCount()) return {};
-  return IndexAt(rows_.RowOf(position), position);
+  return createIndex(rows_.RowOf(position), 0, static_cast<quintptr>(position));
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -38,7 +34,7 @@ QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) con
   const int parentPosition = parent.isValid() ? PositionOf(parent) : -1;
   const int child = rows_.ChildAt(parentPosition, row);
   if (child < 0) return {};
-  return IndexAt(row, child);
+  return createIndex(row, 0, static_cast<quintptr>(child));
 }
 
 QModelIndex TreeModel::parent(const QModelIndex& child) const {
@@ -112,7 +108,7 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
   const int position = PositionOf(index);
   if (position < 0) return Qt::NoItemFlags;
   Qt::ItemFlags itemFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (rows_.ChildCount(position) == 0) itemFlags |= Qt::ItemNeverHasChildren;  // lets the view skip looking
+  if (rows_.ChildCount(position) == 0) itemFlags |= Qt::ItemNeverHasChildren;
   return itemFlags;
 }
 

@@ -52,8 +52,6 @@ class TreeModel : public QAbstractItemModel {
  private:
   // The label converted, cut after `characters` characters with an ellipsis.
   static QString Shortened(std::string_view label, qsizetype characters);
-  // The index of the item at `position`, row `row` under its parent.
-  QModelIndex IndexAt(int row, int position) const;
   std::shared_ptr<const app::TreeItems> items_;
   app::TreeRows rows_;
   mutable std::string label_;  // reused for every label drawn

@@ -43,16 +43,6 @@ double ParseAloneMs(app::Mode mode, const std::string& text, bool& ok) {
   return Ms(start);
 }
 
-app::RadioButton RadioOf(app::Mode mode) {
-  switch (mode) {
-    case app::Mode::Zy: return app::RadioButton::Zy;
-    case app::Mode::Hx: return app::RadioButton::Hx;
-    case app::Mode::E2ee: return app::RadioButton::E2ee;
-    case app::Mode::Jy: break;
-  }
-  return app::RadioButton::Jy;
-}
-
 // A headless window with node selection wired, the Mode's button checked and `document` imported.
 struct ImportedWindow {
   app::HeadlessServices window;
@@ -82,7 +72,7 @@ std::vector<int> SpreadLeaves(const app::TreeItems& tree, int wanted) {
 void BM_Selection(benchmark::State& state, app::Mode mode) {
   const std::string& document = bench::FiftyMegabyteDocument();
   for (auto _ : state) {
-    ImportedWindow imported(RadioOf(mode), document);
+    ImportedWindow imported(app::RadioOf(mode), document);
     app::HeadlessServices& window = imported.window;
     app::MainCommands& commands = imported.commands;
     const std::vector<int> items = SpreadLeaves(window.Tree(), 21);
@@ -128,7 +118,7 @@ const bool kJyTargets =
 void BM_RootSelection(benchmark::State& state, app::Mode mode) {
   const std::string& document = bench::FiftyMegabyteDocument();
   for (auto _ : state) {
-    ImportedWindow imported(RadioOf(mode), document);
+    ImportedWindow imported(app::RadioOf(mode), document);
     app::HeadlessServices& window = imported.window;
     const std::vector<int> leaves = SpreadLeaves(window.Tree(), 5);
     window.SetCurrentItem(leaves[0]);  // the first selection parses

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/Dialect.h"
 #include "platform/CodePage.h"
 
 namespace qoxa::app {
@@ -16,6 +17,7 @@ HeadlessServices::HeadlessServices() {
   const char* captions[] = {"寻找文本", "导入树", "格式化", "还原化", "清空文本", "生成代码"};
   for (size_t i = 0; i < captions_.size(); ++i) captions_[i] = platform::Utf8ToGb18030(captions[i]);
   enabled_.fill(true);
+  checked_.assign(Dialects().size(), false);
   checked_[Index(RadioButton::Jy)] = true;
 }
 
@@ -92,7 +94,7 @@ void HeadlessServices::SetEnabled(PushButton button, bool enabled) { enabled_[In
 bool HeadlessServices::IsChecked(RadioButton radio) const { return checked_[Index(radio)]; }
 
 void HeadlessServices::SetChecked(RadioButton radio, bool checked) {
-  if (checked) checked_.fill(false);
+  if (checked) checked_.assign(checked_.size(), false);
   checked_[Index(radio)] = checked;
 }
 

@@ -104,7 +104,7 @@ class HeadlessServices : public WindowServices {
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
   std::array<std::string, 6> captions_;
   std::array<bool, 6> enabled_{};
-  std::array<bool, 4> checked_{};
+  std::vector<bool> checked_;  // one per dialect of the table
   std::shared_ptr<const TreeItems> tree_;
   std::vector<bool> expanded_;
   int current_ = -1;

@@ -1,5 +1,6 @@
 #include "app/MainCommands.h"
 
+#include "app/Dialect.h"
 #include "app/SourceSpans.h"
 #include "formatengine/JsonCodec.h"
 
@@ -14,11 +15,6 @@ MainCommands::~MainCommands() {
   codec_.reset();
 }
 
-Mode MainCommands::CheckedMode() const {
-  if (window_.IsChecked(RadioButton::Zy)) return Mode::Zy;
-  if (window_.IsChecked(RadioButton::Hx)) return Mode::Hx;
-  if (window_.IsChecked(RadioButton::E2ee)) return Mode::E2ee;
-  return Mode::Jy;
-}
+Mode MainCommands::CheckedMode() const { return CheckedModeOf(window_).value_or(Mode::Jy); }
 
 }  // namespace qoxa::app

@@ -28,11 +28,21 @@ enum class ItemText {
   ModePath,   // the path as the checked Mode shows it in the path box
   ModeValue,  // the value as the Mode's engine shows it in the result box
   Label,
-  JyPath,  // the path in each Mode's dialect
+  JyPath,  // the path in each Mode's dialect (CopyItemPath)
   ZyPath,
   HxPath,
   E2eePath,
 };
+
+// What a typed path named.
+struct LocateOutcome {
+  int item = -1;            // the item selected (-1: none)
+  bool found = false;       // every step of the path was found
+  bool expression = false;  // jy read it as a script expression, which names no item
+  std::string status;       // the status line's notice (GB18030)
+};
+
+struct PathForm;
 
 class MainCommands {
  public:
@@ -100,6 +110,15 @@ class MainCommands {
   void MarkItemInSource(int item);
   // Copies a text of the item to the clipboard (the tree's context menu, Ctrl+C).
   void CopyItemText(int item, ItemText what);
+  // Copies the item's path in the dialect of `mode`, or in a standard form (JSON Pointer, JSONPath, jq).
+  void CopyItemPath(int item, Mode mode);
+  void CopyItemPath(int item, const PathForm& form);
+
+  // Enter in the path box, "按路径定位" (LocatePath.cpp): the typed path read in the checked Mode's
+  // dialect (or another form it is written in, converted into the dialect), its item selected
+  // without rewriting the path box, and the Mode's engine's value for it shown. A path that stops
+  // selects the item of its longest prefix and says where it stops in the status line.
+  LocateOutcome OnPathEntered();
 
   // Find in tree (FindInTree.cpp)
   void OnFindClicked();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/text/PathDialects.h"
+#include "app/text/SelectionMessages.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
@@ -18,7 +19,23 @@ struct SelectionCache::Parsed {
   std::unique_ptr<standins::CometJson> hx;
   std::unique_ptr<standins::E2eeStore> e2ee;
   script::JyStatus jyStatus = script::JyStatus::Answered;
+  ParseOutcome outcome;
 };
+
+namespace {
+
+ParseCode CodeOf(script::JyStatus status) {
+  switch (status) {
+    case script::JyStatus::TimeLimit: return ParseCode::TimeLimit;
+    case script::JyStatus::MemoryLimit: return ParseCode::MemoryLimit;
+    case script::JyStatus::Answered:
+    case script::JyStatus::WorkerLost:
+    case script::JyStatus::Cancelled: break;
+  }
+  return ParseCode::Unreadable;
+}
+
+}  // namespace
 
 SelectionCache::SelectionCache() = default;
 SelectionCache::~SelectionCache() = default;
@@ -136,6 +153,15 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
     case Engine::None: break;
   }
   if (step.Cancelled()) return nullptr;
+  if (!parsed->ok) {
+    switch (engine) {
+      case Engine::Zy: parsed->outcome = {ParseCode::Unreadable, UnreadableSourceMessage(Mode::Zy)}; break;
+      case Engine::Hx: parsed->outcome = {ParseCode::Unreadable, UnreadableSourceMessage(Mode::Hx)}; break;
+      case Engine::E2ee: parsed->outcome = {ParseCode::Unreadable, UnreadableSourceMessage(Mode::E2ee)}; break;
+      case Engine::Jy: parsed->outcome = {CodeOf(parsed->jyStatus), JyFailureMessage(parsed->jyStatus)}; break;
+      case Engine::None: parsed->outcome = {ParseCode::Unreadable, {}}; break;
+    }
+  }
   step.Report(1, 1);
   return parsed;
 }
@@ -184,22 +210,22 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const bool keptServes = KeptFor(engine);
   if (engine == Engine::Jy) ahead->jyClient = std::move(jyClient_);
   const std::optional<bool> heldStrictJson = strictJson_;
-  const bool finished = window.RunWork(
-      [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision](LongWork& work) {
-        ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
-        if (work.Cancelled()) return;
-        ahead->sameText = sameRevision || (held != nullptr && *held == ahead->source);
-        ahead->sourceIsList = ahead->source.starts_with('[');
-        work.Detach();
-        if (!(ahead->sameText && keptServes)) {
-          if (ahead->sameText) ahead->strictJson = heldStrictJson;
-          ahead->parsed =
-              MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1));
-        }
-        // The window's revision names the text: the cache keeps no copy, and this one is freed here,
-        // off the window's thread.
-        if (revision != 0) std::string().swap(ahead->source);
-      });
+  const bool finished = window.RunWork([&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson,
+                                        revision](LongWork& work) {
+    ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
+    if (work.Cancelled()) return;
+    ahead->sameText = sameRevision || (held != nullptr && *held == ahead->source);
+    ahead->sourceIsList = ahead->source.starts_with('[');
+    work.Detach();
+    if (!(ahead->sameText && keptServes)) {
+      if (ahead->sameText) ahead->strictJson = heldStrictJson;
+      ahead->parsed =
+          MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1));
+    }
+    // The window's revision names the text: the cache keeps no copy, and this one is freed here,
+    // off the window's thread.
+    if (revision != 0) std::string().swap(ahead->source);
+  });
   if (engine == Engine::Jy && finished) jyClient_ = std::move(ahead->jyClient);
   if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) {
     window.DisposeLater(std::move(ahead));  // what a work that ended as it was cancelled made
@@ -255,6 +281,8 @@ SelectionCache::JyDocument SelectionCache::Jy() {
   if (parsed.ok) return {jyClient_.get(), script::JyStatus::Answered};
   return {nullptr, parsed.jyStatus};
 }
+
+ParseOutcome SelectionCache::Outcome(Mode mode) { return For(EngineOf(mode)).outcome; }
 
 void SelectionCache::EndWorker() {
   if (parsed_ && parsed_->engine == Engine::Jy) parsed_.reset();

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ParseOutcome.h"
 #include "app/WindowServices.h"
 #include "app/text/Mode.h"
 #include "scripthost/JyClient.h"
@@ -78,6 +79,9 @@ class SelectionCache {
     script::JyStatus status = script::JyStatus::Answered;
   };
   JyDocument Jy();
+  // How the parse of the Mode's engine (made now when none is kept) ended: the same outcome type
+  // for every engine, with the message node selection shows for a failure.
+  ParseOutcome Outcome(Mode mode);
   // Called with every path evaluated on the engine Jy() gave; a path that might write makes the
   // next Jy() parse afresh.
   void JyEvaluated(std::string_view path);

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/Dialect.h"
 #include "app/MainCommands.h"
+#include "app/PathWalk.h"
 #include "app/SourceSpans.h"
-#include "app/text/PathDialects.h"
 #include "platform/CodePage.h"
-#include "scripthost/Regex.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
@@ -130,18 +130,24 @@ void MainCommands::OnSelectItemAtCaret() {
   if (item >= 0) window_.SetCurrentItem(item);  // runs node selection
 }
 
+void MainCommands::CopyItemPath(int item, Mode mode) {
+  window_.FinishShowingPieces();
+  if (item < 0 || item >= window_.TreeItemCount()) return;
+  std::string path;
+  if (importedItems_ != nullptr) importedItems_->Path(static_cast<size_t>(item), mode, path);
+  window_.SetClipboardText(DialectOf(mode).form.rewrite(path, window_.TextRange(EditBox::Source, 0, 1) == "["));
+}
+
+void MainCommands::CopyItemPath(int item, const PathForm& form) {
+  window_.FinishShowingPieces();
+  if (item < 0 || item >= window_.TreeItemCount() || importedItems_ == nullptr) return;
+  const std::string path = ItemPathInForm(*importedItems_, static_cast<size_t>(item), form);
+  window_.SetClipboardText(form.rewrite(path, window_.TextRange(EditBox::Source, 0, 1) == "["));
+}
+
 void MainCommands::CopyItemText(int item, ItemText what) {
   window_.FinishShowingPieces();
   if (item < 0 || item >= window_.TreeItemCount()) return;
-  const auto dialect = [&](Mode mode) {
-    std::string path;
-    if (importedItems_ != nullptr) importedItems_->Path(static_cast<size_t>(item), mode, path);
-    if (mode == Mode::Jy) return path;
-    path = ConvertBrackets(path);
-    if (mode != Mode::E2ee) return path;
-    script::Regex regex;
-    return E2eePath(path, window_.TextRange(EditBox::Source, 0, 1) == "[", regex);
-  };
   switch (what) {
     case ItemText::ModePath:
     case ItemText::ModeValue:
@@ -157,10 +163,10 @@ void MainCommands::CopyItemText(int item, ItemText what) {
       window_.SetClipboardText(window_.Text(what == ItemText::ModePath ? EditBox::Path : EditBox::Result));
       return;
     case ItemText::Label: window_.SetClipboardText(window_.TreeLabel(item)); return;
-    case ItemText::JyPath: window_.SetClipboardText(dialect(Mode::Jy)); return;
-    case ItemText::ZyPath: window_.SetClipboardText(dialect(Mode::Zy)); return;
-    case ItemText::HxPath: window_.SetClipboardText(dialect(Mode::Hx)); return;
-    case ItemText::E2eePath: window_.SetClipboardText(dialect(Mode::E2ee)); return;
+    case ItemText::JyPath: CopyItemPath(item, Mode::Jy); return;
+    case ItemText::ZyPath: CopyItemPath(item, Mode::Zy); return;
+    case ItemText::HxPath: CopyItemPath(item, Mode::Hx); return;
+    case ItemText::E2eePath: CopyItemPath(item, Mode::E2ee); return;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/text/PathDialects.h"
+#include "app/Dialect.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
@@ -15,8 +15,14 @@ constexpr std::string_view kCloseQuote = "\xA1\xB1";
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Whether a member name may be written dotted (a.name) or needs brackets (a['name']). Mode jy
-// takes letters only; the other modes also take digits and the underscore, a leading digit too.
+void AppendDecimal(size_t value, std::string& text) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, result.ptr);
+}
+
+}  // namespace
+
 bool PassesNameTest(std::string_view name, bool lettersOnly) {
   if (name.empty()) return false;
   for (char ch : name) {
@@ -27,14 +33,6 @@ bool PassesNameTest(std::string_view name, bool lettersOnly) {
   }
   return true;
 }
-
-void AppendDecimal(size_t value, std::string& text) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  text.append(digits, result.ptr);
-}
-
-}  // namespace
 
 void AppendNodeText(const tree::JsonDoc& document, int node, std::string& out) {
   const std::string_view text = document.ValueView(node);
@@ -65,17 +63,7 @@ void AppendElementStep(size_t index, std::string& path) {
 }
 
 void AppendMemberStep(std::string_view name, Mode mode, std::string& path) {
-  const bool jy = mode == Mode::Jy;
-  if (PassesNameTest(name, jy)) {
-    if (!path.empty()) path += '.';
-    path += name;
-  } else {
-    // A jy path is script code: there the name goes in as a string literal naming exactly it.
-    path += "['";
-    if (jy) path += JyQuotedName(name);
-    else path += name;
-    path += "']";
-  }
+  DialectOf(mode).form.appendMemberStep(name, path);
 }
 
 }  // namespace qoxa::app

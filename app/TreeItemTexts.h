@@ -24,8 +24,13 @@ void AppendNodeText(const tree::JsonDoc& document, int node, std::string& out);
 void AppendElementLabel(size_t index, std::string& out);          // "[i] "
 void AppendMemberLabel(std::string_view name, std::string& out);  // "name: "
 
-// Appends the step of element `index` or of member `name` to `path` (the path of its container).
+// Appends the step of element `index` or of member `name` to `path` (the path of its container);
+// a member as the dialect of `mode` writes it.
 void AppendElementStep(size_t index, std::string& path);
 void AppendMemberStep(std::string_view name, Mode mode, std::string& path);
+
+// Whether a member name may be written dotted (a.name) or needs brackets (a['name']): ASCII
+// letters, with `lettersOnly` false also digits and the underscore (a leading digit too).
+bool PassesNameTest(std::string_view name, bool lettersOnly);
 
 }  // namespace qoxa::app

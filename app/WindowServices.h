@@ -39,16 +39,8 @@ enum class RadioButton {
   E2ee,  // E2EE
 };
 
-// The radio button that checks a Mode.
-inline RadioButton RadioOf(Mode mode) {
-  switch (mode) {
-    case Mode::Zy: return RadioButton::Zy;
-    case Mode::Hx: return RadioButton::Hx;
-    case Mode::E2ee: return RadioButton::E2ee;
-    case Mode::Jy: break;
-  }
-  return RadioButton::Jy;
-}
+// The radio button that checks a Mode (its dialect's, app/Dialect.h).
+RadioButton RadioOf(Mode mode);
 
 // A change of an edit box's text: bytes [from, from + removed) of the text before became bytes
 // [from, from + inserted) of the text after. `whole` when the extent is not known (the whole text

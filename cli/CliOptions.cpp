@@ -2,10 +2,22 @@
 
 #include <algorithm>
 
+#include "app/Dialect.h"
 #include "cli/Commands.h"
 
 namespace qoxa::cli {
 namespace {
+
+// "jy, zy, hx or e2ee": the command-line names of the dialects.
+std::string DialectKeys() {
+  std::string keys;
+  const auto dialects = app::Dialects();
+  for (size_t i = 0; i < dialects.size(); ++i) {
+    if (i > 0) keys += i + 1 == dialects.size() ? " or " : ", ";
+    keys += dialects[i]->form.key;
+  }
+  return keys;
+}
 
 bool Contains(std::span<const char* const> names, std::string_view name) {
   return std::any_of(names.begin(), names.end(), [&](const char* candidate) { return name == candidate; });
@@ -76,8 +88,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
       return false;
     }
     if (name == "mode") {
-      if (!IsOneOf(value, {"jy", "zy", "hx", "e2ee"})) {
-        problem = "--mode must be jy, zy, hx or e2ee";
+      if (app::DialectNamed(value) == nullptr) {
+        problem = "--mode must be " + DialectKeys();
         return false;
       }
       options.mode = value;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/Dialect.h"
 #include "app/DroppedFile.h"
 #include "platform/CodePage.h"
 
@@ -34,11 +35,8 @@ bool CliRun::LoadInput() {
 }
 
 void CliRun::CheckModeButton() {
-  app::RadioButton radio = app::RadioButton::Jy;
-  if (options_.mode == "zy") radio = app::RadioButton::Zy;
-  else if (options_.mode == "hx") radio = app::RadioButton::Hx;
-  else if (options_.mode == "e2ee") radio = app::RadioButton::E2ee;
-  window_.SetChecked(radio, true);
+  const app::Dialect* dialect = app::DialectNamed(options_.mode);
+  window_.SetChecked(dialect != nullptr ? dialect->radio : app::RadioButton::Jy, true);
 }
 
 void CliRun::PrintMessages() const {

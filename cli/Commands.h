@@ -25,6 +25,7 @@ int RunParseCommand(CliRun& run);
 int RunSelectCommand(CliRun& run);
 int RunCodeCommand(CliRun& run);
 int RunGetCommand(CliRun& run);
+int RunLocateCommand(CliRun& run);
 int RunDecodeCommand(CliRun& run);
 int RunFormatCommand(CliRun& run);
 int RunCompactCommand(CliRun& run);

@@ -1,37 +1,20 @@
 // get --engine ENGINE --path P: one engine parses the source box's text and gives its text for P,
 // P taken in the engine's own dialect as it stands.
-#include <optional>
 #include <string>
-#include <utility>
 
-#include "app/ZyResultText.h"
-#include "app/text/SelectionMessages.h"
+#include "app/Dialect.h"
+#include "app/SelectionCache.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
 #include "platform/CodePage.h"
-#include "scripthost/JyClient.h"
-#include "standins/CometJson.h"
-#include "standins/E2eeStore.h"
-#include "zyengine/ZyJson.h"
 
 namespace qoxa::cli {
-namespace {
-
-std::optional<app::Mode> EngineMode(const std::string& name) {
-  if (name == "zy") return app::Mode::Zy;
-  if (name == "jy") return app::Mode::Jy;
-  if (name == "hx") return app::Mode::Hx;
-  if (name == "e2ee") return app::Mode::E2ee;
-  return std::nullopt;
-}
-
-}  // namespace
 
 int RunGetCommand(CliRun& run) {
   const std::string* engineName = run.options().Value("engine");
-  const std::optional<app::Mode> mode = engineName != nullptr ? EngineMode(*engineName) : std::nullopt;
-  if (!mode) {
-    WriteErr("qoxa-json-cli: get needs --engine zy, jy, hx or e2ee\n");
+  const app::Dialect* dialect = engineName != nullptr ? app::DialectNamed(*engineName) : nullptr;
+  if (dialect == nullptr) {
+    WriteErr("qoxa-json-cli: get needs --engine zy, jy, hx or e2ee\n");  // as the usage text lists them
     return 2;
   }
   const std::string* pathOption = run.options().Value("path");
@@ -44,47 +27,25 @@ int RunGetCommand(CliRun& run) {
   // The very engines node selection reads, parsed the same way.
   app::SelectionCache& engines = run.commands().SelectionEngines();
   engines.UseSourceBox(run.window());
-  std::optional<std::string> text;
-  // Without a text: the engine cannot read the source, or (jy) was stopped by a limit.
-  std::string failure = app::UnreadableSourceMessage(*mode);
-  switch (*mode) {
-    case app::Mode::Zy:
-      if (const zy::ZyJson* document = engines.Zy())
-        text = app::ZyResultText(*document, path, !run.options().Flag("compact"));
-      break;
-    case app::Mode::Jy: {
-      const app::SelectionCache::JyDocument document = engines.Jy();
-      script::JyStatus status = document.status;
-      if (document.client != nullptr) {
-        engines.JyEvaluated(path);
-        script::JyReply reply = document.client->GetValue(path, true);
-        status = reply.status;
-        if (status == script::JyStatus::Answered) text = std::move(reply.text);
-      }
-      if (!text) failure = app::JyFailureMessage(status);
-      break;
-    }
-    case app::Mode::Hx:
-      if (const standins::CometJson* document = engines.Hx()) text = document->Query(path).TextValue();
-      break;
-    case app::Mode::E2ee:
-      if (const standins::E2eeStore* store = engines.E2ee()) text = store->Text(path);
-      break;
-  }
-  if (!text) {
+  app::EngineAnswer answer = dialect->lookUp(engines, path, !run.options().Flag("compact"));
+  if (!answer.parse.Ok()) {
+    const std::string& failure = answer.parse.message;
     WriteErr(run.options().encoding == "gb18030" ? failure : platform::Gb18030ToUtf8(failure));
     WriteErr("\n");
     return 1;
+  }
+  std::string text;
+  while (answer.value(text, size_t{1} << 20) != app::PiecesStep::Last) {
   }
   if (run.options().json) {
     std::string out = "{\"path\": ";
     AppendJsonStringGb(out, path);
     out += ", \"text\": ";
-    AppendJsonStringGb(out, *text);
+    AppendJsonStringGb(out, text);
     out += '}';
     run.PrintJson(out);
   } else {
-    run.Print(*text);
+    run.Print(text);
   }
   return 0;
 }

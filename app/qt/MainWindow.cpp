@@ -21,6 +21,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/Dialect.h"
 #include "app/qt/AppIcon.h"
 #include "app/qt/FileDropReceiver.h"
 #include "app/qt/ItemTreeView.h"
@@ -137,15 +138,14 @@ void MainWindow::CreateControls() {
   });
   dropReceiver_->setObjectName(QStringLiteral("拖放对象1"));
 
-  const char* radioNames[] = {"精易", "zyjson", "彗星", "E2EE"};
-  const char* radioTexts[] = {"jy", "zy", "hx", "E2EE"};
   radioGroup_ = new QButtonGroup(this);
   radioGroup_->setExclusive(true);
-  for (size_t i = 0; i < radios_.size(); ++i) {
-    radios_[i] = new QRadioButton(QString::fromUtf8(radioTexts[i]), this);
-    radios_[i]->setObjectName(QString::fromUtf8(radioNames[i]));
-    radios_[i]->setFont(font12);
-    radioGroup_->addButton(radios_[i], static_cast<int>(i));
+  for (const app::Dialect* dialect : app::Dialects()) {
+    auto* radio = new QRadioButton(QString::fromUtf8(dialect->radioText.data(), qsizetype(dialect->radioText.size())), this);
+    radio->setObjectName(QString::fromUtf8(dialect->form.caption.data(), qsizetype(dialect->form.caption.size())));
+    radio->setFont(font12);
+    radioGroup_->addButton(radio, static_cast<int>(radios_.size()));
+    radios_.push_back(radio);
   }
   Radio(RadioButton::Jy)->setChecked(true);
 
@@ -202,6 +202,22 @@ void MainWindow::ConnectEvents() {
   for (const auto& [box, line] : {std::pair{EditBox::Path, path_}, std::pair{EditBox::Find, find_}}) {
     connect(line, &QLineEdit::textChanged, this, [this, box = box] { ++revisions_[static_cast<size_t>(box)]; });
   }
+  // Enter in the path box, or "按路径定位" in its menu, reads the typed path.
+  connect(path_, &QLineEdit::returnPressed, this, [this] {
+    if (commands_) commands_->OnPathEntered();
+  });
+  path_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(path_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    QMenu* menu = path_->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* locate = menu->addAction(QStringLiteral("按路径定位"));
+    locate->setEnabled(treeModel_->ItemCount() > 0);
+    connect(locate, &QAction::triggered, this, [this] {
+      if (commands_) commands_->OnPathEntered();
+    });
+    menu->popup(path_->mapToGlobal(position));
+  });
   source_->installEventFilter(this);
   tree_->installEventFilter(this);
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -272,10 +288,23 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
   copy(menu, QStringLiteral("复制值(&V)"), app::ItemText::ModeValue);
   copy(menu, QStringLiteral("复制标签(&L)"), app::ItemText::Label);
   QMenu* dialects = menu->addMenu(QStringLiteral("按模式复制路径(&M)"));
-  copy(dialects, QStringLiteral("精易 (jy)"), app::ItemText::JyPath);
-  copy(dialects, QStringLiteral("zyjson (zy)"), app::ItemText::ZyPath);
-  copy(dialects, QStringLiteral("彗星 (hx)"), app::ItemText::HxPath);
-  copy(dialects, QStringLiteral("E2EE"), app::ItemText::E2eePath);
+  for (const app::Dialect* dialect : app::Dialects()) {
+    // "精易 (jy)", "zyjson (zy)", "彗星 (hx)", "E2EE": the library and, unless it is the same, its radio button.
+    QString text = QString::fromUtf8(dialect->form.caption.data(), qsizetype(dialect->form.caption.size()));
+    const QString radioText = QString::fromUtf8(dialect->radioText.data(), qsizetype(dialect->radioText.size()));
+    if (radioText != text) text += QStringLiteral(" (%1)").arg(radioText);
+    QAction* action = dialects->addAction(text);
+    connect(action, &QAction::triggered, this, [this, item, mode = dialect->mode] {
+      if (commands_) commands_->CopyItemPath(item, mode);
+    });
+  }
+  dialects->addSeparator();
+  for (const app::PathForm* form : app::StandardPathForms()) {
+    QAction* action = dialects->addAction(QString::fromUtf8(form->caption.data(), qsizetype(form->caption.size())));
+    connect(action, &QAction::triggered, this, [this, item, form] {
+      if (commands_) commands_->CopyItemPath(item, *form);
+    });
+  }
   menu->addSeparator();
   const bool container = treeModel_->hasChildren(index);
   for (const auto& [text, expanded] : {std::pair{"全部展开(&E)", true}, std::pair{"全部折叠(&C)", false}}) {
@@ -358,6 +387,9 @@ void MainWindow::LayOutControls() {
   Radio(RadioButton::Zy)->setGeometry(474 + left, 363 + dyTop, 46, 24);
   Radio(RadioButton::Hx)->setGeometry(523 + left, 363 + dyTop, 47, 24);
   Radio(RadioButton::E2ee)->setGeometry(569 + left, 363 + dyTop, 48, 24);
+  for (size_t i = 4; i < radios_.size(); ++i) {  // a dialect added to the four goes on the same row
+    radios_[i]->setGeometry(569 + left + 52 * static_cast<int>(i - 3), 363 + dyTop, 48, 24);
+  }
   find_->setGeometry(624 + left, 364 + dyTop, 112 + dxSource, 21);
   Button(PushButton::Find)->setGeometry(744 + right, 361 + dyTop, 69, 25);
   Button(PushButton::Import)->setGeometry(419 + left, 391 + dyTop, 50, 25);

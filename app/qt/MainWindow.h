@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -134,7 +135,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   QGroupBox* sourceGroup_ = nullptr;          // 分组框10
   FileDropReceiver* dropReceiver_ = nullptr;  // 拖放对象1: takes files dropped onto the source box
   textview::TextView* source_ = nullptr;      // JSON_源文本
-  std::array<QRadioButton*, 4> radios_{};
+  std::vector<QRadioButton*> radios_;  // one per dialect, in the table's order
   QButtonGroup* radioGroup_ = nullptr;
   QLineEdit* find_ = nullptr;  // JSON_编辑框_查找
   std::array<QPushButton*, 6> buttons_{};

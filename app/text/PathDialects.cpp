@@ -5,7 +5,6 @@
 
 #include "app/text/LabelSearch.h"
 #include "platform/CodePage.h"
-#include "scripthost/Regex.h"
 
 namespace qoxa::app {
 namespace {
@@ -51,6 +50,8 @@ std::string Incremented(std::string_view digits) {
   return n;
 }
 
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool IsNameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
@@ -89,22 +90,26 @@ std::string ConvertBrackets(std::string_view path) {
   return ReplaceAll(dotted, "']", "");
 }
 
-std::string RaiseElementIndexes(std::string_view path, script::Regex& regex) {
-  if (!regex.Execute("\\[(\\d+)\\]", path)) return std::string(path);
+std::string RaiseElementIndexes(std::string_view path) {
   std::string out;
-  size_t from = 0;
-  const int matches = regex.MatchCount();
-  for (int i = 1; i <= matches; ++i) {
-    int position = -1;
-    const std::string match = regex.MatchText(i, &position);
-    if (position < 0 || static_cast<size_t>(position) < from) continue;
-    out.append(path.substr(from, static_cast<size_t>(position) - from));
-    out += '[';
-    out += Incremented(regex.SubMatchText(i, 1));
-    out += ']';
-    from = static_cast<size_t>(position) + match.size();
+  out.reserve(path.size() + 4);
+  size_t from = 0;  // the path up to here is in `out`
+  for (size_t at = 0; at < path.size();) {
+    if (path[at] == '[') {
+      size_t end = at + 1;
+      while (end < path.size() && IsAsciiDigit(path[end])) ++end;
+      if (end > at + 1 && end < path.size() && path[end] == ']') {
+        out.append(path.substr(from, at - from));
+        out += '[';
+        out += Incremented(path.substr(at + 1, end - at - 1));
+        out += ']';
+        at = from = end + 1;
+        continue;
+      }
+    }
+    at += platform::Gb18030CharLength(path, at);
   }
-  out.append(path.substr(std::min(from, path.size())));
+  out.append(path.substr(from));
   return out;
 }
 
@@ -167,9 +172,9 @@ bool IsReadOnlyJyPath(std::string_view path) {
   return true;
 }
 
-std::string E2eePath(std::string_view dottedPath, bool list, script::Regex& regex) {
-  if (list) return RaiseElementIndexes(dottedPath, regex);
-  if (ContainsAtCharBoundary(dottedPath, "[")) return "//" + RaiseElementIndexes(dottedPath, regex);
+std::string E2eePath(std::string_view dottedPath, bool list) {
+  if (list) return RaiseElementIndexes(dottedPath);
+  if (ContainsAtCharBoundary(dottedPath, "[")) return "//" + RaiseElementIndexes(dottedPath);
   if (ContainsAtCharBoundary(dottedPath, ".")) return "//" + std::string(dottedPath);
   return std::string(dottedPath);
 }

@@ -4,10 +4,6 @@
 #include <string>
 #include <string_view>
 
-namespace qoxa::script {
-class Regex;
-}
-
 namespace qoxa::app {
 
 // How often `part` occurs in `text`, counted from the start without overlaps: after each find
@@ -25,16 +21,16 @@ std::string ReplaceAll(std::string_view text, std::string_view part, std::string
 // "']" goes. A path without "['" comes back unchanged.
 std::string ConvertBrackets(std::string_view path);
 
-// Every element index [n] of the path raised by one (E2EE counts elements from 1). The
-// occurrences are found with `regex` and each is replaced where it stands, so
+// Every element index [n] of the path raised by one (E2EE counts elements from 1): each "[",
+// ASCII digits, "]" found left to right at character boundaries is replaced where it stands, so
 // "[0].a[0].b[1]" becomes "[1].a[1].b[2]". n + 1 is written in decimal without leading zeros,
 // however many digits n has.
-std::string RaiseElementIndexes(std::string_view path, script::Regex& regex);
+std::string RaiseElementIndexes(std::string_view path);
 
 // A dotted path in the E2EE dialect: elements counted from 1 (see RaiseElementIndexes); in a
 // key-value table (`list` false: the source text does not start with "["), a path that goes
 // deeper than one name gets "//" in front.
-std::string E2eePath(std::string_view dottedPath, bool list, script::Regex& regex);
+std::string E2eePath(std::string_view dottedPath, bool list);
 
 // A member name written for a jy path between [' and ']: the path is script code, so the name
 // must be a string literal naming exactly that member. A backslash, a single quote and the line

@@ -20,7 +20,7 @@
 #include "formatengine/JsonCodec.h"
 #include "formatengine/WhiteSpaceCompactor.h"
 #include "platform/CodePage.h"
-#include "scripthost/Regex.h"
+#include "app/text/Regex.h"
 #include "treeengine/JsonDoc.h"
 
 namespace {
@@ -156,7 +156,7 @@ void BM_CompactByRegex(benchmark::State& state) {
   std::string result;
   for (auto _ : state) {
     std::string text = pretty;
-    script::Regex regex;
+    app::Regex regex;
     for (int i = 0; i < 3; ++i) {
       const auto start = Clock::now();
       regex.Execute(kPatterns[i][0], text);

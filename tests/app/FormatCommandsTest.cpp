@@ -10,9 +10,9 @@
 #include "app/FormatWork.h"
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
+#include "app/text/Regex.h"
 #include "formatengine/JsonCodec.h"
 #include "platform/CodePage.h"
-#include "scripthost/Regex.h"
 
 namespace qoxa::app {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(FormatCommandsTest, CompactEqualsTheThreeRegularExpressionReplacementsOut
   std::vector<std::string> inside(std::begin(outside), std::end(outside));
   for (const char* piece : {"\\\\", "\\\"", "\\'", "\\n", "\x81\x5C"}) inside.emplace_back(piece);
   std::mt19937 random(20261211);
-  script::Regex regex;
+  Regex regex;
   auto replaced = [&](std::string text) {
     for (const auto& [pattern, replacement] : {std::pair{"{(\\s+)", "{"}, {",(\\s+)", ","}, {"(\\s+)}", "}"}}) {
       EXPECT_TRUE(regex.Execute(pattern, text));

@@ -173,5 +173,32 @@ TEST_F(SelectionCli, JyAttacksEndAtTheirLimitsWithTheirMessages) {
   }
 }
 
+// locate reads a typed path as Enter in the path box does: the item and the value, or where the
+// path stops with the names offered.
+TEST_F(SelectionCli, LocateATypedPath) {
+  const std::string doc = File("locate.json", R"({"data":{"list":[{"name":"a"},{"name":"d","nme2":4}]}})");
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"locate --mode zy --path data.list[1].name", 0, "6\n\"d\"", ""},
+      {"locate --mode e2ee --path //data.list[2].name", 0, "6\nd", ""},
+      {"locate --mode hx --path /data/list/1/name --json", 0,
+       "{\"item\": 6, \"result\": \"d\", \"status\": \"已按JSON Pointer路径读取，转换为彗星的路径\"}\n", ""},
+      {"locate --path .data.list[1].nme", 1, "", "路径在“.data.list[1]”之后找不到“nme”；是否要找“name”或“nme2”？\n"},
+      {"locate --path data.list.length --json", 1,
+       "{\"item\": null, \"result\": \"\", \"status\": \"路径在“data.list”之后找不到“length”\"}\n", "路径在“data.list”之后找不到“length”\n"},
+      {"locate --path data.list.length*2", 0, "4", ""},
+      {"locate", 2, "", "qoxa-json-cli: locate needs --path P\n"},
+  };
+  for (const Case& c : cases) {
+    const CliOutcome outcome = Run(c.arguments + " " + doc);
+    EXPECT_EQ(outcome.status, c.status) << c.arguments;
+    EXPECT_EQ(outcome.out, c.out) << c.arguments;
+    EXPECT_EQ(outcome.err, c.err) << c.arguments;
+  }
+}
+
 }  // namespace
 }  // namespace qoxa::cli::testing

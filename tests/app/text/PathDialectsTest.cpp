@@ -5,7 +5,6 @@
 
 #include "app/text/PathDialects.h"
 #include "platform/CodePage.h"
-#include "scripthost/Regex.h"
 
 namespace qoxa::app {
 namespace {
@@ -62,10 +61,13 @@ TEST(PathDialects, ElementIndexesRaisedOneByOne) {
       {"数据[3].名称", "数据[4].名称"},
       {"a[x][2]", "a[x][3]"},
   };
-  for (const Case& c : cases) {
-    script::Regex regex;
-    EXPECT_EQ(RaiseElementIndexes(Gb(c.path), regex), Gb(c.raised)) << c.path;
-  }
+  for (const Case& c : cases) EXPECT_EQ(RaiseElementIndexes(Gb(c.path)), Gb(c.raised)) << c.path;
+  // Indexes are found at character boundaries: 81 5B is one character whose second byte is "[".
+  EXPECT_EQ(RaiseElementIndexes("\x81\x5B"
+                                "1][2]"),
+            "\x81\x5B"
+            "1][3]");
+  EXPECT_EQ(RaiseElementIndexes("[[1]]"), "[[2]]");
 }
 
 TEST(PathDialects, JyQuotedNamesEscapeWhatEndsOrBreaksAScriptString) {

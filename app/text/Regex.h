@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qoxa::script {
+namespace qoxa::app {
 
 class Regex {
  public:
@@ -74,4 +74,4 @@ class Regex {
   std::vector<uint32_t> offsets_;
 };
 
-}  // namespace qoxa::script
+}  // namespace qoxa::app

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
-#include "scripthost/Regex.h"
+#include "app/text/Regex.h"
 
-namespace qoxa::script {
+namespace qoxa::app {
 namespace {
 
 using platform::Utf8ToGb18030;
@@ -173,4 +173,4 @@ TEST(Regex, EmptySubject) {
 }
 
 }  // namespace
-}  // namespace qoxa::script
+}  // namespace qoxa::app

@@ -1,11 +1,11 @@
-#include "scripthost/Regex.h"
+#include "app/text/Regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include "platform/CodePage.h"
 
-namespace qoxa::script {
+namespace qoxa::app {
 
 using platform::Gb18030ToUtf8;
 using platform::Utf8ToGb18030;
@@ -251,4 +251,4 @@ std::string Regex::Replace(std::string_view replacement) const {
   return Utf8ToGb18030(out);
 }
 
-}  // namespace qoxa::script
+}  // namespace qoxa::app

@@ -1,0 +1,54 @@
+// 彗星 (hx): member names dotted, elements [i] from 0; the value is 查询(path) then 取文本值.
+#include "app/Dialect.h"
+#include "app/SelectionCache.h"
+#include "app/TreeItemTexts.h"
+#include "app/text/PathDialects.h"
+#include "standins/CometJson.h"
+
+namespace qoxa::app {
+namespace {
+
+void AppendStep(std::string_view name, std::string& path) {
+  AppendDottedOrBracketed(name, PassesNameTest(name, false), path);
+}
+
+std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
+
+std::string Show(WindowServices& window, SelectionCache& engines) {
+  engines.UseSourceBox(window);
+  if (const standins::CometJson* document = engines.Hx()) {
+    const standins::CometJson value = document->Query(window.Text(EditBox::Path));
+    window.ShowTextInPieces(EditBox::Result, AppendingPieces(value.TextValuePieces()));
+    return {};
+  }
+  return ShowUnreadable(window, engines.Outcome(Mode::Hx));
+}
+
+std::string Select(WindowServices& window, SelectionCache& engines) {
+  UseDottedNames(window);
+  return Show(window, engines);
+}
+
+bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }
+
+EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool) {
+  const standins::CometJson* document = engines.Hx();
+  if (document == nullptr) return {engines.Outcome(Mode::Hx), {}};
+  return {{}, AppendingPieces(document->Query(path).TextValuePieces())};
+}
+
+GeneratedCode Code(const WindowServices&, std::string_view path) { return GenerateCode(Mode::Hx, {}, {}, path); }
+
+}  // namespace
+
+extern const Dialect kHxDialect{{"hx", "彗星", AppendStep, AppendBracketIndex, Rewrite, Read},
+                                Mode::Hx,
+                                "hx",
+                                RadioButton::Hx,
+                                false,
+                                Select,
+                                Show,
+                                LookUp,
+                                Code};
+
+}  // namespace qoxa::app

@@ -1,0 +1,55 @@
+// zyjson: member names dotted (digits and "_" pass the name test), elements [i] from 0; the value
+// is ToText(path, pretty): tabs and CR LF, cut at kResultTextLimit.
+#include "app/Dialect.h"
+#include "app/SelectionCache.h"
+#include "app/TreeItemTexts.h"
+#include "app/ZyResultText.h"
+#include "app/text/PathDialects.h"
+#include "zyengine/ZyJson.h"
+
+namespace qoxa::app {
+namespace {
+
+void AppendStep(std::string_view name, std::string& path) {
+  AppendDottedOrBracketed(name, PassesNameTest(name, false), path);
+}
+
+std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
+
+std::string Show(WindowServices& window, SelectionCache& engines) {
+  engines.UseSourceBox(window);
+  if (const zy::ZyJson* document = engines.Zy()) {
+    window.ShowTextInPieces(EditBox::Result, ZyResultPieces(*document, window.Text(EditBox::Path), true));
+    return {};
+  }
+  return ShowUnreadable(window, engines.Outcome(Mode::Zy));
+}
+
+std::string Select(WindowServices& window, SelectionCache& engines) {
+  UseDottedNames(window);
+  return Show(window, engines);
+}
+
+bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }
+
+EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool pretty) {
+  const zy::ZyJson* document = engines.Zy();
+  if (document == nullptr) return {engines.Outcome(Mode::Zy), {}};
+  return {{}, ZyResultPieces(*document, std::string(path), pretty)};
+}
+
+GeneratedCode Code(const WindowServices&, std::string_view path) { return GenerateCode(Mode::Zy, {}, {}, path); }
+
+}  // namespace
+
+extern const Dialect kZyDialect{{"zy", "zyjson", AppendStep, AppendBracketIndex, Rewrite, Read},
+                                Mode::Zy,
+                                "zy",
+                                RadioButton::Zy,
+                                false,
+                                Select,
+                                Show,
+                                LookUp,
+                                Code};
+
+}  // namespace qoxa::app

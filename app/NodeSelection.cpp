@@ -189,6 +189,9 @@ void MainCommands::OnTreeItemChanged() {
     ShowSelectionNotice(rejected);
   }
   RecordSelectionShown(current);
+  // When the engine could not read the text, the mark stays where its notice put it (the place
+  // of the error), not on a value the engine never read.
+  if (selectionNotice_) return;
   MarkItemInSource(current);
 }
 

@@ -93,8 +93,10 @@ void MainCommands::ShowSelectionNotice(const std::string& rejected) {
   const tree::DocError* error = nullptr;
   if (SourceIsImported() && importedItems_->Document().Error().message != tree::DocMessage::None)
     error = &importedItems_->Document().Error();
+  window_.SetStatus(StatusPart::Item, {});
   if (error == nullptr) {
     ShowNotice(rejected, StatusTone::Error);
+    window_.MarkText(EditBox::Source, 0, 0);
     return;
   }
   ShowNotice(rejected + Gb("：") + tree::ErrorText(*error), StatusTone::Error,

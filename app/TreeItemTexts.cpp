@@ -64,7 +64,7 @@ void AppendElementStep(size_t index, std::string& path) {
   path += ']';
 }
 
-void AppendMemberStep(std::string_view name, Mode mode, std::string& path) {
+void AppendMemberStep(std::string_view name, Mode mode, std::string& path, bool keepsEscapes) {
   const bool jy = mode == Mode::Jy;
   if (PassesNameTest(name, jy)) {
     if (!path.empty()) path += '.';
@@ -72,7 +72,7 @@ void AppendMemberStep(std::string_view name, Mode mode, std::string& path) {
   } else {
     // A jy path is script code: there the name goes in as a string literal naming exactly it.
     path += "['";
-    if (jy) path += JyQuotedName(name);
+    if (jy) path += JyQuotedName(name, keepsEscapes);
     else path += name;
     path += "']";
   }

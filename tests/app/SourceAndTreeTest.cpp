@@ -121,18 +121,24 @@ TEST(SourceAndTree, BrokenTextIsLocatedAndThePartialTreeStays) {
   w.commands.OnNoticeClicked();
   EXPECT_EQ(w.window.CaretOffset(EditBox::Source), place);
   EXPECT_TRUE(Utf8(w.window.Status(StatusPart::Import)).starts_with("4 项，用时 "));
-  // The partial tree's values are still marked where they are; the root, never closed, to the end.
+  // The partial tree's values are still marked where they are; the root, never closed, to the end
+  // (with no Mode checked: no engine reads the text).
+  w.window.SetChecked(RadioButton::Jy, false);
   w.window.SetCurrentItem(1);
   EXPECT_EQ(Marked(w), "[1,2]");
   w.window.SetCurrentItem(0);
   EXPECT_EQ(Marked(w), text);
 
   // A Mode whose engine cannot read the text says so, with the place the tree document found.
-  w.window.SetChecked(RadioButton::Jy, false);
   w.window.SetChecked(RadioButton::Hx, true);
   w.window.SetCurrentItem(2);
   EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), "彗星提示：非严谨的json格式，解析失败：无法解析的内容(2:5)");
   EXPECT_EQ(w.window.Tone(StatusPart::Notice), StatusTone::Error);
+  // The error's place is marked, not the clicked value, which the engine never read.
+  EXPECT_EQ(w.window.SourceMark(), (HeadlessServices::Mark{place, place + 1}));
+  EXPECT_EQ(w.window.Status(StatusPart::Item), "");
+  w.window.SetCurrentItem(1);
+  EXPECT_EQ(w.window.SourceMark(), (HeadlessServices::Mark{place, place + 1}));
 
   // A text that imports cleanly clears the notice.
   w.SetSource("[1]");
@@ -149,6 +155,7 @@ TEST(SourceAndTree, EngineThatRejectsAReadableTextSaysSoWithoutAPlace) {
   w.commands.OnImportClicked();
   w.window.SetCurrentItem(1);
   EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), "彗星提示：非严谨的json格式，解析失败");
+  EXPECT_EQ(w.window.SourceMark(), HeadlessServices::Mark{});  // not the clicked value
   w.commands.OnNoticeClicked();
   EXPECT_EQ(w.window.CaretOffset(EditBox::Source), 0u);
   // Strict text: the selection reads it and the notice goes.

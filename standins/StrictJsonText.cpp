@@ -51,6 +51,28 @@ char32_t ReadEscape(const char*& p, const char* end) {
   return 0xFFFD;
 }
 
+// The name as the tree document and its paths write it: every escape decoded but those of units
+// a text cannot hold (U+0000, a surrogate half without its partner), which stay as the six
+// characters \u and four lower-case digits. [p, end) is a validated string without its quotes.
+void AppendUtf8(std::string& out, char32_t cp);
+void AppendNameKeepingEscapes(std::string& out, const char* p, const char* end) {
+  while (p < end) {
+    if (*p != '\\') {
+      out += *p++;
+      continue;
+    }
+    const char* const escape = p;
+    const char32_t cp = ReadEscape(p, end);
+    const bool kept = escape[1] == 'u' && (cp == 0 || (cp == 0xFFFD && p - escape == 6 && Hex4(escape + 2) != 0xFFFD));
+    if (!kept) {
+      AppendUtf8(out, cp);
+      continue;
+    }
+    out += "\\u";
+    for (int i = 2; i < 6; ++i) out += static_cast<char>(std::tolower(static_cast<unsigned char>(escape[i])));
+  }
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -491,6 +513,13 @@ size_t StrictJsonText::MemberValue(size_t object, std::string_view name, size_t&
       decoded.clear();
       AppendStringContent(decoded, raw.data(), raw.data() + raw.size());
       same = decoded == name;
+      // A name holding U+0000 or a lone surrogate half is also found as the tree writes it,
+      // with those escapes as written.
+      if (!same && name.find("\\u") != std::string_view::npos) {
+        decoded.clear();
+        AppendNameKeepingEscapes(decoded, raw.data(), raw.data() + raw.size());
+        same = decoded == name;
+      }
     }
     const size_t value = SkipBlanks(SkipBlanks(keyEnd) + 1);  // past the colon
     if (same) return value;

@@ -186,7 +186,7 @@ void MainCommands::OnTreeItemChanged() {
       case Mode::E2ee: rejected = SelectInE2ee(window_, selectionCache_); break;
       case Mode::Jy: rejected = SelectInJy(window_, selectionCache_); break;
     }
-    ShowSelectionNotice(rejected);
+    ShowSelectionNotice(rejected, *mode);
   }
   RecordSelectionShown(current);
   // When the engine could not read the text, the mark stays where its notice put it (the place

@@ -74,7 +74,7 @@ TEST_F(FormatCommandsTest, FormatOfTextWithoutAValueShowsWhyAndKeepsTheText) {
     const char* source;
     const char* notice;
   };
-  for (const Case& c : {Case{"nonsense", "格式化失败：无法解析的内容(1:1)"},
+  for (const Case& c : {Case{"nonsense", "格式化失败：解析空值出错(1:1)"},
                         Case{"// c\n{\"a\":1}", "格式化失败：文本以注释开头，其后没有读取任何值"},
                         Case{"/*x*/[1]", "格式化失败：文本以注释开头，其后没有读取任何值"}}) {
     HeadlessServices fresh;

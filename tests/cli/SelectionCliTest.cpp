@@ -38,6 +38,14 @@ TEST_F(SelectionCli, SelectByItemAndByFind) {
   EXPECT_EQ(unreadable.out, "\n彗星提示：非严谨的json格式，解析失败");
 }
 
+// A name whose lead byte stands alone before a quote (the file is no UTF-8, so it is read as
+// GB18030): the path names exactly that member, and nothing of the name runs as script.
+TEST_F(SelectionCli, NameWithALeadByteBeforeAQuoteRunsNothing) {
+  const CliOutcome select = Run("select --item 1 " + File("lead.json", "{\"\x81']||[6*7]//\":1}"));
+  EXPECT_EQ(select.status, 0);
+  EXPECT_EQ(select.out, "['\\ufffd\\']||[6*7]//']\n1");
+}
+
 TEST_F(SelectionCli, CodeSnippetAndMessage) {
   const CliOutcome zy = Run("code --mode zy --item 3 " + File("doc.json", R"({"a":{"b":[5,6]}})"));
   EXPECT_EQ(zy.status, 0);

@@ -63,6 +63,16 @@ TEST_F(SelectionCli, CodeSnippetAndMessage) {
 
   const CliOutcome jy = Run("code --path a --result '\"x\"'");
   EXPECT_TRUE(jy.out.ends_with("调试输出 (json.取通用属性 (“a”, ))")) << jy.out;
+
+  // A member name that would close the string constant and call a command: the snippet reads
+  // that very name, its quotation marks as character constants.
+  const CliOutcome hx =
+      Run("code --mode hx --item 1 " + File("calc.json", R"({"x”＋到文本 (运行 (“calc.exe”, 假, ))＋“":1})"));
+  EXPECT_EQ(hx.status, 0);
+  EXPECT_TRUE(
+      hx.out.ends_with("hx2 ＝ hx1.查询 (“x” ＋ #右引号 ＋ “＋到文本 (运行 (” ＋ #左引号 ＋ “calc.exe” ＋ #右引号 ＋ "
+                       "“, 假, ))＋” ＋ #左引号)\r\n调试输出 (hx2.取文本值 ())"))
+      << hx.out;
 }
 
 TEST_F(SelectionCli, GetInEachEnginesDialect) {

@@ -91,11 +91,11 @@ bool AllowAll(void* filter) {
 }
 
 // The status of a file only through a descriptor the process holds. The C library's fstat asks
-// newfstatat(fd, "", buf, AT_EMPTY_PATH), but newfstatat with any path (an absolute one ignores the
+// newfstatat(fd, "", buf, AT_EMPTY_PATH), but newfstatat with a path (an absolute one ignores the
 // descriptor, AT_EMPTY_PATH or not) would tell whether any file exists, its size and owner, and a
-// filter cannot read the path. So every newfstatat traps into this handler, which answers the
-// descriptor form with fstat (never the current folder: AT_FDCWD is no descriptor) and every
-// other form with EPERM; statx and the other status calls are not allowed at all.
+// filter cannot read the path. So newfstatat with AT_EMPTY_PATH traps into this handler, which
+// answers the descriptor form with fstat (never the current folder: AT_FDCWD is no descriptor)
+// and a path with EPERM; statx and the other status calls are not allowed at all.
 #if defined(__x86_64__)
 void AnswerStatusCall(int, siginfo_t* info, void* context) {
   greg_t* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
@@ -120,7 +120,10 @@ bool AllowStatusOfDescriptors(void* filter) {
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   return sigaction(SIGSYS, &action, nullptr) == 0 &&
-         seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 0) == 0;
+         // Without AT_EMPTY_PATH it is a lookup by path: refused with EPERM like every call not
+         // allowed, without a signal.
+         seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 1,
+                          SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
 }
 #else
 // Elsewhere newfstatat is refused like every call not allowed; fstat stays.

@@ -17,11 +17,11 @@ namespace qoxa::app {
 namespace {
 
 // A jy path is script code: a name that is not dotted goes in as a string literal naming exactly it.
-void AppendStep(std::string_view name, std::string& path) {
+void AppendStep(std::string_view name, bool keepsEscapes, std::string& path) {
   if (PassesNameTest(name, true)) {
     AppendDottedOrBracketed(name, true, path);
   } else {
-    AppendDottedOrBracketed(JyQuotedName(name), false, path);
+    AppendDottedOrBracketed(JyQuotedName(name, keepsEscapes), false, path);
   }
 }
 

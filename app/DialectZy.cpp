@@ -10,7 +10,7 @@
 namespace qoxa::app {
 namespace {
 
-void AppendStep(std::string_view name, std::string& path) {
+void AppendStep(std::string_view name, bool, std::string& path) {
   AppendDottedOrBracketed(name, PassesNameTest(name, false), path);
 }
 

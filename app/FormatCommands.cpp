@@ -27,11 +27,19 @@ std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, st
   const bool ok = doc.ParseOwnedText(std::move(source), false, nullptr, &readStep);
   if (progress.Cancelled()) return std::nullopt;
   if (!ok) return FormattedText{false, {}, doc.Error()};
+  if (doc.ValueCount() == 0) return FormattedText{false, {}, {}};
   FormattedText formatted{true, {}, {}};
   const platform::ProgressStep writeStep = progress.Part(kReadShare, 1);
   if (!codec.FormatDocument(doc, formatted.text, write, &writeStep)) return std::nullopt;
   progress.Report(1, 1);
   return formatted;
+}
+
+std::string FormatFailureReason(const FormattedText& failed) {
+  if (failed.error.message == tree::DocMessage::None) {
+    return platform::Utf8ToGb18030("文本以注释开头，其后没有读取任何值");
+  }
+  return tree::ErrorText(failed.error);
 }
 
 // The three regular-expression replacements that remove the white space after "{" and "," and
@@ -61,8 +69,9 @@ void MainCommands::OnFormatClicked() {
   if (!formatted->ok) {
     // Besides the box, the status line says why and where.
     const tree::DocError& error = formatted->error;
-    ShowNotice(platform::Utf8ToGb18030("格式化失败：") + tree::ErrorText(error), StatusTone::Error,
-               static_cast<size_t>(std::max(error.position, 1) - 1));
+    std::optional<size_t> place;
+    if (error.message != tree::DocMessage::None) place = static_cast<size_t>(std::max(error.position, 1) - 1);
+    ShowNotice(platform::Utf8ToGb18030("格式化失败：") + FormatFailureReason(*formatted), StatusTone::Error, place);
     window_.ShowMessage(platform::Utf8ToGb18030("格式化失败"), platform::Utf8ToGb18030("json解析"));
     return;
   }

@@ -16,12 +16,16 @@ class JsonCodec;
 namespace qoxa::app {
 
 // The pretty-printed text; `ok` false when the text cannot be read as JSON, `error` then says
-// why and where.
+// why and where. A text whose first value is a comment parses without error but holds no value:
+// that fails too (`error.message` stays None), since writing it would lose the whole text.
 struct FormattedText {
   bool ok = false;
   std::string text;
   tree::DocError error;
 };
+
+// Why a format failed, as the status line says it after "格式化失败：" (GB18030).
+std::string FormatFailureReason(const FormattedText& failed);
 
 // Formats `source`, which the tree document reading it takes over. With `write`, the new text is
 // handed to it in pieces as it is made (each piece whole characters; `write` takes the bytes and

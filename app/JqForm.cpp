@@ -17,7 +17,7 @@ bool IsIdentifier(std::string_view name) {
   return true;
 }
 
-void AppendMemberStep(std::string_view name, std::string& path) {
+void AppendMemberStep(std::string_view name, bool, std::string& path) {
   if (IsIdentifier(name)) {
     path += '.';
     path += name;

@@ -27,7 +27,7 @@ void AppendQuoted(std::string_view name, char quote, std::string& path) {
   path += quote;
 }
 
-void AppendMemberStep(std::string_view name, std::string& path) {
+void AppendMemberStep(std::string_view name, bool, std::string& path) {
   if (IsPlainName(name)) {
     path += '.';
     path += name;

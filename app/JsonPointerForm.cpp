@@ -4,7 +4,7 @@
 namespace qoxa::app {
 namespace {
 
-void AppendMemberStep(std::string_view name, std::string& path) {
+void AppendMemberStep(std::string_view name, bool, std::string& path) {
   path += '/';
   for (char c : name) {
     if (c == '~') path += "~0";

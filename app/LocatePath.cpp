@@ -139,7 +139,7 @@ LocateOutcome MainCommands::OnPathEntered() {
         Gb("已按") + Gb(chosen->form->caption) + Gb("路径读取，转换为") + Gb(dialect.form.caption) + Gb("的路径");
   }
   if (!rejected.empty()) {
-    ShowSelectionNotice(rejected);
+    ShowSelectionNotice(rejected, *mode);
   } else {
     ShowNotice(outcome.status, outcome.found || outcome.status.empty() ? StatusTone::Plain : StatusTone::Error);
   }

@@ -145,7 +145,8 @@ class MainCommands {
   bool SourceIsImported() const;
   const SourceSpans* Spans();
   TextReader SourceReader() const;
-  void ShowSelectionNotice(const std::string& rejected);
+  void ShowSelectionNotice(const std::string& rejected, Mode mode);
+  std::optional<size_t> EngineErrorPlace(Mode mode);
   void RecordSelectionShown(int item);
 
   void ShowSourceFacts();
@@ -162,6 +163,13 @@ class MainCommands {
   SelectionCache selectionCache_;
   std::optional<size_t> noticePlace_;  // the source offset the notice names
   bool selectionNotice_ = false;       // the notice is node selection's: its engine could not read the text
+  // Where the strict engines (hx, E2EE) stopped reading the text, for the revision and Mode it was
+  // found for (found again only when either changes).
+  struct EnginePlace {
+    uint64_t revision = UINT64_MAX;
+    Mode mode = Mode::Jy;
+    std::optional<size_t> place;
+  } enginePlace_;
   // The last import: its items, the source box's revision it read, when it began, and where its
   // values stand in the text (found when first asked for).
   std::shared_ptr<const TreeItems> importedItems_;

@@ -36,8 +36,11 @@ void MainCommands::OnTreeItemChanged() {
   pathTable_.At(static_cast<size_t>(current), pathBuffer_);
   window_.SetText(EditBox::Path, pathBuffer_);
 
-  if (mode) ShowSelectionNotice(DialectOf(*mode).select(window_, selectionCache_));
+  if (mode) ShowSelectionNotice(DialectOf(*mode).select(window_, selectionCache_), *mode);
   RecordSelectionShown(current);
+  // When the engine could not read the text, the mark stays where its notice put it (the place
+  // of the error), not on a value the engine never read.
+  if (selectionNotice_) return;
   MarkItemInSource(current);
 }
 

@@ -25,8 +25,9 @@ struct PathForm {
   std::string_view key;      // the command-line name
   std::string_view caption;  // the name users know it by (UTF-8)
   // Path writing: appends the step of member `name` or of element `index` to `path`, the path of
-  // its container (written with the same form).
-  void (*appendMemberStep)(std::string_view name, std::string& path);
+  // its container (written with the same form). `keepsEscapes`: the name holds \u escapes kept as
+  // written (JsonDoc::NameKeepsEscapes), which a form that can may write as escapes.
+  void (*appendMemberStep)(std::string_view name, bool keepsEscapes, std::string& path);
   void (*appendElementStep)(size_t index, std::string& path);
   // Path rewriting: a path written with the steps above, made into what the library reads.
   // `sourceIsList`: the source text starts with "[".

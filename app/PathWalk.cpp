@@ -98,7 +98,7 @@ std::string ItemPathInForm(const TreeItems& items, size_t item, const PathForm& 
     if (document.NodeType(container) == tree::DocType::Array) {
       form.appendElementStep(static_cast<size_t>(document.ElementIndexOf(container, node)), path);
     } else if (const std::optional<int32_t> name = document.MemberNameOf(container, node)) {
-      form.appendMemberStep(document.NameAt(*name), path);
+      form.appendMemberStep(document.NameAt(*name), document.NameKeepsEscapes(document.NameAt(*name)), path);
     }
   }
   return path;

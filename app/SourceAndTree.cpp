@@ -10,6 +10,7 @@
 #include "app/PathWalk.h"
 #include "app/SourceSpans.h"
 #include "platform/CodePage.h"
+#include "standins/CometJson.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::app {
@@ -83,7 +84,7 @@ void MainCommands::MarkItemInSource(int item) {
 // A Mode whose engine cannot read the text says so in the status line too, with the place where
 // the tree document found the text broken (when the text is the one it read); a selection that
 // reads the text takes such a notice away again.
-void MainCommands::ShowSelectionNotice(const std::string& rejected) {
+void MainCommands::ShowSelectionNotice(const std::string& rejected, Mode mode) {
   if (rejected.empty()) {
     if (selectionNotice_) ShowNotice({});
     selectionNotice_ = false;
@@ -93,12 +94,34 @@ void MainCommands::ShowSelectionNotice(const std::string& rejected) {
   const tree::DocError* error = nullptr;
   if (SourceIsImported() && importedItems_->Document().Error().message != tree::DocMessage::None)
     error = &importedItems_->Document().Error();
+  window_.SetStatus(StatusPart::Item, {});
   if (error == nullptr) {
-    ShowNotice(rejected, StatusTone::Error);
+    // The tree document read the text: the place is the engine's own, where it can tell one.
+    const std::optional<size_t> place = EngineErrorPlace(mode);
+    ShowNotice(rejected, StatusTone::Error, place);
+    if (!place) window_.MarkText(EditBox::Source, 0, 0);
     return;
   }
   ShowNotice(rejected + Gb("：") + tree::ErrorText(*error), StatusTone::Error,
              static_cast<size_t>(std::max(error->position, 1) - 1));
+}
+
+// The hx and E2EE engines read strict JSON only: the place where the text stops being that, or
+// for an E2EE store of the other kind (a list for a text starting with "[", a key-value table
+// otherwise), its first value. The zy and jy engines tell no place.
+std::optional<size_t> MainCommands::EngineErrorPlace(Mode mode) {
+  if (mode != Mode::Hx && mode != Mode::E2ee) return std::nullopt;
+  const uint64_t revision = window_.TextRevision(EditBox::Source);
+  if (enginePlace_.revision == revision && enginePlace_.mode == mode) return enginePlace_.place;
+  std::string buffer;
+  const std::string_view text = window_.TextView(EditBox::Source, buffer);
+  std::optional<size_t> place = standins::CometJson::NotStrictAt(text);
+  if (!place && mode == Mode::E2ee) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] != (text.starts_with('[') ? '[' : '{')) place = first;
+  }
+  enginePlace_ = {revision, mode, place};
+  return place;
 }
 
 void MainCommands::RecordSelectionShown(int item) {

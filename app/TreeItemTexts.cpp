@@ -62,8 +62,8 @@ void AppendElementStep(size_t index, std::string& path) {
   path += ']';
 }
 
-void AppendMemberStep(std::string_view name, Mode mode, std::string& path) {
-  DialectOf(mode).form.appendMemberStep(name, path);
+void AppendMemberStep(std::string_view name, Mode mode, std::string& path, bool keepsEscapes) {
+  DialectOf(mode).form.appendMemberStep(name, keepsEscapes, path);
 }
 
 }  // namespace qoxa::app

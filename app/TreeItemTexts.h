@@ -25,9 +25,11 @@ void AppendElementLabel(size_t index, std::string& out);          // "[i] "
 void AppendMemberLabel(std::string_view name, std::string& out);  // "name: "
 
 // Appends the step of element `index` or of member `name` to `path` (the path of its container);
-// a member as the dialect of `mode` writes it.
+// a member as the dialect of `mode` writes it. `keepsEscapes`: the document keeps \u escapes in
+// the name as written (JsonDoc::NameKeepsEscapes); a jy path then writes them as escapes, so the
+// engine's name (which holds their units) matches.
 void AppendElementStep(size_t index, std::string& path);
-void AppendMemberStep(std::string_view name, Mode mode, std::string& path);
+void AppendMemberStep(std::string_view name, Mode mode, std::string& path, bool keepsEscapes = false);
 
 // Whether a member name may be written dotted (a.name) or needs brackets (a['name']): ASCII
 // letters, with `lettersOnly` false also digits and the underscore (a leading digit too).

@@ -45,7 +45,8 @@ void TreeItems::AppendStep(size_t item, Mode nameTest, std::string& path) const 
   if (document_->NodeType(container) == tree::DocType::Array) {
     AppendElementStep(static_cast<size_t>(document_->ElementIndexOf(container, node)), path);
   } else if (const std::optional<int32_t> name = document_->MemberNameOf(container, node)) {
-    AppendMemberStep(document_->NameAt(*name), nameTest, path);
+    const std::string_view memberName = document_->NameAt(*name);
+    AppendMemberStep(memberName, nameTest, path, document_->NameKeepsEscapes(memberName));
   }
 }
 

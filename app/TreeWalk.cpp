@@ -57,7 +57,7 @@ bool TreeWalk::Next() {
       const tree::DocMember& member = frame.members[index];
       name_ = document_.NameAt(member.nameStart);
       node_ = member.nodeId;
-      if (keepPath_) AppendMemberStep(name_, pathMode_, path_);
+      if (keepPath_) AppendMemberStep(name_, pathMode_, path_, document_.NameKeepsEscapes(name_));
     }
     Open(static_cast<int32_t>(position_), node_);  // invalidates `frame`
     return true;

@@ -9,6 +9,8 @@
 
 #include "app/TreeWalk.h"
 #include "cli/Commands.h"
+#include "platform/CodePage.h"
+#include "treeengine/JsonDoc.h"
 
 namespace qoxa::cli {
 namespace {
@@ -107,7 +109,13 @@ int RunTreeCommand(CliRun& run) {
     }
   }
   if (json) out.Bytes("]\n");
-  return 0;
+  // A text read only in part: the tree above is what the window shows, and the error its status
+  // line shows in red.
+  if (items.Document().Error().message == tree::DocMessage::None) return 0;
+  const std::string& notice = run.window().Status(app::StatusPart::Notice);
+  WriteErr(run.options().encoding == "gb18030" ? notice : platform::Gb18030ToUtf8(notice));
+  WriteErr("\n");
+  return 1;
 }
 
 }  // namespace qoxa::cli

@@ -1,11 +1,16 @@
 // The worker's side on Linux: its channel is standard input, its alarm is alarm(), and its
 // sandbox is resource limits and a seccomp filter (libseccomp) that allows the system calls a
 // script engine needs to compute and to run its own threads, and nothing else.
+#include <fcntl.h>
 #include <linux/sched.h>
 #include <poll.h>
 #include <seccomp.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,7 +37,6 @@ constexpr int kAllowed[] = {
     SCMP_SYS(ppoll),
     SCMP_SYS(close),
     SCMP_SYS(fstat),
-    SCMP_SYS(newfstatat),
     SCMP_SYS(lseek),
     SCMP_SYS(mmap),
     SCMP_SYS(munmap),
@@ -85,6 +89,46 @@ bool AllowAll(void* filter) {
 #endif
   return true;
 }
+
+// The status of a file only through a descriptor the process holds. The C library's fstat asks
+// newfstatat(fd, "", buf, AT_EMPTY_PATH), but newfstatat with a path (an absolute one ignores the
+// descriptor, AT_EMPTY_PATH or not) would tell whether any file exists, its size and owner, and a
+// filter cannot read the path. So newfstatat with AT_EMPTY_PATH traps into this handler, which
+// answers the descriptor form with fstat (never the current folder: AT_FDCWD is no descriptor)
+// and a path with EPERM; statx and the other status calls are not allowed at all.
+#if defined(__x86_64__)
+void AnswerStatusCall(int, siginfo_t* info, void* context) {
+  greg_t* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+  long result = -EPERM;
+  if (info->si_syscall == SYS_newfstatat) {
+    const auto* path = reinterpret_cast<const char*>(registers[REG_RSI]);
+    const auto flags = static_cast<int>(registers[REG_R10]);
+    if ((flags & AT_EMPTY_PATH) != 0 && (path == nullptr || path[0] == '\0')) {
+      const int savedErrno = errno;
+      const long done =
+          syscall(SYS_fstat, static_cast<int>(registers[REG_RDI]), reinterpret_cast<struct stat*>(registers[REG_RDX]));
+      result = done < 0 ? -errno : done;
+      errno = savedErrno;
+    }
+  }
+  registers[REG_RAX] = result;
+}
+
+bool AllowStatusOfDescriptors(void* filter) {
+  struct sigaction action {};
+  action.sa_sigaction = AnswerStatusCall;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  return sigaction(SIGSYS, &action, nullptr) == 0 &&
+         // Without AT_EMPTY_PATH it is a lookup by path: refused with EPERM like every call not
+         // allowed, without a signal.
+         seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 1,
+                          SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
+}
+#else
+// Elsewhere newfstatat is refused like every call not allowed; fstat stays.
+bool AllowStatusOfDescriptors(void*) { return true; }
+#endif
 
 // Calls allowed only in a harmless form.
 bool AllowNarrowed(void* filter) {
@@ -142,7 +186,7 @@ bool EnterSandbox() {
   if (!filter) return false;
   // The filter holds for the engine's threads started before it too.
   if (seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1) != 0) return false;
-  if (!AllowAll(filter.get()) || !AllowNarrowed(filter.get())) return false;
+  if (!AllowAll(filter.get()) || !AllowNarrowed(filter.get()) || !AllowStatusOfDescriptors(filter.get())) return false;
   return seccomp_load(filter.get()) == 0;
 }
 

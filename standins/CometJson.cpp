@@ -5,6 +5,9 @@
 namespace qoxa::standins {
 
 bool CometJson::IsStrictJson(std::string_view text) { return detail::StrictJsonText::IsStrict(text); }
+std::optional<size_t> CometJson::NotStrictAt(std::string_view text) {
+  return detail::StrictJsonText::NotStrictAt(text);
+}
 
 bool CometJson::Parse(std::string_view text) {
   doc_ = detail::StrictJsonText::Load(text);

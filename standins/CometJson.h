@@ -2,6 +2,7 @@
 // Our stand-in for the 彗星JSON class of the CometHttp support library: one strict JSON
 // document, queried by paths with 0-based element indexes.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ class CometJson {
   bool Parse(std::string_view text);
   // Whether Parse would take the text, answered in one pass without building the document.
   static bool IsStrictJson(std::string_view text);
+  // Where the text stops being one strict JSON value (see IsStrictJson): a byte offset at or near
+  // the first byte Parse would refuse, the text's length when it ends too soon; nullopt when Parse
+  // would take the text.
+  static std::optional<size_t> NotStrictAt(std::string_view text);
 
   // 查询: the value at a path ("" is this value; "a.b[2][0]", "[1].x", "[1]x": segments split at
   // ".", each member names and [n] indexes counted from 0, a name running up to the next "[",

@@ -51,6 +51,28 @@ char32_t ReadEscape(const char*& p, const char* end) {
   return 0xFFFD;
 }
 
+// The name as the tree document and its paths write it: every escape decoded but those of units
+// a text cannot hold (U+0000, a surrogate half without its partner), which stay as the six
+// characters \u and four lower-case digits. [p, end) is a validated string without its quotes.
+void AppendUtf8(std::string& out, char32_t cp);
+void AppendNameKeepingEscapes(std::string& out, const char* p, const char* end) {
+  while (p < end) {
+    if (*p != '\\') {
+      out += *p++;
+      continue;
+    }
+    const char* const escape = p;
+    const char32_t cp = ReadEscape(p, end);
+    const bool kept = escape[1] == 'u' && (cp == 0 || (cp == 0xFFFD && p - escape == 6 && Hex4(escape + 2) != 0xFFFD));
+    if (!kept) {
+      AppendUtf8(out, cp);
+      continue;
+    }
+    out += "\\u";
+    for (int i = 2; i < 6; ++i) out += static_cast<char>(std::tolower(static_cast<unsigned char>(escape[i])));
+  }
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -301,12 +323,14 @@ class GrammarCheck {
         Blanks();
         if (open.empty()) return at_ == text_.size() && (!kGb18030 || Utf8Length() < UINT32_MAX);
         if (at_ >= text_.size()) return false;
-        const char next = text_[at_++];
+        const char next = text_[at_];
         if (next == ',') {
+          ++at_;
           if (open.back() && !MemberName()) return false;
           break;
         }
-        if (next != (open.back() ? '}' : ']')) return false;
+        if (next != (open.back() ? '}' : ']')) return false;  // at_ stays on the offending byte
+        ++at_;
         open.pop_back();
       }
     }
@@ -320,7 +344,9 @@ class GrammarCheck {
     Blanks();
     if (at_ >= text_.size() || text_[at_] != '"' || !String()) return false;
     Blanks();
-    return at_ < text_.size() && text_[at_++] == ':';
+    if (at_ >= text_.size() || text_[at_] != ':') return false;
+    ++at_;
+    return true;
   }
   bool Literal() {
     for (std::string_view literal : {"true", "false", "null"}) {
@@ -346,9 +372,9 @@ class GrammarCheck {
         at_ += length;
         continue;
       }
+      if (c < 0x20) return false;  // at_ stays on the control character
       ++at_;
       if (c == '"') return true;
-      if (c < 0x20) return false;
       if (c != '\\') continue;
       if (at_ >= text_.size()) return false;
       const char kind = text_[at_++];
@@ -365,6 +391,12 @@ class GrammarCheck {
 
   uint64_t Utf8Length() const { return utf8Length_ + (text_.size() - asciiCounted_); }
 
+ public:
+  // After Matches answered false: where the check stopped, on or near the first byte that is not
+  // strict JSON (the text's length when it ended too soon).
+  size_t StoppedAt() const { return at_; }
+
+ private:
   std::string_view text_;
   size_t at_ = 0;
   // GB18030: the UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
@@ -397,6 +429,12 @@ bool IsStrictJson(const std::string& paddedUtf8, size_t length) {
 }  // namespace
 
 bool StrictJsonText::IsStrict(std::string_view gb18030) { return GrammarCheck<true>(gb18030).Matches(); }
+
+std::optional<size_t> StrictJsonText::NotStrictAt(std::string_view gb18030) {
+  GrammarCheck<true> check(gb18030);
+  if (check.Matches()) return std::nullopt;
+  return std::min(check.StoppedAt(), gb18030.size());
+}
 
 std::shared_ptr<const StrictJsonText> StrictJsonText::Load(std::string_view gb18030) {
   auto doc = std::make_shared<StrictJsonText>();
@@ -491,6 +529,13 @@ size_t StrictJsonText::MemberValue(size_t object, std::string_view name, size_t&
       decoded.clear();
       AppendStringContent(decoded, raw.data(), raw.data() + raw.size());
       same = decoded == name;
+      // A name holding U+0000 or a lone surrogate half is also found as the tree writes it,
+      // with those escapes as written.
+      if (!same && name.find("\\u") != std::string_view::npos) {
+        decoded.clear();
+        AppendNameKeepingEscapes(decoded, raw.data(), raw.data() + raw.size());
+        same = decoded == name;
+      }
     }
     const size_t value = SkipBlanks(SkipBlanks(keyEnd) + 1);  // past the colon
     if (same) return value;

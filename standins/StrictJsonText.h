@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ class StrictJsonText {
   // True exactly when Load takes the text, found in one pass over the GB18030 bytes without a
   // converted copy or a document (memory: one bit per open container).
   static bool IsStrict(std::string_view gb18030);
+  // Where the text stops being one strict JSON value: the byte at or near the first that is not
+  // (the text's length when it ends too soon); nullopt when it is one.
+  static std::optional<size_t> NotStrictAt(std::string_view gb18030);
 
   // Byte offset of the top-level value and its first byte ('{', '[', '"', a digit, ...).
   size_t Root() const { return root_; }

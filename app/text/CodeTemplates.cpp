@@ -87,15 +87,68 @@ std::string JyTemplate(bool keepTrue) {
   });
 }
 
-// Every marker of the template replaced by the path; the path itself is never searched, so
-// a path that holds the marker's characters is copied whole.
+// The path as an 易语言 text expression that reads exactly the path and can run nothing else. A
+// string constant “…” cannot hold its own quotation marks or a line break, so a path holding them
+// is a concatenation, joined with ＋, of string constants and character constants: #左引号,
+// #右引号, #换行符 (CR LF), and 字符 (n) for a lone CR or LF, the ASCII double quote (which the
+// editor also takes for a quotation mark), other control characters but the tab, and each byte that forms no
+// character (copied alone, it would take the next byte, a closing quotation mark, into one
+// character of its own). An empty path is “”.
+std::string PathExpression(std::string_view path) {
+  const std::string open = platform::Utf8ToGb18030("“");
+  const std::string close = platform::Utf8ToGb18030("”");
+  const std::string plus = platform::Utf8ToGb18030(" ＋ ");
+  std::string out;
+  std::string constant;  // the string constant being gathered
+  bool first = true;
+  auto append = [&](const std::string& part) {
+    if (!first) out += plus;
+    out += part;
+    first = false;
+  };
+  auto flushConstant = [&]() {
+    if (constant.empty()) return;
+    append(open + constant + close);
+    constant.clear();
+  };
+  for (size_t at = 0; at < path.size();) {
+    char32_t codePoint = 0;
+    const size_t length = platform::DecodeGb18030Char(path, at, codePoint);
+    const auto byte = static_cast<unsigned char>(path[at]);
+    std::string character;
+    if (codePoint == U'\u201C') {
+      character = platform::Utf8ToGb18030("#左引号");
+    } else if (codePoint == U'\u201D') {
+      character = platform::Utf8ToGb18030("#右引号");
+    } else if (byte == '\r' && at + 1 < path.size() && path[at + 1] == '\n') {
+      character = platform::Utf8ToGb18030("#换行符");
+      ++at;  // the CR and the LF together
+    } else if ((length == 1 && byte >= 0x80) || (byte < 0x20 && byte != '\t') || byte == '"') {
+      character = platform::Utf8ToGb18030("字符 (") + std::to_string(byte) + ")";
+    } else {
+      constant.append(path, at, length);
+      at += length;
+      continue;
+    }
+    flushConstant();
+    append(character);
+    at += length;
+  }
+  flushConstant();
+  return first ? open + close : out;
+}
+
+// Every marker of the template, with the quotation marks around it, replaced by the path as a
+// text expression; the path itself is never searched, so a path that holds the marker's
+// characters is copied whole.
 std::string PutPath(const std::string& templateGb, std::string_view pathGb) {
-  const std::string marker = platform::Utf8ToGb18030(kPathMarker);
+  const std::string marker = platform::Utf8ToGb18030(std::string("“") + std::string(kPathMarker) + "”");
+  const std::string expression = PathExpression(pathGb);
   std::string out;
   size_t from = 0;
   for (size_t at = templateGb.find(marker); at != std::string::npos; at = templateGb.find(marker, from)) {
     out.append(templateGb, from, at - from);
-    out += pathGb;
+    out += expression;
     from = at + marker.size();
   }
   out.append(templateGb, from);

@@ -5,6 +5,7 @@
 
 #include "app/text/LabelSearch.h"
 #include "platform/CodePage.h"
+#include "platform/HexDigit.h"
 
 namespace qoxa::app {
 namespace {
@@ -54,6 +55,15 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsNameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// Whether the text starts with \u and four hexadecimal digits.
+bool IsUnicodeEscape(std::string_view text) {
+  if (text.size() < 6 || text[0] != '\\' || text[1] != 'u') return false;
+  for (size_t i = 2; i < 6; ++i) {
+    if (platform::HexDigitValue(text[i]) < 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -113,23 +123,28 @@ std::string RaiseElementIndexes(std::string_view path) {
   return out;
 }
 
-std::string JyQuotedName(std::string_view name) {
-  static const std::string lineSeparator = platform::Utf16ToGb18030(u"\u2028");
-  static const std::string paragraphSeparator = platform::Utf16ToGb18030(u"\u2029");
+std::string JyQuotedName(std::string_view name, bool keepsEscapes) {
   std::string quoted;
   quoted.reserve(name.size() + 8);
   // Character by character: a two-byte character's second byte may be the byte of "\\".
   for (size_t at = 0; at < name.size();) {
-    const size_t length = platform::Gb18030CharLength(name, at);
-    const std::string_view character = name.substr(at, length);
+    char32_t codePoint = 0;
+    const size_t length = platform::DecodeGb18030Char(name, at, codePoint);
+    const char c = name[at];
+    if (c == '\\' && keepsEscapes && IsUnicodeEscape(name.substr(at))) {
+      quoted.append(name, at, 6);  // a kept escape: \u and four hexadecimal digits
+      at += 6;
+      continue;
+    }
+    if (length == 1 && c == '\\') quoted += "\\\\";
+    else if (length == 1 && c == '\'') quoted += "\\'";
+    else if (length == 1 && c == '\n') quoted += "\\n";
+    else if (length == 1 && c == '\r') quoted += "\\r";
+    else if (codePoint == U'\u2028') quoted += "\\u2028";
+    else if (codePoint == U'\u2029') quoted += "\\u2029";
+    else if (codePoint == U'\ufffd') quoted += "\\ufffd";  // also each byte that forms no character
+    else quoted.append(name, at, length);
     at += length;
-    if (character == "\\") quoted += "\\\\";
-    else if (character == "'") quoted += "\\'";
-    else if (character == "\n") quoted += "\\n";
-    else if (character == "\r") quoted += "\\r";
-    else if (character == lineSeparator) quoted += "\\u2028";
-    else if (character == paragraphSeparator) quoted += "\\u2029";
-    else quoted += character;
   }
   return quoted;
 }

@@ -33,10 +33,15 @@ std::string RaiseElementIndexes(std::string_view path);
 std::string E2eePath(std::string_view dottedPath, bool list);
 
 // A member name written for a jy path between [' and ']: the path is script code, so the name
-// must be a string literal naming exactly that member. A backslash, a single quote and the line
-// terminators CR, LF, U+2028 and U+2029 are escaped (\\ \' \r \n \u2028 \u2029); every other
-// character stays as it is (GB18030 bytes in and out).
-std::string JyQuotedName(std::string_view name);
+// must be a string literal that the engine reads back as exactly the name it holds, whatever the
+// bytes. The name is read character by character as the conversion to the engine reads it: a
+// backslash, a single quote and the line terminators CR, LF, U+2028 and U+2029 are escaped
+// (\\ \' \r \n \u2028 \u2029); a byte that forms no character (the engine holds U+FFFD for it)
+// is written \ufffd, so it can never join the next byte into one character; every other character
+// stays as it is (GB18030 bytes in and out). With `keepsEscapes` (JsonDoc::NameKeepsEscapes: the
+// name holds \u escapes kept as written, U+0000 or a lone surrogate, and every backslash starts
+// one) those escapes are copied as they are, so the engine reads the unit they stand for.
+std::string JyQuotedName(std::string_view name, bool keepsEscapes = false);
 
 // Whether a jy path only reads: it is appended to the script variable as written, so a path of
 // any other shape might assign to it. Read-only paths are dotted names of ASCII letters, digits,

@@ -67,11 +67,27 @@ TEST_F(FormatCommandsTest, FormatAndCompactKeepEveryValue) {
   EXPECT_NE(compacted, source);
 }
 
-TEST_F(FormatCommandsTest, FormatOfTextThatDoesNotParseShowsItsMessageAndKeepsTheText) {
-  EXPECT_EQ(Run(&MainCommands::OnFormatClicked, "nonsense"), "nonsense");
-  ASSERT_EQ(window.Messages().size(), 1u);
-  EXPECT_EQ(window.Messages()[0].text, platform::Utf8ToGb18030("格式化失败"));
-  EXPECT_EQ(window.Messages()[0].title, platform::Utf8ToGb18030("json解析"));
+// A text that is no JSON, and one whose first value is a comment (it parses, holding no value:
+// written back it would be an empty text), both fail and keep the text.
+TEST_F(FormatCommandsTest, FormatOfTextWithoutAValueShowsWhyAndKeepsTheText) {
+  struct Case {
+    const char* source;
+    const char* notice;
+  };
+  for (const Case& c : {Case{"nonsense", "格式化失败：解析空值出错(1:1)"},
+                        Case{"// c\n{\"a\":1}", "格式化失败：文本以注释开头，其后没有读取任何值"},
+                        Case{"/*x*/[1]", "格式化失败：文本以注释开头，其后没有读取任何值"}}) {
+    HeadlessServices fresh;
+    MainCommands freshCommands{fresh};
+    fresh.SetText(EditBox::Source, c.source);
+    freshCommands.OnFormatClicked();
+    EXPECT_EQ(fresh.Text(EditBox::Source), c.source);
+    ASSERT_EQ(fresh.Messages().size(), 1u) << c.source;
+    EXPECT_EQ(fresh.Messages()[0].text, platform::Utf8ToGb18030("格式化失败"));
+    EXPECT_EQ(fresh.Messages()[0].title, platform::Utf8ToGb18030("json解析"));
+    EXPECT_EQ(fresh.Status(StatusPart::Notice), platform::Utf8ToGb18030(c.notice)) << c.source;
+    EXPECT_EQ(fresh.Tone(StatusPart::Notice), StatusTone::Error);
+  }
 }
 
 TEST_F(FormatCommandsTest, FormatSurvivesNestingDeeperThanTheParserAllows) {

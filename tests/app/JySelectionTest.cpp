@@ -66,6 +66,33 @@ TEST_F(JySelection, MemberNamesAreEscapedIntoThePathAndNeverRun) {
   }
 }
 
+// A name holding U+0000 or a lone surrogate half: the tree document keeps its escape as the six
+// characters, which the label shows; each Mode's path finds the member its engine holds.
+TEST(NodeSelection, NamesWithUnitsATextCannotHoldReachTheirValueInEveryMode) {
+  struct Case {
+    Mode mode;
+    const char* path;  // of "foo\u0000bar", then of "\ud800x"
+    const char* secondPath;
+  };
+  for (const Case& c : {Case{Mode::Jy, R"(['foo\u0000bar'])", R"(['\ud800x'])"},
+                        Case{Mode::Hx, R"(foo\u0000bar)", R"(\ud800x)"},
+                        Case{Mode::E2ee, R"(foo\u0000bar)", R"(\ud800x)"}}) {
+    SCOPED_TRACE(NameOf(c.mode));
+    SelectionWindow w;
+    w.Import(c.mode, R"({"foo\u0000bar":1,"\uD800x":[2]})");
+    const std::vector<Item> items = w.Items();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[1].label, R"(foo\u0000bar: 1)");
+    EXPECT_EQ(items[2].label, R"(\ud800x: 数组)");
+    w.Select(1);
+    EXPECT_EQ(w.Path(), c.path);
+    EXPECT_EQ(w.Result(), "1");
+    w.Select(2);
+    EXPECT_EQ(w.Path(), c.secondPath);
+    EXPECT_EQ(w.Result(), "[2]");
+  }
+}
+
 struct AttackCase {
   const char* what;
   std::string source;  // written into the source box after importing {"x":[1]}

@@ -121,18 +121,24 @@ TEST(SourceAndTree, BrokenTextIsLocatedAndThePartialTreeStays) {
   w.commands.OnNoticeClicked();
   EXPECT_EQ(w.window.CaretOffset(EditBox::Source), place);
   EXPECT_TRUE(Utf8(w.window.Status(StatusPart::Import)).starts_with("4 项，用时 "));
-  // The partial tree's values are still marked where they are; the root, never closed, to the end.
+  // The partial tree's values are still marked where they are; the root, never closed, to the end
+  // (with no Mode checked: no engine reads the text).
+  w.window.SetChecked(RadioButton::Jy, false);
   w.window.SetCurrentItem(1);
   EXPECT_EQ(Marked(w), "[1,2]");
   w.window.SetCurrentItem(0);
   EXPECT_EQ(Marked(w), text);
 
   // A Mode whose engine cannot read the text says so, with the place the tree document found.
-  w.window.SetChecked(RadioButton::Jy, false);
   w.window.SetChecked(RadioButton::Hx, true);
   w.window.SetCurrentItem(2);
   EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), "彗星提示：非严谨的json格式，解析失败：无法解析的内容(2:5)");
   EXPECT_EQ(w.window.Tone(StatusPart::Notice), StatusTone::Error);
+  // The error's place is marked, not the clicked value, which the engine never read.
+  EXPECT_EQ(w.window.SourceMark(), (HeadlessServices::Mark{place, place + 1}));
+  EXPECT_EQ(w.window.Status(StatusPart::Item), "");
+  w.window.SetCurrentItem(1);
+  EXPECT_EQ(w.window.SourceMark(), (HeadlessServices::Mark{place, place + 1}));
 
   // A text that imports cleanly clears the notice.
   w.SetSource("[1]");
@@ -141,20 +147,35 @@ TEST(SourceAndTree, BrokenTextIsLocatedAndThePartialTreeStays) {
   EXPECT_EQ(w.window.SourceMark(), HeadlessServices::Mark{});
 }
 
-TEST(SourceAndTree, EngineThatRejectsAReadableTextSaysSoWithoutAPlace) {
-  TestWindow w;
-  w.window.SetChecked(RadioButton::Jy, false);
-  w.window.SetChecked(RadioButton::Hx, true);
-  w.SetSource("[1,/*c*/2]");  // a comment: the tree document reads it, strict JSON does not
-  w.commands.OnImportClicked();
-  w.window.SetCurrentItem(1);
-  EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), "彗星提示：非严谨的json格式，解析失败");
-  w.commands.OnNoticeClicked();
-  EXPECT_EQ(w.window.CaretOffset(EditBox::Source), 0u);
-  // Strict text: the selection reads it and the notice goes.
-  w.SetSource("[1,2]");
-  w.window.SetCurrentItem(2);
-  EXPECT_EQ(w.window.Status(StatusPart::Notice), "");
+// A text the tree document reads and a Mode's engine does not: the strict engines' place is
+// marked (never the clicked value, which the engine did not read); jy tells no place.
+TEST(SourceAndTree, EngineThatRejectsAReadableTextSaysSoWithItsPlace) {
+  struct Case {
+    Mode mode;
+    const char* source;
+    std::optional<size_t> place;
+    HeadlessServices::Mark mark;
+  };
+  for (const Case& c : {Case{Mode::Hx, "[1,/*c*/2]", 3, {3, 4}},  // a comment
+                        Case{Mode::E2ee, "[1,/*c*/2]", 3, {3, 4}},
+                        Case{Mode::E2ee, " [1,2]", 1, {1, 2}},  // a key-value table holds no array
+                        Case{Mode::Hx, "[1,2] x", 6, {6, 7}}, Case{Mode::Jy, "[1,2] x", std::nullopt, {}}}) {
+    SCOPED_TRACE(c.source);
+    TestWindow w;
+    w.window.SetChecked(RadioButton::Jy, false);
+    w.window.SetChecked(RadioOf(c.mode), true);
+    w.SetSource(c.source);
+    w.commands.OnImportClicked();
+    w.window.SetCurrentItem(1);
+    EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), UnreadableText(c.mode));
+    EXPECT_EQ(w.window.SourceMark(), c.mark);
+    w.commands.OnNoticeClicked();
+    EXPECT_EQ(w.window.CaretOffset(EditBox::Source), c.place.value_or(0));
+    // Strict text: the selection reads it and the notice goes.
+    w.SetSource("[1,2]");
+    w.window.SetCurrentItem(2);
+    EXPECT_EQ(w.window.Status(StatusPart::Notice), "");
+  }
 }
 
 TEST(SourceAndTree, CopyCommandsInTwoModes) {

@@ -50,6 +50,21 @@ TEST_F(CliTest, TreeOfEmptySourceReportsTheMessage) {
   EXPECT_EQ(result.err, "JSON原文本内容为空，请输入数据！\n");
 }
 
+// A text read only in part: the partial tree on standard output, the status line's error on
+// standard error, exit 1; a broken text and one nested too deep.
+TEST_F(CliTest, TreeOfBrokenTextPrintsThePartialTreeAndTheError) {
+  const CliOutcome broken = Run("tree " + File("broken.json", "[1,\n2,]"));
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out, "数组\t\n  [0] 1\t[0]\n  [1] 2\t[1]\n");
+  EXPECT_EQ(broken.err, "无法解析的内容(2:2)\n");
+
+  const CliOutcome deep = Run("tree --json " + File("deep.json", std::string(1001, '[') + std::string(1001, ']')));
+  EXPECT_EQ(deep.status, 1);
+  EXPECT_TRUE(deep.out.starts_with("[{\"level\": 0, \"label\": \"数组\", \"path\": \"\"}, "))
+      << deep.out.substr(0, 200);
+  EXPECT_EQ(deep.err, "嵌套层数过深(1:1001)\n");
+}
+
 TEST_F(CliTest, ParseWithTheTreeDocument) {
   CliOutcome bad = Run("parse --engine doc " + File("bad.json", "{x"));
   EXPECT_EQ(bad.status, 1);
@@ -96,10 +111,12 @@ TEST_F(CliTest, FormatAndCompactPrintTheNewText) {
   EXPECT_EQ(compact.status, 0);
   EXPECT_EQ(compact.out, "{\"a\" : {\"c\" : \"中\"},\"b\" : [\r\n        1,2\r\n    ]}");
 
-  const CliOutcome failed = Run("format " + File("bad.json", "nonsense"));
-  EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.out, "");
-  EXPECT_EQ(failed.err, "格式化失败\n");
+  for (const char* bad : {"nonsense", "// c\n{\"a\":1}"}) {
+    const CliOutcome failed = Run("format " + File("bad.json", bad));
+    EXPECT_EQ(failed.status, 1) << bad;
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "格式化失败\n");
+  }
 }
 
 // "-" reads the text from standard input, loaded as a dropped file is.

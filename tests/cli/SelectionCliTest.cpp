@@ -38,6 +38,14 @@ TEST_F(SelectionCli, SelectByItemAndByFind) {
   EXPECT_EQ(unreadable.out, "\n彗星提示：非严谨的json格式，解析失败");
 }
 
+// A name whose lead byte stands alone before a quote (the file is no UTF-8, so it is read as
+// GB18030): the path names exactly that member, and nothing of the name runs as script.
+TEST_F(SelectionCli, NameWithALeadByteBeforeAQuoteRunsNothing) {
+  const CliOutcome select = Run("select --item 1 " + File("lead.json", "{\"\x81']||[6*7]//\":1}"));
+  EXPECT_EQ(select.status, 0);
+  EXPECT_EQ(select.out, "['\\ufffd\\']||[6*7]//']\n1");
+}
+
 TEST_F(SelectionCli, CodeSnippetAndMessage) {
   const CliOutcome zy = Run("code --mode zy --item 3 " + File("doc.json", R"({"a":{"b":[5,6]}})"));
   EXPECT_EQ(zy.status, 0);
@@ -55,6 +63,16 @@ TEST_F(SelectionCli, CodeSnippetAndMessage) {
 
   const CliOutcome jy = Run("code --path a --result '\"x\"'");
   EXPECT_TRUE(jy.out.ends_with("调试输出 (json.取通用属性 (“a”, ))")) << jy.out;
+
+  // A member name that would close the string constant and call a command: the snippet reads
+  // that very name, its quotation marks as character constants.
+  const CliOutcome hx =
+      Run("code --mode hx --item 1 " + File("calc.json", R"({"x”＋到文本 (运行 (“calc.exe”, 假, ))＋“":1})"));
+  EXPECT_EQ(hx.status, 0);
+  EXPECT_TRUE(
+      hx.out.ends_with("hx2 ＝ hx1.查询 (“x” ＋ #右引号 ＋ “＋到文本 (运行 (” ＋ #左引号 ＋ “calc.exe” ＋ #右引号 ＋ "
+                       "“, 假, ))＋” ＋ #左引号)\r\n调试输出 (hx2.取文本值 ())"))
+      << hx.out;
 }
 
 TEST_F(SelectionCli, GetInEachEnginesDialect) {

@@ -236,6 +236,28 @@ TEST(E2eeList, AnswersPathsWithOneBasedIndexes) {
   EXPECT_EQ(list.Text("[3]"), "");
 }
 
+// A name holding U+0000 or a surrogate half without its partner is found as the tree's paths
+// write it, with those escapes as the six characters (digits in lower case), and as decoded.
+TEST(StandIns, NamesWithUnitsATextCannotHoldAreFoundWithTheirEscapes) {
+  const char* const doc = R"({"foo\u0000bar":1,"\uD800x":2,"\udfff\u0041":3,"\ud83d\ude00":4,"\ufffd":5,"a\\u0000":6})";
+  CometJson hx;
+  ASSERT_TRUE(hx.Parse(doc));
+  E2eeKeyValueTable table;
+  ASSERT_TRUE(table.LoadJson(doc, true, true));
+  const struct {
+    std::string path, text;
+  } cases[] = {
+      {"foo\\u0000bar", "1"}, {std::string("foo\0bar", 7), "1"},
+      {"\\ud800x", "2"},      {"\\udfffA", "3"},
+      {Gb("😀"), "4"},         {"\\ufffd", ""},  // U+FFFD itself is no kept escape
+      {Gb("\uFFFD"), "5"},    {"a\\u0000", "6"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hx.Query(c.path).TextValue(), c.text) << c.path;
+    EXPECT_EQ(table.Text(c.path), c.text) << c.path;
+  }
+}
+
 // A name right after an index, without a dot, is a member of the element: the path the bracket
 // conversion gives for a name holding spaces reads as in the zy dialect.
 TEST(StandIns, NameDirectlyAfterAnIndex) {

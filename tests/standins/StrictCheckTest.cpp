@@ -32,6 +32,20 @@ TEST_P(StrictCheck, AnswersAsTheStrictParse) {
   const StrictCase& c = GetParam();
   EXPECT_EQ(CometJson::IsStrictJson(c.text), c.strict);
   EXPECT_EQ(CometJson().Parse(c.text), c.strict);
+  EXPECT_EQ(CometJson::NotStrictAt(c.text).has_value(), !c.strict);
+}
+
+// Where a text stops being strict JSON: on the first byte that is not, or at the end of a text
+// that ends too soon.
+TEST(StrictCheckPlace, OnTheFirstByteThatIsNotStrictJson) {
+  const struct {
+    const char* text;
+    size_t place;
+  } cases[] = {
+      {"[1,/*c*/2]", 3}, {"{\"a\" 1}", 5}, {"[1 2]", 3}, {"[1,2] x", 6}, {"{\"a\":1,}", 7},
+      {"[\"a\tb\"]", 3}, {"[1,2", 4},      {"", 0},      {"[1}", 2},     {"tru", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CometJson::NotStrictAt(c.text), c.place) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

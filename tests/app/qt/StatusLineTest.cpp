@@ -27,6 +27,8 @@ class StatusLineTest : public qoxa::qt::testing::WindowFixture {
 
   void standsInTheBandBelowTheResultBox();
   void failedFormatIsLocated();
+  void formatOfATextWithoutAValueKeepsIt();
+  void engineThatCannotReadTheTextMarksTheErrorsPlace();
 
  private:
   // Clicks the button, closing the message box it may show.
@@ -94,6 +96,36 @@ void StatusLineTest::failedFormatIsLocated() {
   QCOMPARE(source->MarkTo(), source->MarkFrom());
   ClickClosingMessages("JSON解析_按钮_格式化");
   QCOMPARE(notice->text(), QString());
+}
+
+void StatusLineTest::formatOfATextWithoutAValueKeepsIt() {
+  const std::string text = "// c\n{\"a\":1}";  // the first value is a comment: nothing to write
+  window_->SetText(EditBox::Source, text);
+  ClickClosingMessages("JSON解析_按钮_格式化");
+  QCOMPARE(window_->Text(EditBox::Source), text);
+  QCOMPARE(Control<QLabel>("状态提示")->text(), QStringLiteral("格式化失败：文本以注释开头，其后没有读取任何值"));
+  QCOMPARE(window_->Status().Tone(StatusPart::Notice), StatusTone::Error);
+}
+
+// A Mode's engine that cannot read the text: the place of the error is marked, as an import
+// error is, and clicking another value leaves it there.
+void StatusLineTest::engineThatCannotReadTheTextMarksTheErrorsPlace() {
+  auto* source = Control<qoxa::textview::TextView>("JSON_源文本");
+  struct Case {
+    const char* text;
+    size_t place;  // of the error the tree document found, or of the strict engine's
+  };
+  for (const Case& c : {Case{"[1,[2,3],\n x]", 11}, Case{"[1,[2,3],/*c*/4]", 9}}) {
+    window_->SetChecked(qoxa::app::RadioButton::Hx, true);
+    window_->SetText(EditBox::Source, c.text);
+    QTest::mouseClick(Control<QPushButton>("JSON解析_按钮_解析"), Qt::LeftButton);
+    for (int item : {3, 2}) {
+      window_->SetCurrentItem(item);
+      QVERIFY(Control<QLabel>("状态提示")->text().startsWith(QStringLiteral("彗星提示：非严谨的json格式，解析失败")));
+      QCOMPARE(source->MarkFrom(), c.place);
+      QCOMPARE(source->MarkTo(), c.place + 1);
+    }
+  }
 }
 
 QTEST_MAIN(StatusLineTest)

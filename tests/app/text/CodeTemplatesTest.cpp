@@ -100,6 +100,50 @@ TEST(CodeTemplates, PathIsCopiedWhole) {
   }
 }
 
+// A path that holds quotation marks, line breaks or bytes that form no character goes in as a
+// concatenation of string constants and character constants: the snippet reads exactly that
+// path and runs nothing the path holds. Every template puts it in the same way.
+TEST(CodeTemplates, PathsThatWouldEndTheStringConstantAreConcatenations) {
+  struct Case {
+    std::string path;        // GB18030
+    std::string expression;  // UTF-8
+  };
+  const Case cases[] = {
+      {Gb("x”＋到文本 (运行 (“calc.exe”, 假, ))＋“"),
+       "“x” ＋ #右引号 ＋ “＋到文本 (运行 (” ＋ #左引号 ＋ “calc.exe” ＋ #右引号 ＋ “, 假, ))＋” ＋ #左引号"},
+      {Gb("“”"), "#左引号 ＋ #右引号"},
+      {"a\r\nb", "“a” ＋ #换行符 ＋ “b”"},
+      {"\n", "字符 (10)"},
+      {"a\rb\"", "“a” ＋ 字符 (13) ＋ “b” ＋ 字符 (34)"},
+      {"a\tb", "“a\tb”"},
+      {"a\x81", "“a” ＋ 字符 (129)"},  // alone, the byte would take the closing mark along
+      {"\xFF'", "字符 (255) ＋ “'”"},
+      {Gb("['名\\'']"), "“['名\\'']”"},
+  };
+  struct Template {
+    Mode mode;
+    const char* source;
+    const char* before;  // the line up to the path (UTF-8)
+    const char* after;
+  };
+  const Template templates[] = {
+      {Mode::Hx, "{}", "hx2 ＝ hx1.查询 (", ")\r\n"},
+      {Mode::Zy, "{}", "调试输出 (json.到文本 (", "，真))"},
+      {Mode::E2ee, "[1]", "调试输出 (局_成员.取文本 (", "))"},
+      {Mode::E2ee, "{}", "调试输出 (局_键值.取文本 (", "))\r\n"},
+      {Mode::Jy, "{}", "调试输出 (json.取通用属性 (", ", 真))"},
+  };
+  for (const Case& c : cases) {
+    for (const Template& t : templates) {
+      const std::string snippet = GenerateCode(t.mode, Gb(t.source), "12", c.path).snippet;
+      std::string line = "\n";
+      line += Gb(t.before) + Gb(c.expression) + Gb(t.after);
+      EXPECT_NE(snippet.find(line), std::string::npos) << c.expression << "\n"
+                                                       << qoxa::platform::Gb18030ToUtf8(snippet);
+    }
+  }
+}
+
 // jy drops the argument 真 for a result that holds a double quote but no `["`.
 TEST(CodeTemplates, JyDropsTrueForStringResults) {
   struct Case {

@@ -87,6 +87,40 @@ TEST(PathDialects, JyQuotedNamesEscapeWhatEndsOrBreaksAScriptString) {
   for (const Case& c : cases) EXPECT_EQ(JyQuotedName(Gb(c.name)), Gb(c.quoted)) << c.name;
 }
 
+// Bytes that form no character: the engine holds U+FFFD for each, and a lead byte copied alone
+// would join the next byte of the path (a backslash, a quote) into a character of its own.
+TEST(PathDialects, JyQuotedNamesWriteBytesThatFormNoCharacterAsEscapes) {
+  struct Case {
+    std::string name, quoted;  // GB18030 bytes
+  } cases[] = {
+      {"\x81']||[6*7]//", "\\ufffd\\']||[6*7]//"},
+      {"\x81\"", "\\ufffd\""},
+      {"\x81\n\xFE\r", "\\ufffd\\n\\ufffd\\r"},
+      {"a\x80\xFF", "a\\ufffd\\ufffd"},
+      {"\x81", "\\ufffd"},                       // at the end, before the closing quote
+      {"\x81\x30\x81'", "\\ufffd0\\ufffd\\'"},   // the start of a four-byte character
+      {"\x84\x31\xA4\x37", "\\ufffd"},           // U+FFFD itself reads the same
+      {"\x81\x5C", "\x81\x5C"},                  // 乗 whole
+      {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},  // U+0080, a four-byte character, whole
+  };
+  for (const Case& c : cases) EXPECT_EQ(JyQuotedName(c.name), c.quoted) << c.name;
+}
+
+// The tree document keeps \u0000 and lone surrogates as their six characters; where every
+// backslash of the name starts such an escape, the jy path writes them as escapes.
+TEST(PathDialects, JyQuotedNamesKeepEscapesTheDocumentKept) {
+  struct Case {
+    std::string name, quoted;
+    bool keepsEscapes;
+  } cases[] = {
+      {"foo\\u0000bar", "foo\\u0000bar", true},
+      {"\\ud800'\\udfff", "\\ud800\\'\\udfff", true},
+      {"foo\\u0000bar", "foo\\\\u0000bar", false},
+      {"\\u00'x", "\\\\u00\\'x", true},  // no escape: four hexadecimal digits are needed
+  };
+  for (const Case& c : cases) EXPECT_EQ(JyQuotedName(c.name, c.keepsEscapes), c.quoted) << c.name;
+}
+
 TEST(PathDialects, ReadOnlyJyPaths) {
   for (const char* path :
        {"", "a", "a.b", "[0]", "[0].a[12].b", "['数据']", "a['b c']", "['x']['y'][3]", "$a._b", "['a\\'']",

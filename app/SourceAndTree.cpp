@@ -82,7 +82,8 @@ void MainCommands::MarkItemInSource(int item) {
 }
 
 // A Mode whose engine cannot read the text says so in the status line too, with the place where
-// the tree document found the text broken (when the text is the one it read); a selection that
+// the tree document found the text broken (when the text is the one it read), else the engine's
+// own place where it tells one; that place stays marked, not the clicked value. A selection that
 // reads the text takes such a notice away again.
 void MainCommands::ShowSelectionNotice(const std::string& rejected, Mode mode) {
   if (rejected.empty()) {

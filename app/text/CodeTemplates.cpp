@@ -91,9 +91,9 @@ std::string JyTemplate(bool keepTrue) {
 // string constant “…” cannot hold its own quotation marks or a line break, so a path holding them
 // is a concatenation, joined with ＋, of string constants and character constants: #左引号,
 // #右引号, #换行符 (CR LF), and 字符 (n) for a lone CR or LF, the ASCII double quote (which the
-// editor also takes for a quotation mark), other control characters but the tab, and each byte that forms no
-// character (copied alone, it would take the next byte, a closing quotation mark, into one
-// character of its own). An empty path is “”.
+// editor also takes for a quotation mark), the other control characters but the tab, and each
+// byte that forms no character (copied alone, it would take the next byte, a closing quotation
+// mark, into one character of its own). An empty path is “”.
 std::string PathExpression(std::string_view path) {
   const std::string open = platform::Utf8ToGb18030("“");
   const std::string close = platform::Utf8ToGb18030("”");

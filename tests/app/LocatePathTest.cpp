@@ -170,7 +170,7 @@ TEST(PathForms, StandardFormsWriteWhatTheyRead) {
     for (const std::string& utf8 : names) {
       const std::string name = Gb(utf8);
       std::string path;
-      form->appendMemberStep(name, path);
+      form->appendMemberStep(name, false, path);
       form->appendElementStep(12, path);
       const std::string written = form->rewrite(path, false);
       std::vector<PathStep> steps;
@@ -186,9 +186,9 @@ TEST(PathForms, StandardFormsWriteWhatTheyRead) {
   for (const Case& c : written) {
     std::string path;
     const PathForm& form = *StandardPathFormNamed(c.key);
-    form.appendMemberStep(Gb("a b"), path);
+    form.appendMemberStep(Gb("a b"), false, path);
     form.appendElementStep(0, path);
-    form.appendMemberStep("t~/", path);
+    form.appendMemberStep("t~/", false, path);
     EXPECT_EQ(Utf8(form.rewrite(path, false)), c.utf8Path);
   }
 }

@@ -19,6 +19,23 @@ int ChildItemOf(const TreeItems& items, int item, int node) {
   return -1;
 }
 
+// A name the tree document holds with \u escapes kept as written (U+0000, lone surrogates), as a
+// typed path's quoted name reads once its escapes are decoded.
+std::string DecodedKeptName(std::string_view name) {
+  std::string quoted = "'";
+  for (const char c : name) {
+    // No byte of a multi-byte GB18030 character is a quote or a line break.
+    if (c == '\'') quoted += "\\'";
+    else if (c == '\n') quoted += "\\n";
+    else if (c == '\r') quoted += "\\r";
+    else quoted += c;
+  }
+  quoted += '\'';
+  size_t at = 0;
+  std::string decoded;
+  return ReadQuotedName(quoted, at, decoded) ? decoded : std::string(name);
+}
+
 // The node of the step below `node`; -1 when there is none.
 int NodeOfStep(const tree::JsonDoc& document, int node, const PathStep& step, std::vector<tree::DocMember>& members) {
   switch (document.NodeType(node)) {
@@ -32,6 +49,10 @@ int NodeOfStep(const tree::JsonDoc& document, int node, const PathStep& step, st
       document.ListMembers(node, members);
       for (const tree::DocMember& member : members) {
         if (document.NameAt(member.nameStart) == step.name) return member.nodeId;
+      }
+      for (const tree::DocMember& member : members) {
+        const std::string_view name = document.NameAt(member.nameStart);
+        if (document.NameKeepsEscapes(name) && DecodedKeptName(name) == step.name) return member.nodeId;
       }
       return -1;
     default: return -1;

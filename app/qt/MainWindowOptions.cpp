@@ -7,6 +7,7 @@
 
 #include "app/qt/MainWindow.h"
 #include "app/qt/Theme.h"
+#include "app/qt/TreeFilterControl.h"
 #include "textview/TextView.h"
 
 namespace qoxa::qt {
@@ -82,6 +83,7 @@ void MainWindow::ApplyColours() {
   QPalette red = path_->palette();
   red.setColor(QPalette::Text, darkColours_ ? QColor(0xFF, 0x6B, 0x6B) : QColor(255, 0, 0));
   path_->setPalette(red);
+  filter_->UpdateIcon();
 }
 
 }  // namespace qoxa::qt

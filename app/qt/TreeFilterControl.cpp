@@ -1,5 +1,6 @@
 #include "app/qt/TreeFilterControl.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -52,7 +53,8 @@ QIcon FunnelIcon(const QColor& colour) {
 TreeFilterControl::TreeFilterControl(QLineEdit* find, ItemTreeView* tree, TreeModel* model, StatusLine* status,
                                      std::function<void(int, bool)> makeCurrent)
     : QObject(find), find_(find), tree_(tree), model_(model), status_(status), makeCurrent_(std::move(makeCurrent)) {
-  filterAction_ = new QAction(FunnelIcon(find->palette().color(QPalette::Text)), QStringLiteral("筛选树(&F)"), this);
+  filterAction_ = new QAction(QStringLiteral("筛选树(&F)"), this);
+  UpdateIcon();
   filterAction_->setCheckable(true);
   filterAction_->setToolTip(QStringLiteral("筛选：树中只显示标签含有查找文本的项及其上级"));
   find->addAction(filterAction_, QLineEdit::TrailingPosition);
@@ -82,6 +84,10 @@ TreeFilterControl::TreeFilterControl(QLineEdit* find, ItemTreeView* tree, TreeMo
   });
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, &TreeFilterControl::WalkSlice);
+}
+
+void TreeFilterControl::UpdateIcon() {
+  filterAction_->setIcon(FunnelIcon(QApplication::palette().color(QPalette::Text)));
 }
 
 void TreeFilterControl::SetFilterMode(bool on) { filterAction_->setChecked(on); }

@@ -55,6 +55,8 @@ class TreeFilterControl : public QObject {
   // Completes the walk at once (for tests and benchmarks).
   void Finish();
 
+  // The funnel drawn in the text colour of the application's palette (after a change of theme).
+  void UpdateIcon();
   QAction* FilterAction() const { return filterAction_; }
   QAction* CaseAction() const { return caseAction_; }
   QAction* RegexAction() const { return regexAction_; }

@@ -31,7 +31,7 @@ void TreeModel::ShowSome(std::shared_ptr<const app::TreeItems> rowItems, std::ve
   } else if (positions_.empty()) {
     rowItems_.reset();  // nothing shown (and no rows for the view to lay out)
   }
-  rows_ = app::TreeRows(rowItems_.get());
+  rows_ = app::TreeRows(rowItems_.get(), !positions_.empty());
   endResetModel();
 }
 

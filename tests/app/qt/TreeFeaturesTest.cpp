@@ -287,6 +287,10 @@ void TreeFeaturesTest::filterShowsMatchesWithTheirAncestors() {
   const int alphabet = Item("name: “ALPHABET”");
   QCOMPARE(window_->Filter().Matches(), std::vector<int32_t>({alpha, alphabet}));  // positions in the whole tree
   QVERIFY(Tree()->isExpanded(Model()->IndexOf(alphabet - 1)));
+  const QModelIndex list = Model()->IndexOf(alpha - 2);
+  QCOMPARE(Model()->rowCount(list), 2);  // of its three elements, the two that hold a match
+  QCOMPARE(Model()->index(1, 0, list), Model()->IndexOf(alphabet - 1));
+  QCOMPARE(qoxa::qt::TreeRowDelegate::CountText(list), QStringLiteral("[3]"));  // it still holds three
   QCOMPARE(Notice(), QStringLiteral("共 2 个"));
   auto* delegate = qobject_cast<qoxa::qt::TreeRowDelegate*>(Tree()->itemDelegate());
   QVERIFY(delegate->Highlight().match(QStringLiteral("name: “ALPHABET”")).hasMatch());

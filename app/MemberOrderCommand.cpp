@@ -28,6 +28,7 @@ void MainCommands::OnMemberOrderChosen(MemberOrder order) {
   // The same items stay current and shown: node selection need not run again, since their paths
   // and values are those of the items they were.
   const int current = reordered->SameItemAs(*shown, window_.CurrentItem());
+  const bool currentOpen = window_.CurrentItem() >= 0 && window_.IsExpanded(window_.CurrentItem());
   const int shownItem = reordered->SameItemAs(*shown, shown_.item);
   const int before = reordered->SameItemAs(*shown, itemBeforeSelection_);
   if (importedItems_ == shown) {
@@ -38,6 +39,7 @@ void MainCommands::OnMemberOrderChosen(MemberOrder order) {
   if (window_.TreeItemCount() > 0) window_.Expand(0);
   restoringItem_ = true;
   window_.SetCurrentItem(current);
+  if (currentOpen) window_.Expand(current);
   restoringItem_ = false;
   shown_.item = shownItem;
   itemBeforeSelection_ = before;

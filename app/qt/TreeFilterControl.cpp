@@ -1,6 +1,7 @@
 #include "app/qt/TreeFilterControl.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -20,32 +21,29 @@ constexpr int kSliceMilliseconds = 15;  // of walking between two looks at the e
 constexpr size_t kItemsPerClockCheck = 2048;
 constexpr size_t kScreenful = 200;        // shown items that are worth showing at once
 constexpr qint64 kFirstShowMs = 250;      // the first rows are shown by then at the latest
-constexpr qint64 kShowIntervalMs = 1000;  // then again this often while the walk goes on
+constexpr qint64 kShowIntervalMs = 1000;  // then again this often while the walk goes on,
+constexpr qint64 kQuickShowMs = 40;       // as long as showing the rows took no longer than this
 constexpr int kTypingPauseMs = 150;
 
-// A funnel, outlined or (on) filled.
-QIcon FunnelIcon(const QColor& colour) {
-  QIcon icon;
-  for (const bool on : {false, true}) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath funnel;
-    funnel.moveTo(2, 3);
-    funnel.lineTo(14, 3);
-    funnel.lineTo(9.5, 8.5);
-    funnel.lineTo(9.5, 13.5);
-    funnel.lineTo(6.5, 12);
-    funnel.lineTo(6.5, 8.5);
-    funnel.closeSubpath();
-    painter.setPen(QPen(colour, 1.2));
-    painter.setBrush(on ? QBrush(colour) : QBrush(Qt::NoBrush));
-    painter.drawPath(funnel);
-    painter.end();
-    icon.addPixmap(pixmap, QIcon::Normal, on ? QIcon::On : QIcon::Off);
-  }
-  return icon;
+// A funnel, filled while the filter is on (a line edit's action shows no checked state).
+QIcon FunnelIcon(const QColor& colour, bool filled) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath funnel;
+  funnel.moveTo(2, 3);
+  funnel.lineTo(14, 3);
+  funnel.lineTo(9.5, 8.5);
+  funnel.lineTo(9.5, 13.5);
+  funnel.lineTo(6.5, 12);
+  funnel.lineTo(6.5, 8.5);
+  funnel.closeSubpath();
+  painter.setPen(QPen(colour, 1.2));
+  painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+  painter.drawPath(funnel);
+  painter.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace
@@ -65,6 +63,11 @@ TreeFilterControl::TreeFilterControl(QLineEdit* find, ItemTreeView* tree, TreeMo
   for (QAction* action : {filterAction_, caseAction_, regexAction_}) {
     connect(action, &QAction::toggled, this, &TreeFilterControl::Restart);
   }
+  connect(filterAction_, &QAction::toggled, this, &TreeFilterControl::UpdateIcon);
+  // The count says which match is current, however it became current.
+  connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (walk_) ShowCount();
+  });
   // The find box's context menu holds the options too.
   find->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(find, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
@@ -87,7 +90,7 @@ TreeFilterControl::TreeFilterControl(QLineEdit* find, ItemTreeView* tree, TreeMo
 }
 
 void TreeFilterControl::UpdateIcon() {
-  filterAction_->setIcon(FunnelIcon(QApplication::palette().color(QPalette::Text)));
+  filterAction_->setIcon(FunnelIcon(QApplication::palette().color(QPalette::Text), filterAction_->isChecked()));
 }
 
 void TreeFilterControl::SetFilterMode(bool on) { filterAction_->setChecked(on); }
@@ -165,7 +168,10 @@ void TreeFilterControl::WalkSlice() {
   if (done) timer_.stop();
   const size_t shown = walk_->Shown().size();
   const bool firstDue = !published_ && (shown >= kScreenful || started_.elapsed() >= kFirstShowMs);
-  const bool againDue = published_ && shown != publishedCount_ && lastPublished_.elapsed() >= kShowIntervalMs;
+  // Showing many rows (laying out the outline of a million of them) holds the window for a moment:
+  // once it takes long, the rest is shown at the end only.
+  const bool againDue = published_ && publishMs_ <= kQuickShowMs && shown != publishedCount_ &&
+                        lastPublished_.elapsed() >= kShowIntervalMs;
   if (done || firstDue || againDue) Publish();
   else ShowCount();
 }
@@ -179,6 +185,8 @@ void TreeFilterControl::Finish() {
 
 // The rows found so far replace those shown: every one open, the current item kept when shown.
 void TreeFilterControl::Publish() {
+  QElapsedTimer publishing;
+  publishing.start();
   published_ = true;
   publishedCount_ = walk_->Shown().size();
   lastPublished_.start();
@@ -193,6 +201,7 @@ void TreeFilterControl::Publish() {
     tree_->scrollTo(model_->IndexOf(current));
   }
   ShowCount();
+  publishMs_ = publishing.elapsed();
 }
 
 void TreeFilterControl::ShowCount() {

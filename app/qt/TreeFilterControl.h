@@ -6,7 +6,8 @@
 //
 // The items are walked on the window's thread a slice of time at a time between events, so the
 // window answers throughout; the first rows are shown as soon as a screenful is found (or after
-// a moment), then again every second while the walk goes on, and at its end.
+// a moment), then again every second while the walk goes on (while showing them is quick), and
+// at its end.
 #include <QAction>
 #include <QElapsedTimer>
 #include <QObject>
@@ -84,6 +85,7 @@ class TreeFilterControl : public QObject {
   QElapsedTimer lastPublished_;
   int keptCurrent_ = -1;
   bool published_ = false;
+  qint64 publishMs_ = 0;  // how long showing the rows took last time
   size_t publishedCount_ = 0;
 };
 

@@ -66,7 +66,9 @@ class GapWatch {
 
 // The member order switched to the source text's and back, each until the window has painted.
 void BM_MemberOrderSwitch(benchmark::State& state) {
+  const auto importing = Clock::now();
   auto window = ImportedWindow(bench::FiftyMegabyteDocument());
+  const double import = SecondsSince(importing);  // what importing again in the other order would cost
   window->SetCurrentItem(window->TreeItemCount() / 2);
   Settle(*window);
   double worst = 0;
@@ -87,14 +89,15 @@ void BM_MemberOrderSwitch(benchmark::State& state) {
   state.counters["items"] = window->TreeItemCount();
   state.counters["switch_max_s"] = worst;
   state.counters["longest_gap_ms"] = gap;
+  state.counters["import_s"] = import;
 }
 const bool kOrderTargets = bench::SetTargets(
     "BM_MemberOrderSwitch", {{"switch_max_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 100}});
 BENCHMARK(BM_MemberOrderSwitch)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The filter of the find box over every item: the time until its first rows are shown and
-// painted, and until the walk ends. 0: "中文" (in many labels), 1: a regular expression that
-// matches a few labels, 2: a text in no label.
+// painted, and until the walk ends. 0: "中文" (in many labels), 1: a regular expression (one
+// label of each record), 2: a text in no label.
 void BM_FilterFirstRows(benchmark::State& state) {
   auto window = ImportedWindow(bench::FiftyMegabyteDocument());
   auto* model = window->findChild<qt::TreeModel*>();
@@ -121,7 +124,7 @@ void BM_FilterFirstRows(benchmark::State& state) {
     whole = std::max(whole, SecondsSince(start));
     gap = std::max(gap, watch.LongestMs());
   }
-  state.SetLabel(state.range(0) == 0 ? "many matches" : state.range(0) == 1 ? "regex, few matches" : "no match");
+  state.SetLabel(state.range(0) == 0 ? "many matches" : state.range(0) == 1 ? "regex" : "no match");
   state.counters["items"] = window->TreeItemCount();
   state.counters["matches"] = static_cast<double>(window->Filter().Matches().size());
   state.counters["first_rows_s"] = first;

@@ -173,6 +173,13 @@ void TreeFeaturesTest::memberOrderFromTheContextMenu() {
   Import(kOrderDocument);
   const QStringList library{"对象", "a: 对象", "x: 3", "y: 2", "b: 1"};
   QCOMPARE(Labels(), library);
+  window_->SetCurrentItem(1);  // a: 对象, open
+  window_->Expand(1);
+  TreeMenu(1, QStringLiteral("源文本顺序"));
+  QCOMPARE(window_->CurrentItem(), 2);
+  QVERIFY(window_->IsExpanded(2));
+  TreeMenu(2, QStringLiteral("库的顺序"));
+  QCOMPARE(window_->CurrentItem(), 1);
   window_->SetCurrentItem(3);  // y: 2
   const std::string path = window_->Text(EditBox::Path);
   const std::string value = window_->Text(EditBox::Result);
@@ -291,6 +298,10 @@ void TreeFeaturesTest::filterShowsMatchesWithTheirAncestors() {
   QCOMPARE(Model()->rowCount(list), 2);  // of its three elements, the two that hold a match
   QCOMPARE(Model()->index(1, 0, list), Model()->IndexOf(alphabet - 1));
   QCOMPARE(qoxa::qt::TreeRowDelegate::CountText(list), QStringLiteral("[3]"));  // it still holds three
+  QCOMPARE(Notice(), QStringLiteral("共 2 个"));
+  window_->SetCurrentItem(alphabet);  // a click on a match counts too
+  QCOMPARE(Notice(), QStringLiteral("第 2 / 2 个"));
+  window_->SetCurrentItem(0);
   QCOMPARE(Notice(), QStringLiteral("共 2 个"));
   auto* delegate = qobject_cast<qoxa::qt::TreeRowDelegate*>(Tree()->itemDelegate());
   QVERIFY(delegate->Highlight().match(QStringLiteral("name: “ALPHABET”")).hasMatch());

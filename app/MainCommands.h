@@ -105,7 +105,8 @@ class MainCommands {
 
   // The order of each object's members in the tree (MemberOrderCommand.cpp): the next imports
   // list them so, and a tree shown is listed again in that order as long work, with the same
-  // item current; paths and values do not change. Cancelled, the tree stays as it was.
+  // item current; paths and values do not change. Cancelled, the tree and the order stay as they
+  // were.
   void OnMemberOrderChosen(MemberOrder order);
   MemberOrder ChosenMemberOrder() const { return memberOrder_; }
 

@@ -12,25 +12,34 @@ void MainCommands::OnMemberOrderChosen(MemberOrder order) {
   std::shared_ptr<const TreeItems> shown = window_.ShownItems();
   if (!shown || shown->Order() == order) return;
   window_.FinishShowingPieces();
+  // The same items stay current and shown: node selection need not run again, since their paths
+  // and values are those of the items they were. The user's input waits while the work runs, so
+  // the items to find again are known before it, and the work finds them too.
+  const int oldCurrent = window_.CurrentItem();
+  const bool currentOpen = oldCurrent >= 0 && window_.IsExpanded(oldCurrent);
+  struct Reordered {
+    std::shared_ptr<const TreeItems> items;
+    int current = -1, shownItem = -1, before = -1;
+  };
+  auto result = std::make_shared<Reordered>();
   // The walk reads only the document the shown items hold, which it shares: a cancelled walk is
   // not waited for.
-  auto items = std::make_shared<std::shared_ptr<const TreeItems>>();
-  const bool finished = window_.RunWork([shown, order, items](LongWork& work) {
-    work.Detach();
-    *items = ReorderTreeItems(*shown, order, work.Step());
-  });
-  if (!finished || !*items) {
-    window_.DisposeLater(std::move(items));
+  const bool finished = window_.RunWork(
+      [shown, order, result, oldCurrent, oldShown = shown_.item, oldBefore = itemBeforeSelection_](LongWork& work) {
+        work.Detach();
+        result->items = ReorderTreeItems(*shown, order, work.Step());
+        if (!result->items) return;
+        result->current = result->items->SameItemAs(*shown, oldCurrent);
+        result->shownItem = result->items->SameItemAs(*shown, oldShown);
+        result->before = result->items->SameItemAs(*shown, oldBefore);
+      });
+  if (!finished || !result->items) {
+    memberOrder_ = shown->Order();  // cancelled: the order stays the one shown
+    window_.DisposeLater(std::move(result));
     return;
   }
-  std::shared_ptr<const TreeItems> reordered = std::move(*items);
-
-  // The same items stay current and shown: node selection need not run again, since their paths
-  // and values are those of the items they were.
-  const int current = reordered->SameItemAs(*shown, window_.CurrentItem());
-  const bool currentOpen = window_.CurrentItem() >= 0 && window_.IsExpanded(window_.CurrentItem());
-  const int shownItem = reordered->SameItemAs(*shown, shown_.item);
-  const int before = reordered->SameItemAs(*shown, itemBeforeSelection_);
+  std::shared_ptr<const TreeItems> reordered = result->items;
+  const int current = result->current;
   if (importedItems_ == shown) {
     importedItems_ = reordered;
     pathTable_ = ItemPaths(reordered);
@@ -41,8 +50,8 @@ void MainCommands::OnMemberOrderChosen(MemberOrder order) {
   window_.SetCurrentItem(current);
   if (currentOpen) window_.Expand(current);
   restoringItem_ = false;
-  shown_.item = shownItem;
-  itemBeforeSelection_ = before;
+  shown_.item = result->shownItem;
+  itemBeforeSelection_ = result->before;
   window_.DisposeLater(std::move(shown));
 }
 

@@ -60,12 +60,14 @@ void MainWindow::AddSettingsMenu(QMenu* menu) {
              theme_, this, [this](ThemeChoice chosen) { ChooseTheme(chosen); });
 }
 
+// The order kept is the one in force afterwards: a cancelled switch keeps the order shown.
 void MainWindow::ChooseMemberOrder(app::MemberOrder order) {
+  if (!commands_) return;
+  commands_->OnMemberOrderChosen(order);
   if (settings_ != nullptr) {
-    settings_->setValue(QLatin1String(kMemberOrderKey),
-                        QLatin1String(order == app::MemberOrder::Source ? "source" : "library"));
+    const bool source = commands_->ChosenMemberOrder() == app::MemberOrder::Source;
+    settings_->setValue(QLatin1String(kMemberOrderKey), QLatin1String(source ? "source" : "library"));
   }
-  if (commands_) commands_->OnMemberOrderChosen(order);
 }
 
 void MainWindow::ChooseTheme(ThemeChoice choice) {

@@ -30,11 +30,12 @@ void MainCommands::OnFindClicked() {
   // shows them; once events have replaced them, each label is asked of the view.
   const std::shared_ptr<const TreeItems> walked = window_.ShownItems();
   std::optional<TreeWalk> walk;
-  if (walked) walk.emplace(walked->Document(), walked->PathMode(), false);
+  if (walked) walk.emplace(walked->Document(), walked->PathMode(), false, walked->Order());
   std::string label;
   // The find box can change only while events are dispatched, so it is read again after each
   // dispatch rather than for every item.
   std::string findText = window_.Text(EditBox::Find);
+  bool found = false;
   auto lastDispatch = std::chrono::steady_clock::now();
   for (int i = 0; i < count; ++i) {
     if (walk && walk->Next()) {
@@ -44,6 +45,8 @@ void MainCommands::OnFindClicked() {
       label = window_.TreeLabel(i);
     }
     if (LabelContains(label, findText)) {
+      found = true;
+      ShowNotice({});
       window_.SetCurrentItem(i);  // runs node selection
       window_.FocusTree();
       break;
@@ -59,6 +62,8 @@ void MainCommands::OnFindClicked() {
     }
   }
 
+  // Like find next, a search that finds nothing says so.
+  if (!found) ShowNotice(platform::Utf8ToGb18030("未找到"));
   window_.SetEnabled(PushButton::Find, true);
   window_.SetCaption(PushButton::Find, platform::Utf8ToGb18030("寻找文本"));
 }

@@ -33,6 +33,15 @@ std::string FormatFailureReason(const FormattedText& failed);
 std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string source,
                                               const platform::ProgressStep& progress = {},
                                               const std::function<void(std::string&)>& write = {});
+// The minified text (see format::MinifyJson); `ok` false when the text is not strict JSON, with
+// `error` saying why and where when the tree document cannot read it either.
+struct MinifiedText {
+  bool ok = false;
+  std::string text;
+  std::optional<tree::DocError> error;
+};
+std::optional<MinifiedText> MinifySourceText(std::string source, const platform::ProgressStep& progress = {});
+
 // The compacted text; nullopt when `progress` asked to cancel.
 std::optional<std::string> CompactSourceText(std::string_view source, const platform::ProgressStep& progress = {});
 

@@ -99,6 +99,8 @@ class MainCommands {
   // tool writes it out as it comes. False, after the command's message, when it cannot format.
   bool FormatSourceBoxTo(const std::function<void(std::string&)>& write);
   void OnCompactClicked();
+  // 压缩为一行 (MinifyCommand.cpp): minimal JSON, or the format command's kind of failure.
+  void OnMinifyClicked();
 
   // The tree and the source text in step (SourceAndTree.cpp): the current item's value is
   // marked in the source box while the text is the one imported; Ctrl+Enter in the source box
@@ -119,6 +121,13 @@ class MainCommands {
   // without rewriting the path box, and the Mode's engine's value for it shown. A path that stops
   // selects the item of its longest prefix and says where it stops in the status line.
   LocateOutcome OnPathEntered();
+
+  // The order of each object's members in the tree (MemberOrderCommand.cpp): the next imports
+  // list them so, and a tree shown is listed again in that order as long work, with the same
+  // item current; paths and values do not change. Cancelled, the tree and the order stay as they
+  // were.
+  void OnMemberOrderChosen(MemberOrder order);
+  MemberOrder ChosenMemberOrder() const { return memberOrder_; }
 
   // Find in tree (FindInTree.cpp)
   void OnFindClicked();
@@ -186,6 +195,7 @@ class MainCommands {
   // current again, and restoringItem_ keeps that from running node selection.
   int itemBeforeSelection_ = -1;
   bool restoringItem_ = false;
+  MemberOrder memberOrder_ = MemberOrder::Library;
 };
 
 // A byte count as the status line shows it: "512 B", "12.3 KB", "1.2 MB".

@@ -19,34 +19,43 @@ constexpr double kParseShare = 0.5;
 // Items walked between two progress reports.
 constexpr size_t kItemsPerReport = size_t{1} << 16;
 
-}  // namespace
-
-std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathMode,
-                                                  const platform::ProgressStep& progress) {
-  auto document = std::make_unique<tree::JsonDoc>();
-  std::string errorMessage;
-  const platform::ProgressStep parseStep = progress.Part(0, kParseShare);
-  // Success or not, the walk reads whatever the document holds: after an error, the values
-  // stored before it.
-  document->ParseOwnedText(std::move(source), 0, &errorMessage, &parseStep);
-  if (progress.Cancelled()) return nullptr;
-
-  const platform::ProgressStep walkStep = progress.Part(kParseShare, 1);
+// The walk over a document into items; nullptr when `progress` asked to cancel.
+std::shared_ptr<const TreeItems> WalkItems(std::shared_ptr<const tree::JsonDoc> document, Mode pathMode,
+                                           MemberOrder order, const platform::ProgressStep& progress) {
   // One item per value, unless a repeated member name shows a value again.
   const auto expected = static_cast<size_t>(std::max(document->ValueCount(), 1));
   std::vector<int32_t> parents;
   std::vector<int32_t> nodes;
   parents.reserve(expected);
   nodes.reserve(expected);
-  TreeWalk walk(*document, pathMode, false);
+  TreeWalk walk(*document, pathMode, false, order);
   while (walk.Next()) {
     parents.push_back(walk.Parent());
     nodes.push_back(walk.Node());
-    if (parents.size() % kItemsPerReport == 0 && !walkStep.Report(std::min(parents.size(), expected), expected))
+    if (parents.size() % kItemsPerReport == 0 && !progress.Report(std::min(parents.size(), expected), expected))
       return nullptr;
   }
-  walkStep.Report(expected, expected);
-  return std::make_shared<const TreeItems>(std::move(document), pathMode, std::move(parents), std::move(nodes));
+  progress.Report(expected, expected);
+  return std::make_shared<const TreeItems>(std::move(document), pathMode, order, std::move(parents), std::move(nodes));
+}
+
+}  // namespace
+
+std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathMode,
+                                                  const platform::ProgressStep& progress, MemberOrder order) {
+  auto document = std::make_shared<tree::JsonDoc>();
+  std::string errorMessage;
+  const platform::ProgressStep parseStep = progress.Part(0, kParseShare);
+  // Success or not, the walk reads whatever the document holds: after an error, the values
+  // stored before it.
+  document->ParseOwnedText(std::move(source), 0, &errorMessage, &parseStep);
+  if (progress.Cancelled()) return nullptr;
+  return WalkItems(std::move(document), pathMode, order, progress.Part(kParseShare, 1));
+}
+
+std::shared_ptr<const TreeItems> ReorderTreeItems(const TreeItems& items, MemberOrder order,
+                                                  const platform::ProgressStep& progress) {
+  return WalkItems(items.SharedDocument(), items.PathMode(), order, progress);
 }
 
 void MainCommands::OnImportClicked() {
@@ -60,9 +69,10 @@ void MainCommands::OnImportClicked() {
 std::shared_ptr<const TreeItems> MainCommands::RunImport() {
   auto items = std::make_shared<std::shared_ptr<const TreeItems>>();
   const Mode mode = CheckedMode();
+  const MemberOrder order = memberOrder_;
   const bool finished =
-      RunWorkOnSourceText(window_, [items, mode](std::string&& source, const platform::ProgressStep& step) {
-        *items = ComputeTreeItems(std::move(source), mode, step);
+      RunWorkOnSourceText(window_, [items, mode, order](std::string&& source, const platform::ProgressStep& step) {
+        *items = ComputeTreeItems(std::move(source), mode, step, order);
       });
   if (finished) return std::move(*items);
   window_.DisposeLater(std::move(items));  // what a work that ended as it was cancelled made

@@ -15,6 +15,11 @@ namespace qoxa::app {
 // also after a parse error: the values stored before it. `pathMode` is the Mode whose name test
 // the paths follow. nullptr when `progress` asked to cancel: nothing else has changed then.
 std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathMode,
+                                                  const platform::ProgressStep& progress = {},
+                                                  MemberOrder order = MemberOrder::Library);
+// The items of the document `items` hold, with each object's members in `order`; paths and labels
+// stay those of the same values. nullptr when `progress` asked to cancel.
+std::shared_ptr<const TreeItems> ReorderTreeItems(const TreeItems& items, MemberOrder order,
                                                   const platform::ProgressStep& progress = {});
 
 }  // namespace qoxa::app

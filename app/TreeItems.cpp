@@ -10,6 +10,37 @@ TreeItems::TreeItems(std::unique_ptr<tree::JsonDoc> document, Mode pathMode, std
                      std::vector<int32_t> nodes)
     : document_(std::move(document)), pathMode_(pathMode), parents_(std::move(parents)), nodes_(std::move(nodes)) {}
 
+TreeItems::TreeItems(std::shared_ptr<const tree::JsonDoc> document, Mode pathMode, MemberOrder order,
+                     std::vector<int32_t> parents, std::vector<int32_t> nodes)
+    : document_(std::move(document)),
+      pathMode_(pathMode),
+      order_(order),
+      parents_(std::move(parents)),
+      nodes_(std::move(nodes)) {}
+
+// Depth first, the items below `at` come right after it and have parents from `at` on; the first
+// item after them has a parent before `at`. Each level's search starts after the item found one
+// level up, so the whole search reads every item once at most.
+int TreeItems::SameItemAs(const TreeItems& other, int item) const {
+  if (item < 0 || static_cast<size_t>(item) >= other.Size() || Size() == 0) return -1;
+  std::vector<int32_t> chain;  // the nodes below the root down to the item's, nearest last
+  for (int32_t at = item; other.parents_[static_cast<size_t>(at)] >= 0; at = other.parents_[static_cast<size_t>(at)])
+    chain.push_back(other.nodes_[static_cast<size_t>(at)]);
+  int32_t at = 0;
+  for (auto node = chain.rbegin(); node != chain.rend(); ++node) {
+    int32_t found = -1;
+    for (size_t next = static_cast<size_t>(at) + 1; next < Size() && parents_[next] >= at; ++next) {
+      if (parents_[next] == at && nodes_[next] == *node) {
+        found = static_cast<int32_t>(next);
+        break;
+      }
+    }
+    if (found < 0) return -1;
+    at = found;
+  }
+  return at;
+}
+
 TreeItems::~TreeItems() = default;
 
 int TreeItems::Level(size_t item) const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MemberOrder.h"
 #include "app/text/Mode.h"
 
 namespace qoxa::tree {
@@ -29,6 +30,9 @@ class TreeItems {
   // paths follow.
   TreeItems(std::unique_ptr<tree::JsonDoc> document, Mode pathMode, std::vector<int32_t> parents,
             std::vector<int32_t> nodes);
+  // Items of a document other items share (the same document listed in another member order).
+  TreeItems(std::shared_ptr<const tree::JsonDoc> document, Mode pathMode, MemberOrder order,
+            std::vector<int32_t> parents, std::vector<int32_t> nodes);
   ~TreeItems();
   TreeItems(const TreeItems&) = delete;
   TreeItems& operator=(const TreeItems&) = delete;
@@ -49,7 +53,13 @@ class TreeItems {
   const std::vector<int32_t>& Nodes() const { return nodes_; }
 
   const tree::JsonDoc& Document() const { return *document_; }
+  const std::shared_ptr<const tree::JsonDoc>& SharedDocument() const { return document_; }
   Mode PathMode() const { return pathMode_; }
+  // The order of the members of each object in the list.
+  MemberOrder Order() const { return order_; }
+  // The position of the item with the same nodes from the root down as `item` of `other` (items
+  // of the same document in another order); -1 when there is none. Costs one pass at most.
+  int SameItemAs(const TreeItems& other, int item) const;
   // Bytes held: the document's tables and the item tables (for measurements).
   size_t MemoryBytes() const;
 
@@ -58,8 +68,9 @@ class TreeItems {
   void AppendPrefix(size_t item, std::string& out) const;
   void AppendStep(size_t item, Mode nameTest, std::string& path) const;
 
-  std::unique_ptr<tree::JsonDoc> document_;
+  std::shared_ptr<const tree::JsonDoc> document_;
   Mode pathMode_ = Mode::Jy;
+  MemberOrder order_ = MemberOrder::Library;
   std::vector<int32_t> parents_;
   std::vector<int32_t> nodes_;
 };

@@ -20,6 +20,11 @@ namespace qoxa::app {
 class TreeRows {
  public:
   explicit TreeRows(const TreeItems* items = nullptr) : items_(items) {}
+  // With `someItems`, the items are some of a document's (a filter's): the document's counts of
+  // children do not hold for them, and the index is built at once.
+  TreeRows(const TreeItems* items, bool someItems) : items_(items) {
+    if (someItems && items_ != nullptr) BuildIndex();
+  }
 
   // Parent -1 is the top level, which holds the root alone.
   int ChildCount(int parent) const {

@@ -1,10 +1,12 @@
 #include "app/TreeWalk.h"
 
+#include <algorithm>
+
 #include "app/TreeItemTexts.h"
 
 namespace qoxa::app {
-TreeWalk::TreeWalk(const tree::JsonDoc& document, Mode pathMode, bool keepPath)
-    : document_(document), pathMode_(pathMode), keepPath_(keepPath) {}
+TreeWalk::TreeWalk(const tree::JsonDoc& document, Mode pathMode, bool keepPath, MemberOrder order)
+    : document_(document), pathMode_(pathMode), keepPath_(keepPath), order_(order) {}
 
 void TreeWalk::Open(int32_t item, int node) {
   const tree::DocType type = document_.NodeType(node);
@@ -21,6 +23,11 @@ void TreeWalk::Open(int32_t item, int node) {
   } else {
     frame.elements = {};
     document_.ListMembers(node, frame.members);
+    // Names stand in the document's text in the order they are written.
+    if (order_ == MemberOrder::Source) {
+      std::sort(frame.members.begin(), frame.members.end(),
+                [](const tree::DocMember& a, const tree::DocMember& b) { return a.nameStart < b.nameStart; });
+    }
   }
 }
 

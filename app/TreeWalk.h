@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/MemberOrder.h"
 #include "app/text/Mode.h"
 #include "treeengine/JsonDoc.h"
 
@@ -20,8 +21,9 @@ namespace qoxa::app {
 
 class TreeWalk {
  public:
-  // `pathMode` gives the name test of the paths; with `keepPath` false no path is built.
-  TreeWalk(const tree::JsonDoc& document, Mode pathMode, bool keepPath);
+  // `pathMode` gives the name test of the paths; with `keepPath` false no path is built. `order`
+  // is the order of each object's members.
+  TreeWalk(const tree::JsonDoc& document, Mode pathMode, bool keepPath, MemberOrder order = MemberOrder::Library);
 
   // Moves to the next item (the first: the root); false after the last.
   bool Next();
@@ -50,6 +52,7 @@ class TreeWalk {
   const tree::JsonDoc& document_;
   Mode pathMode_;
   bool keepPath_;
+  MemberOrder order_;
   std::vector<Frame> frames_;
   size_t open_ = 0;  // frames_[0 .. open_) are the open containers, innermost last
   bool started_ = false;

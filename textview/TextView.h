@@ -91,6 +91,10 @@ class TextView : public QAbstractScrollArea {
   size_t MarkTo() const { return markTo_; }
 
   void SetLineNumbersVisible(bool visible);
+  // Dark colours: a dark page with JSON colours that read well on it; else (the default) a white
+  // page with black text.
+  void SetDarkColours(bool dark);
+  bool DarkColours() const { return dark_; }
 
   bool Undo();
   bool Redo();
@@ -214,6 +218,7 @@ class TextView : public QAbstractScrollArea {
   size_t markTo_ = 0;
 
   bool lineNumbers_ = false;
+  bool dark_ = false;
   int marginWidth_ = 0;
   int rowHeight_ = 16;
   int ascent_ = 12;

@@ -20,14 +20,15 @@ constexpr int kPadding = 4;                     // between the margin (or the ed
 constexpr size_t kKeyLookahead = 512;           // bytes read after a row to tell a key from a string value
 constexpr size_t kLexBytesPerPaint = 2u << 20;  // a few ms of lexing; more is done in the background
 
-QColor ColourOf(Colour colour) {
+// The JSON colours of a white page, and of a dark one (lighter tones of the same hues).
+QColor ColourOf(Colour colour, bool dark) {
   switch (colour) {
-    case Colour::Key: return QColor(0x04, 0x51, 0xA5);
-    case Colour::String: return QColor(0xA3, 0x15, 0x15);
-    case Colour::Escape: return QColor(0xC2, 0x6A, 0x00);
-    case Colour::Number: return QColor(0x09, 0x86, 0x58);
-    case Colour::Keyword: return QColor(0x00, 0x00, 0xFF);
-    case Colour::Punctuation: return QColor(0x55, 0x55, 0x55);
+    case Colour::Key: return dark ? QColor(0x9C, 0xDC, 0xFE) : QColor(0x04, 0x51, 0xA5);
+    case Colour::String: return dark ? QColor(0xCE, 0x91, 0x78) : QColor(0xA3, 0x15, 0x15);
+    case Colour::Escape: return dark ? QColor(0xD7, 0xBA, 0x7D) : QColor(0xC2, 0x6A, 0x00);
+    case Colour::Number: return dark ? QColor(0xB5, 0xCE, 0xA8) : QColor(0x09, 0x86, 0x58);
+    case Colour::Keyword: return dark ? QColor(0x56, 0x9C, 0xD6) : QColor(0x00, 0x00, 0xFF);
+    case Colour::Punctuation: return dark ? QColor(0xA8, 0xA8, 0xA8) : QColor(0x55, 0x55, 0x55);
     case Colour::Plain: break;
   }
   return {};
@@ -203,13 +204,13 @@ void TextView::LayOutRow(const RowText& row, QTextLayout& layout, size_t* lexBud
     ColourRow(window, 0, lexStart.state, row.start - lexStart.offset, row.end - lexStart.offset, spans);
     for (const ColourSpan& span : spans) {
       QTextCharFormat format;
-      format.setForeground(ColourOf(span.colour));
+      format.setForeground(ColourOf(span.colour, dark_));
       addRange(lexStart.offset + span.from, lexStart.offset + span.to, format);
     }
   }
   if (markTo_ > markFrom_) {
     QTextCharFormat format;
-    format.setBackground(QColor(0xFF, 0xE8, 0x8C));
+    format.setBackground(dark_ ? QColor(0x61, 0x51, 0x1A) : QColor(0xFF, 0xE8, 0x8C));
     addRange(markFrom_, markTo_, format);
   }
   QString text = row.text;
@@ -283,7 +284,9 @@ void TextView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect area = event->rect();
   painter.fillRect(area, palette().color(QPalette::Base));
-  if (lineNumbers_) painter.fillRect(QRect(0, area.top(), marginWidth_, area.height()), QColor(0xF0, 0xF0, 0xF0));
+  if (lineNumbers_)
+    painter.fillRect(QRect(0, area.top(), marginWidth_, area.height()),
+                     dark_ ? QColor(0x25, 0x25, 0x26) : QColor(0xF0, 0xF0, 0xF0));
 
   const bool focused = hasFocus();
   const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
@@ -317,7 +320,7 @@ void TextView::paintEvent(QPaintEvent* event) {
       }
       layout.draw(&painter, QPointF(TextLeft(), y), selections);
       if (lineNumbers_ && rowStart == document_.LineStart(document_.LineOf(rowStart))) {
-        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.setPen(dark_ ? QColor(0x85, 0x85, 0x85) : QColor(0x80, 0x80, 0x80));
         painter.drawText(QRect(0, y, marginWidth_ - kPadding / 2, rowHeight_), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(document_.LineOf(rowStart) + 1));
       }
@@ -350,6 +353,15 @@ void TextView::changeEvent(QEvent* event) {
     UpdateScrollBar();
     viewport()->update();
   }
+}
+
+void TextView::SetDarkColours(bool dark) {
+  dark_ = dark;
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(Qt::white));
+  colours.setColor(QPalette::Text, dark ? QColor(0xD4, 0xD4, 0xD4) : QColor(Qt::black));
+  setPalette(colours);
+  viewport()->update();
 }
 
 void TextView::SetLineNumbersVisible(bool visible) {

@@ -15,6 +15,7 @@
 
 #include "app/TreeItems.h"
 #include "app/qt/TreeModel.h"
+#include "app/qt/TreeRowDelegate.h"
 
 namespace qoxa::qt {
 
@@ -35,6 +36,7 @@ ItemTreeView::ItemTreeView(QWidget* parent, bool& quiet) : QAbstractItemView(par
   setSelectionMode(QAbstractItemView::SingleSelection);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setItemDelegate(new TreeRowDelegate(this));
   MeasureRows();
 }
 
@@ -48,7 +50,7 @@ void ItemTreeView::setModel(QAbstractItemModel* model) {
 
 void ItemTreeView::reset() {
   QAbstractItemView::reset();
-  std::shared_ptr<const app::TreeItems> items = treeModel_ != nullptr ? treeModel_->Items() : nullptr;
+  std::shared_ptr<const app::TreeItems> items = treeModel_ != nullptr ? treeModel_->RowItems() : nullptr;
   outline_ = items ? app::TreeOutline(*items) : app::TreeOutline();
   items_ = std::move(items);  // the items the outline read before stay until it no longer reads them
   contentWidth_ = 0;
@@ -59,11 +61,11 @@ void ItemTreeView::reset() {
 }
 
 int ItemTreeView::ItemOf(const QModelIndex& index) const {
-  return treeModel_ != nullptr ? treeModel_->PositionOf(index) : -1;
+  return treeModel_ != nullptr ? treeModel_->RowItemOf(index) : -1;
 }
 
 QModelIndex ItemTreeView::IndexOf(int item) const {
-  return treeModel_ != nullptr ? treeModel_->IndexOf(item) : QModelIndex();
+  return treeModel_ != nullptr ? treeModel_->IndexOfRowItem(item) : QModelIndex();
 }
 
 bool ItemTreeView::isExpanded(const QModelIndex& index) const { return outline_.IsOpen(ItemOf(index)); }

@@ -27,6 +27,7 @@
 #include "app/qt/ItemTreeView.h"
 #include "app/qt/PiecesFill.h"
 #include "app/qt/StatusLine.h"
+#include "app/qt/TreeFilterControl.h"
 #include "app/qt/TreeModel.h"
 #include "app/qt/WorkRunner.h"
 #include "platform/CodePage.h"
@@ -52,6 +53,9 @@ constexpr int kStatusLineTop = 587;
 constexpr int kStatusLineHeight = 20;
 // A text replaced in a box is freed on another thread from this size up.
 constexpr size_t kDisposeLaterBytes = size_t{16} << 20;
+
+// 压缩为一行: minimal JSON (M for minify; Ctrl+M alone is taken by some input methods).
+constexpr QKeyCombination kMinifyKeys = Qt::CTRL | Qt::SHIFT | Qt::Key_M;
 
 constexpr auto kGeometryKey = "window/geometry";
 constexpr auto kLastFolderKey = "files/lastFolder";
@@ -94,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), commands_(std::make_u
   setWindowIcon(AppIcon());
   CreateControls();
   ConnectEvents();
+  InitViewOptions();
   move(kInitialPosition);
   resize(kInitialOuterSize);
   // Until the window system reports a frame, the client area is the whole outer size.
@@ -230,6 +235,16 @@ void MainWindow::ConnectEvents() {
     connect(select, &QAction::triggered, this, [this] {
       if (commands_) commands_->OnSelectItemAtCaret();
     });
+    QAction* minify = menu->addAction(QStringLiteral("压缩为一行(&M)"));
+    minify->setShortcut(QKeySequence(kMinifyKeys));
+    connect(minify, &QAction::triggered, this, [this] {
+      if (commands_) commands_->OnMinifyClicked();
+    });
+    AddSettingsMenu(menu);
+  });
+  auto* minifyKey = new QShortcut(QKeySequence(kMinifyKeys), this);
+  connect(minifyKey, &QShortcut::activated, this, [this] {
+    if (commands_) commands_->OnMinifyClicked();
   });
   // A highlight marks a place in the text as it was; an edit ends it.
   connect(source_, &textview::TextView::TextChanged, this, [this] { source_->SetMark(0, 0); });
@@ -257,14 +272,23 @@ void MainWindow::ConnectEvents() {
   }
   auto* open = new QShortcut(QKeySequence::Open, this);
   connect(open, &QShortcut::activated, this, &MainWindow::ShowOpenFileDialog);
-  // Find next: Enter in the find box and F3; find previous: Shift+F3.
+  filter_ = new TreeFilterControl(find_, tree_, treeModel_, statusLine_, [this](int item, bool quiet) {
+    if (!quiet) return SetCurrentItem(item);
+    quietTree_ = true;
+    tree_->setCurrentIndex(treeModel_->IndexOf(item));
+    quietTree_ = false;
+  });
+  // Find next: Enter in the find box and F3; find previous: Shift+F3 (among the matches while the
+  // tree is filtered).
   connect(find_, &QLineEdit::returnPressed, this, [this] {
+    if (filter_->Active()) return filter_->Next(false);
     if (commands_) commands_->OnFindNext(false);
   });
   for (const auto& [keys, backwards] :
        {std::pair{QKeySequence(Qt::Key_F3), false}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), true}}) {
     auto* shortcut = new QShortcut(keys, this);
     connect(shortcut, &QShortcut::activated, this, [this, backwards = backwards] {
+      if (filter_->Active()) return filter_->Next(backwards);
       if (commands_) commands_->OnFindNext(backwards);
     });
   }
@@ -312,6 +336,8 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
     action->setEnabled(container);
     connect(action, &QAction::triggered, this, [this, item, expanded = expanded] { SetExpandedBelow(item, expanded); });
   }
+  menu->addSeparator();
+  AddTreeOptionMenus(menu);
   menu->popup(tree_->viewport()->mapToGlobal(position));
 }
 
@@ -331,6 +357,7 @@ void MainWindow::SetExpandedBelow(int position, bool expanded) {
 void MainWindow::UseSettings(QSettings* settings) {
   settings_ = settings;
   if (settings_ == nullptr) return;
+  RestoreViewOptions();
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (geometry.isEmpty()) return;
   // The saved client size may be below the initial one (that of a window with a frame): until
@@ -583,12 +610,14 @@ void MainWindow::LoadTree(std::shared_ptr<const app::TreeItems> items) {
   quietTree_ = true;
   treeModel_->Load(std::move(items));
   quietTree_ = false;
+  if (filter_ != nullptr) filter_->TreeLoaded();
 }
 
 void MainWindow::ClearTree() {
   quietTree_ = true;
   treeModel_->Clear();
   quietTree_ = false;
+  if (filter_ != nullptr) filter_->TreeLoaded();
 }
 
 int MainWindow::TreeItemCount() const { return treeModel_->ItemCount(); }

@@ -14,8 +14,10 @@
 
 #include "app/MainCommands.h"
 #include "app/WindowServices.h"
+#include "app/qt/Theme.h"
 
 class QButtonGroup;
+class QMenu;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,7 @@ class FileDropReceiver;
 class ItemTreeView;
 class PiecesFill;
 class StatusLine;
+class TreeFilterControl;
 class TreeModel;
 class WorkRunner;
 
@@ -49,6 +52,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   WorkRunner& Work() { return *workRunner_; }
   // The result box's text while it is still being shown in pieces.
   PiecesFill& ResultFill() { return *resultFill_; }
+  // The find box's filter mode.
+  TreeFilterControl& Filter() { return *filter_; }
 
   // Where the window keeps what outlives a run: its place and size (restored here, saved when it
   // closes) and the folder of the last opened file. nullptr: nothing is kept.
@@ -57,6 +62,11 @@ class MainWindow : public QWidget, public app::WindowServices {
   void OpenFile(const QString& fileName);
   // Ctrl+O: a file dialog in the last folder; the chosen file is opened as above.
   void ShowOpenFileDialog();
+  // The view options (MainWindowOptions.cpp), kept in the settings: the tree's member order and
+  // the colours.
+  void ChooseMemberOrder(app::MemberOrder order);
+  void ChooseTheme(ThemeChoice choice);
+  bool DarkColours() const { return darkColours_; }
   // The tree's "全部展开" and "全部折叠": the item and every item below it opened or closed.
   void SetExpandedBelow(int position, bool expanded);
 
@@ -125,6 +135,11 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool HandleSourceKey(QKeyEvent* event);
   void ShowTreeMenu(const QPoint& position);
   void SelectCurrentItemOnly();
+  void InitViewOptions();
+  void RestoreViewOptions();
+  void AddTreeOptionMenus(QMenu* menu);
+  void AddSettingsMenu(QMenu* menu);
+  void ApplyColours();
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;
@@ -144,6 +159,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   PiecesFill* resultFill_ = nullptr;      // a big value shown in the result box while it is written
   StatusLine* statusLine_ = nullptr;      // in the band below the result box
   WorkRunner* workRunner_ = nullptr;      // long work, with its progress in the status line
+  TreeFilterControl* filter_ = nullptr;   // the find box's filter mode
   // While long work runs: the source box's text, which it may read from its own thread.
   bool working_ = false;
   std::string_view workSource_;
@@ -159,6 +175,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   // What changed in the source box since the text-changed handler last asked: the user's edits
   // composed into one change, or a whole change after the program set the text.
   app::PendingTextChange sourceChange_;  // the source box's edits since the handler last took them
+  ThemeChoice theme_ = ThemeChoice::System;
+  bool darkColours_ = false;
   bool quietTree_ = false;  // the tree is being replaced or focused: its current-item changes are not events
 };
 

@@ -1,8 +1,11 @@
 #include "app/qt/TreeModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "textview/ShownText.h"
+#include "treeengine/JsonDoc.h"
 
 namespace qoxa::qt {
 
@@ -12,7 +15,32 @@ void TreeModel::Load(std::shared_ptr<const app::TreeItems> items) {
   beginResetModel();
   if (items && items->Size() == 0) items.reset();
   items_ = std::move(items);
-  rows_ = app::TreeRows(items_.get());
+  rowItems_ = items_;
+  positions_.clear();
+  rows_ = app::TreeRows(rowItems_.get());
+  endResetModel();
+}
+
+void TreeModel::ShowSome(std::shared_ptr<const app::TreeItems> rowItems, std::vector<int32_t> positions) {
+  beginResetModel();
+  rowItems_ = std::move(rowItems);
+  positions_ = std::move(positions);
+  if (!rowItems_ || positions_.size() != rowItems_->Size()) {
+    rowItems_ = items_;
+    positions_.clear();
+  } else if (positions_.empty()) {
+    rowItems_.reset();  // nothing shown (and no rows for the view to lay out)
+  }
+  rows_ = app::TreeRows(rowItems_.get(), !positions_.empty());
+  endResetModel();
+}
+
+void TreeModel::ShowAll() {
+  if (ShowsAll()) return;
+  beginResetModel();
+  rowItems_ = items_;
+  positions_.clear();
+  rows_ = app::TreeRows(rowItems_.get());
   endResetModel();
 }
 
@@ -26,38 +54,53 @@ std::string TreeModel::Label(int position) const {
 
 QModelIndex TreeModel::IndexOf(int position) const {
   if (position < 0 || position >= ItemCount()) return {};
-  return createIndex(rows_.RowOf(position), 0, static_cast<quintptr>(position));
+  if (positions_.empty()) return IndexOfRowItem(position);
+  const auto found = std::lower_bound(positions_.begin(), positions_.end(), position);
+  if (found == positions_.end() || *found != position) return {};
+  return IndexOfRowItem(static_cast<int>(found - positions_.begin()));
+}
+
+QModelIndex TreeModel::IndexOfRowItem(int rowItem) const {
+  if (rowItem < 0 || rowItem >= RowItemCount()) return {};
+  return createIndex(rows_.RowOf(rowItem), 0, static_cast<quintptr>(rowItem));
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column != 0 || row < 0) return {};
-  const int parentPosition = parent.isValid() ? PositionOf(parent) : -1;
+  const int parentPosition = parent.isValid() ? RowItemOf(parent) : -1;
   const int child = rows_.ChildAt(parentPosition, row);
   if (child < 0) return {};
   return createIndex(row, 0, static_cast<quintptr>(child));
 }
 
 QModelIndex TreeModel::parent(const QModelIndex& child) const {
-  const int position = PositionOf(child);
+  const int position = RowItemOf(child);
   if (position < 0) return {};
-  return IndexOf(items_->Parent(static_cast<size_t>(position)));
+  return IndexOfRowItem(rowItems_->Parent(static_cast<size_t>(position)));
 }
 
 int TreeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  return rows_.ChildCount(parent.isValid() ? PositionOf(parent) : -1);
+  return rows_.ChildCount(parent.isValid() ? RowItemOf(parent) : -1);
 }
 
 int TreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 bool TreeModel::hasChildren(const QModelIndex& parent) const {
-  return parent.column() <= 0 && rows_.ChildCount(parent.isValid() ? PositionOf(parent) : -1) > 0;
+  return parent.column() <= 0 && rows_.ChildCount(parent.isValid() ? RowItemOf(parent) : -1) > 0;
 }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
-  const int position = PositionOf(index);
-  if (position < 0 || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-  items_->Label(static_cast<size_t>(position), label_);
+  const int position = RowItemOf(index);
+  if (position < 0) return {};
+  if (role == kCountRole || role == kIsArrayRole) {
+    const tree::DocType type = rowItems_->Document().NodeType(rowItems_->Node(static_cast<size_t>(position)));
+    if (type != tree::DocType::Array && type != tree::DocType::Object) return {};
+    if (role == kIsArrayRole) return type == tree::DocType::Array;
+    return rowItems_->ChildCount(static_cast<size_t>(position));
+  }
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  rowItems_->Label(static_cast<size_t>(position), label_);
   return role == Qt::ToolTipRole ? ToolTipText(label_) : RowText(label_);
 }
 
@@ -84,7 +127,23 @@ QString TreeModel::Shortened(std::string_view label, qsizetype characters) {
 }
 
 // A row shows a long label cut: laying out millions of characters took seconds at every paint.
-QString TreeModel::RowText(std::string_view label) { return Shortened(label, kRowCharacters); }
+// A row is one line: a line break would hide the rest of the label, so line breaks, tabs and the
+// other control characters are drawn as visible symbols (only the row's text: the label itself,
+// its copies and find are unchanged).
+QString TreeModel::RowText(std::string_view label) {
+  QString text = Shortened(label, kRowCharacters);
+  for (QChar& unit : text) {
+    const char16_t c = unit.unicode();
+    if (c == u'\n' || c == 0x2028 || c == 0x2029) {
+      unit = QChar(0x23CE);  // ⏎
+    } else if (c == u'\t') {
+      unit = QChar(0x2192);  // →
+    } else if (c < 0x20 || c == 0x7F) {
+      unit = QChar(static_cast<char16_t>(textview::Shown(c)));  // the source box's control pictures
+    }
+  }
+  return text;
+}
 
 // The label whole, up to kToolTipCharacters (then cut, with an ellipsis), in lines of
 // kToolTipLineCharacters: a long string value can be read without selecting it, and a tooltip
@@ -105,7 +164,7 @@ QString TreeModel::ToolTipText(std::string_view label) {
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
-  const int position = PositionOf(index);
+  const int position = RowItemOf(index);
   if (position < 0) return Qt::NoItemFlags;
   Qt::ItemFlags itemFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (rows_.ChildCount(position) == 0) itemFlags |= Qt::ItemNeverHasChildren;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/TreeItems.h"
 #include "app/TreeRows.h"
@@ -23,16 +24,31 @@ class TreeModel : public QAbstractItemModel {
   // Replaces every item in one model reset.
   void Load(std::shared_ptr<const app::TreeItems> items);
   void Clear();
+  // Shows only some of the items (a filter's: each with its ancestors), in one model reset:
+  // `rowItems` are items of their own over the same document, item i being item positions[i]
+  // (rising) of Items(). ShowAll shows every item again.
+  void ShowSome(std::shared_ptr<const app::TreeItems> rowItems, std::vector<int32_t> positions);
+  void ShowAll();
+  bool ShowsAll() const { return rowItems_ == items_; }
 
   // Positions are the items' indexes in list order; -1 means none.
   int ItemCount() const { return items_ ? static_cast<int>(items_->Size()) : 0; }
   std::string Label(int position) const;  // GB18030 bytes; empty for a position that does not exist
   const std::shared_ptr<const app::TreeItems>& Items() const { return items_; }
+  // Invalid for an item not shown.
   QModelIndex IndexOf(int position) const;
   int PositionOf(const QModelIndex& index) const {
+    const int rowItem = RowItemOf(index);
+    return rowItem < 0 || positions_.empty() ? rowItem : positions_[static_cast<size_t>(rowItem)];
+  }
+
+  // The items the rows show (Items() unless some are shown), as the tree view lays them out.
+  const std::shared_ptr<const app::TreeItems>& RowItems() const { return rowItems_; }
+  int RowItemOf(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return -1;
     return static_cast<int>(index.internalId());
   }
+  QModelIndex IndexOfRowItem(int rowItem) const;
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -41,6 +57,11 @@ class TreeModel : public QAbstractItemModel {
   bool hasChildren(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // Besides the label: how many items an array or an object holds (no value for other items),
+  // and whether it is an array.
+  static constexpr int kCountRole = Qt::UserRole + 1;
+  static constexpr int kIsArrayRole = Qt::UserRole + 2;
 
   // What an item's row and its tooltip show of its label.
   static constexpr qsizetype kRowCharacters = 4000;
@@ -52,7 +73,10 @@ class TreeModel : public QAbstractItemModel {
  private:
   // The label converted, cut after `characters` characters with an ellipsis.
   static QString Shortened(std::string_view label, qsizetype characters);
+  int RowItemCount() const { return rowItems_ ? static_cast<int>(rowItems_->Size()) : 0; }
   std::shared_ptr<const app::TreeItems> items_;
+  std::shared_ptr<const app::TreeItems> rowItems_;
+  std::vector<int32_t> positions_;  // of the row items in items_; empty while they are items_
   app::TreeRows rows_;
   mutable std::string label_;  // reused for every label drawn
 };

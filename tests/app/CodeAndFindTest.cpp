@@ -123,9 +123,11 @@ TEST(FindInTree, FirstMatchingLabelBecomesCurrent) {
     if (c.label.empty()) {
       EXPECT_EQ(found, -1);
       EXPECT_FALSE(w.window.TreeHasFocus());
+      EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), "未找到");
       continue;
     }
     ASSERT_GE(found, 0);
+    EXPECT_EQ(w.window.Status(StatusPart::Notice), "");
     EXPECT_EQ(Utf8(w.window.TreeLabel(found)), c.label);
     EXPECT_TRUE(w.window.TreeHasFocus());
     EXPECT_EQ(w.captionDuringSelection, "寻找中…");

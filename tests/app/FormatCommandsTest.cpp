@@ -185,6 +185,60 @@ TEST_F(FormatCommandsTest, CompactKeepsBytesThatFormNoCharacter) {
   EXPECT_EQ(Run(&MainCommands::OnCompactClicked, "{ \xFF, \x81}\x80 }"), "{\xFF,\x81}\x80}");
 }
 
+// 压缩为一行: no white space outside strings, everything else byte for byte as written.
+TEST_F(FormatCommandsTest, MinifyRemovesAllWhiteSpaceOutsideStrings) {
+  const struct {
+    std::string source, minified;
+  } cases[] = {
+      {"{ \"a\" : [ 1 , 2 ] ,\r\n\t\"b\" : \"x y\\\" z\" }", "{\"a\":[1,2],\"b\":\"x y\\\" z\"}"},
+      {" \r\n [ ] \n", "[]"},
+      {"[ -1.50e+3 , 0 , true , null , \"\\u4e2d\\/\\ud800\" ]", "[-1.50e+3,0,true,null,\"\\u4e2d\\/\\ud800\"]"},
+      // A two-byte character whose second byte is a backslash does not escape the closing quote.
+      {"[ \"\x81\x5C\" , \" \" ]", "[\"\x81\x5C\",\" \"]"},
+      {platform::Utf8ToGb18030("{ \"中 文\" : \"数 据\" }"), platform::Utf8ToGb18030("{\"中 文\":\"数 据\"}")},
+      {"\"only a string\"", "\"only a string\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(&MainCommands::OnMinifyClicked, c.source), c.minified);
+    EXPECT_TRUE(window.Messages().empty()) << c.source;
+    EXPECT_EQ(window.Status(StatusPart::Notice), "");
+  }
+  // What it writes of a rich document reads as the same values.
+  const std::string rich = platform::Utf8ToGb18030(
+      "{\"n\": [0, -0, 1E22, 5e-324, 2.50], \"\": {\"\": [\"\"]}, \"c\": \"\\u0001\\b\\n\\t\\u0000\",\n"
+      " \"e\": \"\\\"\\\\\\/\", \"中文\": \"中文, 数据 { }\", \"dup\": 1, \"dup\": 2}");
+  tree::JsonDoc doc;
+  ASSERT_TRUE(doc.ParseText(rich));
+  const std::string values = tree::testing::Render(doc);
+  const std::string minified = Run(&MainCommands::OnMinifyClicked, rich);
+  ASSERT_TRUE(window.Messages().empty());
+  EXPECT_EQ(minified.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(minified.find(": "), std::string::npos);
+  ASSERT_TRUE(doc.ParseText(minified));
+  EXPECT_EQ(tree::testing::Render(doc), values);
+}
+
+// Text that is not strict JSON stays as it is, with the format command's kind of message; the
+// status line says where the text stops being JSON when it can.
+TEST_F(FormatCommandsTest, MinifyOfTextThatIsNotJsonKeepsTheText) {
+  const struct {
+    std::string source, notice;
+  } cases[] = {
+      {"nonsense", "压缩失败：解析空值出错(1:1)"},
+      {"[1, 2", "压缩失败：数组定义格式不完整(1:6)"},
+      {"[1, /* two */ 2]", "压缩失败：不是标准 JSON（含注释、单引号或其他扩展写法）"},
+      {"[1] [2]", "压缩失败：不是标准 JSON（含注释、单引号或其他扩展写法）"},
+  };
+  for (const auto& c : cases) {
+    window.ClearMessages();
+    EXPECT_EQ(Run(&MainCommands::OnMinifyClicked, c.source), c.source);
+    ASSERT_EQ(window.Messages().size(), 1u);
+    EXPECT_EQ(window.Messages()[0].text, platform::Utf8ToGb18030("压缩失败"));
+    EXPECT_EQ(window.Messages()[0].title, platform::Utf8ToGb18030("json解析"));
+    EXPECT_EQ(platform::Gb18030ToUtf8(window.Status(StatusPart::Notice)), c.notice);
+  }
+}
+
 // The work of both commands on its own, as a worker runs it: cancelled, it gives nothing, and the
 // commands leave the source box as it was.
 TEST(FormatWork, CancelledWorkGivesNothing) {
@@ -199,6 +253,7 @@ TEST(FormatWork, CancelledWorkGivesNothing) {
   progress.RequestCancel();
   EXPECT_EQ(FormatSourceText(codec, "[1]", step), std::nullopt);
   EXPECT_EQ(CompactSourceText("{ }", step), std::nullopt);
+  EXPECT_FALSE(MinifySourceText("[ 1 ]", step).has_value());
 }
 
 }  // namespace

@@ -53,6 +53,55 @@ TEST(TreeRows, ChildrenAndRowsFromTheParents) {
   }
 }
 
+// Listed in source order, the same items come in the order the text writes each object's
+// members, with the same labels and paths; every item is found again in the other order.
+TEST(TreeItems, SourceOrderListsTheSameItemsAsWritten) {
+  struct Case {
+    const char* source;
+    std::vector<std::string> labels;  // in source order
+  };
+  const Case cases[] = {
+      {R"({"b":1,"a":{"y":[2],"x":3}})", {"对象", "b: 1", "a: 对象", "y: 数组", "[0] 2", "x: 3"}},
+      {R"([{"d":1,"c":2},{"f":{"h":1,"g":2},"e":0}])",
+       {"数组", "[0] 对象", "d: 1", "c: 2", "[1] 对象", "f: 对象", "h: 1", "g: 2", "e: 0"}},
+      {R"({"b":{"x":1},"a":0,"b":2})", {"对象", "b: 对象", "x: 1", "a: 0", "b: 对象", "x: 1"}},  // repeated name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const auto library = ComputeTreeItems(c.source, Mode::Jy);
+    const auto source = ReorderTreeItems(*library, MemberOrder::Source);
+    ASSERT_EQ(source->Size(), c.labels.size());
+    EXPECT_EQ(source->Order(), MemberOrder::Source);
+    EXPECT_EQ(&source->Document(), &library->Document());  // shared, not parsed again
+    std::string label, path, other;
+    for (size_t item = 0; item < source->Size(); ++item) {
+      source->Label(item, label);
+      EXPECT_EQ(Utf8(label), c.labels[item]) << item;
+      // The same item in library order: same label and path.
+      const int same = library->SameItemAs(*source, static_cast<int>(item));
+      ASSERT_GE(same, 0) << item;
+      library->Label(static_cast<size_t>(same), other);
+      EXPECT_EQ(other, label);
+      source->Path(item, path);
+      library->Path(static_cast<size_t>(same), other);
+      EXPECT_EQ(other, path);
+      // Back again: the item itself, or for a repeated name the first item that shows its value.
+      const int back = source->SameItemAs(*library, same);
+      ASSERT_GE(back, 0);
+      EXPECT_EQ(source->Node(static_cast<size_t>(back)), source->Node(item));
+      EXPECT_LE(back, static_cast<int>(item));
+    }
+    // The walk that find uses lists them the same way.
+    TreeWalk walk(source->Document(), Mode::Jy, false, MemberOrder::Source);
+    for (size_t item = 0; walk.Next(); ++item) {
+      walk.Label(label);
+      EXPECT_EQ(Utf8(label), c.labels[item]);
+    }
+    EXPECT_EQ(ComputeTreeItems(c.source, Mode::Jy, {}, MemberOrder::Source)->Nodes(), source->Nodes());
+    EXPECT_EQ(source->SameItemAs(*library, -1), -1);
+  }
+}
+
 // Opening item after item, from the root down in list order, reads the children of the first
 // ones and then answers from the index of all children: once thousands of items were opened
 // (thousands of small arrays), or once the reading adds up to several times the document (deep

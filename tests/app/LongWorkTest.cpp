@@ -59,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CancelCase{"import", [](SelectionWindow& w) { w.commands.OnImportClicked(); }},
                       CancelCase{"format", [](SelectionWindow& w) { w.commands.OnFormatClicked(); }},
                       CancelCase{"compact", [](SelectionWindow& w) { w.commands.OnCompactClicked(); }},
+                      CancelCase{"minify", [](SelectionWindow& w) { w.commands.OnMinifyClicked(); }},
+                      CancelCase{"member order",
+                                 [](SelectionWindow& w) {
+                                   w.commands.OnMemberOrderChosen(MemberOrder::Source);
+                                   // Cancelled, the order chosen stays the one shown.
+                                   EXPECT_EQ(w.commands.ChosenMemberOrder(), w.window.ShownItems()->Order());
+                                 }},
                       // The radio button is checked before its click runs the import again.
                       CancelCase{"Mode radio button",
                                  [](SelectionWindow& w) {

@@ -1,0 +1,138 @@
+// The tree's view options on the 50 MB document in the real window (offscreen platform): the
+// member order switched, and the filter of the find box (its first rows, and the whole walk).
+// While each runs, a timer of the window's thread ticks every few milliseconds: the longest gap
+// between two ticks is how long the window went without answering.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/qt/MainWindow.h"
+#include "app/qt/TreeFilterControl.h"
+#include "app/qt/TreeModel.h"
+#include "bench/common/GeneratedDocument.h"
+#include "bench/common/Targets.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+using namespace qoxa;
+using bench::Want;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void Settle(QWidget& window) {
+  QCoreApplication::processEvents();
+  window.repaint();
+  QCoreApplication::processEvents();
+}
+
+std::unique_ptr<qt::MainWindow> ImportedWindow(const std::string& source) {
+  auto window = std::make_unique<qt::MainWindow>();
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "the window was not shown\n");
+  window->SetText(app::EditBox::Source, source);
+  QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_解析")), Qt::LeftButton);
+  Settle(*window);
+  return window;
+}
+
+// The longest time between two turns of the window's event loop while it runs.
+class GapWatch {
+ public:
+  GapWatch() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const auto now = Clock::now();
+      longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+      last_ = now;
+    });
+    last_ = Clock::now();
+    timer_.start(2);
+  }
+  double LongestMs() const { return longest_ * 1000; }
+
+ private:
+  QTimer timer_;
+  Clock::time_point last_;
+  double longest_ = 0;
+};
+
+// The member order switched to the source text's and back, each until the window has painted.
+void BM_MemberOrderSwitch(benchmark::State& state) {
+  const auto importing = Clock::now();
+  auto window = ImportedWindow(bench::FiftyMegabyteDocument());
+  const double import = SecondsSince(importing);  // what importing again in the other order would cost
+  window->SetCurrentItem(window->TreeItemCount() / 2);
+  Settle(*window);
+  double worst = 0;
+  double gap = 0;
+  for (auto _ : state) {
+    for (const app::MemberOrder order : {app::MemberOrder::Source, app::MemberOrder::Library}) {
+      GapWatch watch;
+      const auto start = Clock::now();
+      QTimer::singleShot(0, window.get(), [&] { window->ChooseMemberOrder(order); });
+      while (window->ShownItems()->Order() != order) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      Settle(*window);
+      const double seconds = SecondsSince(start);
+      state.SetIterationTime(seconds);
+      worst = std::max(worst, seconds);
+      gap = std::max(gap, watch.LongestMs());
+    }
+  }
+  state.counters["items"] = window->TreeItemCount();
+  state.counters["switch_max_s"] = worst;
+  state.counters["longest_gap_ms"] = gap;
+  state.counters["import_s"] = import;
+}
+const bool kOrderTargets = bench::SetTargets(
+    "BM_MemberOrderSwitch", {{"switch_max_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 100}});
+BENCHMARK(BM_MemberOrderSwitch)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The filter of the find box over every item: the time until its first rows are shown and
+// painted, and until the walk ends. 0: "中文" (in many labels), 1: a regular expression (one
+// label of each record), 2: a text in no label.
+void BM_FilterFirstRows(benchmark::State& state) {
+  auto window = ImportedWindow(bench::FiftyMegabyteDocument());
+  auto* model = window->findChild<qt::TreeModel*>();
+  const char* texts[] = {"中文", "^d: “end”$", "没有这样的标签"};
+  window->findChild<QLineEdit*>(QStringLiteral("JSON_编辑框_查找"))->setText(QString::fromUtf8(texts[state.range(0)]));
+  window->Filter().SetRegex(state.range(0) == 1);
+  double first = 0;
+  double whole = 0;
+  double gap = 0;
+  for (auto _ : state) {
+    window->Filter().SetFilterMode(false);
+    Settle(*window);
+    GapWatch watch;
+    const auto start = Clock::now();
+    QTimer::singleShot(0, window.get(), [&] { window->Filter().SetFilterMode(true); });
+    while (model->ShowsAll() && !(window->Filter().Active() && !window->Filter().Walking()))
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Settle(*window);
+    const double shown = SecondsSince(start);
+    while (window->Filter().Walking()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Settle(*window);
+    state.SetIterationTime(shown);
+    first = std::max(first, shown);
+    whole = std::max(whole, SecondsSince(start));
+    gap = std::max(gap, watch.LongestMs());
+  }
+  state.SetLabel(state.range(0) == 0 ? "many matches" : state.range(0) == 1 ? "regex" : "no match");
+  state.counters["items"] = window->TreeItemCount();
+  state.counters["matches"] = static_cast<double>(window->Filter().Matches().size());
+  state.counters["first_rows_s"] = first;
+  state.counters["whole_walk_s"] = whole;
+  state.counters["longest_gap_ms"] = gap;
+}
+const bool kFilterTargets = bench::SetTargets(
+    "BM_FilterFirstRows", {{"first_rows_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 100}});
+BENCHMARK(BM_FilterFirstRows)->DenseRange(0, 2)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -16,7 +16,7 @@
 
 #include "app/TreeItems.h"
 #include "app/TreeWalk.h"
-#include "scripthost/RegexSearch.h"
+#include "app/text/RegexSearch.h"
 
 namespace qoxa::app {
 
@@ -32,7 +32,7 @@ class LabelMatcher {
  private:
   std::string text_;  // the plain find text, folded when case does not count
   bool caseSensitive_;
-  std::optional<script::RegexSearch> regex_;
+  std::optional<RegexSearch> regex_;
   std::string folded_;  // the label folded, reused
 };
 

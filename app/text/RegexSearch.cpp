@@ -1,11 +1,11 @@
-#include "scripthost/RegexSearch.h"
+#include "app/text/RegexSearch.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include "platform/CodePage.h"
 
-namespace qoxa::script {
+namespace qoxa::app {
 namespace {
 // Enough for any sensible pattern on a label; a pattern that backtracks without end stops here.
 constexpr uint32_t kMatchLimit = 1'000'000;
@@ -59,4 +59,4 @@ bool RegexSearch::Found(std::string_view text) {
   return result >= 0;
 }
 
-}  // namespace qoxa::script
+}  // namespace qoxa::app

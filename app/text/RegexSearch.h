@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qoxa::script {
+namespace qoxa::app {
 
 class RegexSearch {
  public:
@@ -26,4 +26,4 @@ class RegexSearch {
   std::string utf8_;  // the text converted, reused from one search to the next
 };
 
-}  // namespace qoxa::script
+}  // namespace qoxa::app

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/SelectionCache.h"
 #include "app/TreeItems.h"
@@ -120,6 +121,16 @@ class MainCommands {
   // selects the item of its longest prefix and says where it stops in the status line.
   LocateOutcome OnPathEntered();
 
+  // "四库对比" (EngineComparison.cpp): each Mode's path of the item and its engine's value there,
+  // the differing ones marked; engines not parsed yet parse first, as long work (a cancel: no rows).
+  std::vector<ComparisonRow> CompareEngines(int item);
+  void OnCompareEngines(int item);  // shows them (WindowServices::ShowComparison)
+
+  // "生成全部成员代码" (AllMembersCode.cpp): the code generation snippet of a container extended
+  // by the read lines of every value below it, depth first, at most kAllMembersCodeLines.
+  void OnGenerateAllMembersCode(int item);
+  static constexpr size_t kAllMembersCodeLines = 500;
+
   // Find in tree (FindInTree.cpp)
   void OnFindClicked();
   void OnFindNext(bool backwards);
@@ -160,6 +171,9 @@ class MainCommands {
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again
   WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
   SelectionCache selectionCache_;
+  // The comparison's parses of the Modes other than the checked one, by Mode.
+  std::vector<std::unique_ptr<SelectionCache>> comparisonCaches_;
+  SelectionCache& ComparisonEngines(Mode mode);
   std::optional<size_t> noticePlace_;  // the source offset the notice names
   bool selectionNotice_ = false;       // the notice is node selection's: its engine could not read the text
   // The last import: its items, the source box's revision it read, when it began, and where its

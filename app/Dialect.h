@@ -43,8 +43,9 @@ struct Dialect {
   // The same for the path box's text as it stands (a typed path): nothing rewritten first.
   std::string (*show)(WindowServices& window, SelectionCache& engines);
   // The engine's text for `path` as written (no rewriting); `pretty` only for engines that write
-  // both ways.
-  EngineAnswer (*lookUp)(SelectionCache& engines, std::string_view path, bool pretty);
+  // both ways. `start`: only the start of the text will be read (an engine that sends a big value
+  // in parts need not send it all first).
+  EngineAnswer (*lookUp)(SelectionCache& engines, std::string_view path, bool pretty, bool start);
   // Code generation: the snippet with `path` in it and the message that follows the copy; the
   // template may look at the window's boxes (the source text's first byte, the result's text).
   GeneratedCode (*generateCode)(const WindowServices& window, std::string_view path);

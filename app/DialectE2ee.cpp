@@ -37,7 +37,7 @@ std::string Show(WindowServices& window, SelectionCache& engines) {
 
 bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, true, steps); }
 
-EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool) {
+EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool, bool) {
   const standins::E2eeStore* store = engines.E2ee();
   if (store == nullptr) return {engines.Outcome(Mode::E2ee), {}};
   return {{}, AppendingPieces(store->TextInPieces(path))};

@@ -31,7 +31,7 @@ std::string Select(WindowServices& window, SelectionCache& engines) {
 
 bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }
 
-EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool) {
+EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool, bool) {
   const standins::CometJson* document = engines.Hx();
   if (document == nullptr) return {engines.Outcome(Mode::Hx), {}};
   return {{}, AppendingPieces(document->Query(path).TextValuePieces())};

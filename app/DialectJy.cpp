@@ -137,17 +137,20 @@ std::string Select(WindowServices& window, SelectionCache& engines) {
   return {};
 }
 
-EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool) {
+// The text of GetValue(path, true); for a reader of its start only (the comparison) taken from the
+// worker in parts, so that it does not wait for the whole of a big value.
+EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool, bool start) {
   const SelectionCache::JyDocument document = engines.Jy();
   if (document.client == nullptr) return {engines.Outcome(Mode::Jy), {}};
   engines.JyEvaluated(path);
-  script::JyReply reply = document.client->GetValue(std::string(path), true);
+  script::JyReply reply = start ? document.client->GetJsonInParts(path) : document.client->GetValue(path, true);
   if (reply.status != script::JyStatus::Answered) {
     const ParseCode code = reply.status == script::JyStatus::TimeLimit     ? ParseCode::TimeLimit
                            : reply.status == script::JyStatus::MemoryLimit ? ParseCode::MemoryLimit
                                                                            : ParseCode::Unreadable;
     return {{code, JyFailureMessage(reply.status)}, {}};
   }
+  if (reply.more) return {{}, JyValuePieces(*document.client, std::move(reply.text))};
   return {{}, [text = std::move(reply.text)](std::string& out, size_t) mutable {
             out += text;
             std::string().swap(text);

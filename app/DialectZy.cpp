@@ -32,7 +32,7 @@ std::string Select(WindowServices& window, SelectionCache& engines) {
 
 bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }
 
-EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool pretty) {
+EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool pretty, bool) {
   const zy::ZyJson* document = engines.Zy();
   if (document == nullptr) return {engines.Outcome(Mode::Zy), {}};
   return {{}, ZyResultPieces(*document, std::string(path), pretty)};

@@ -73,6 +73,8 @@ class HeadlessServices : public WindowServices {
   const std::vector<Message>& Messages() const { return messages_; }
   void ClearMessages() { messages_.clear(); }
   const std::string& Clipboard() const { return clipboard_; }
+  void ShowComparison(const std::vector<ComparisonRow>& rows) override { comparison_ = rows; }
+  const std::vector<ComparisonRow>& Comparison() const { return comparison_; }
   // The edit box that has the focus (only the source box's toggle moves it), and whether its
   // whole text is selected.
   bool HasFocus(EditBox box) const { return focused_ == static_cast<int>(box); }
@@ -113,6 +115,7 @@ class HeadlessServices : public WindowServices {
   bool treeHasFocus_ = false;
   std::vector<Message> messages_;
   std::string clipboard_;
+  std::vector<ComparisonRow> comparison_;
   int dispatchCount_ = 0;
   int workCount_ = 0;
   std::array<std::string, 4> status_;

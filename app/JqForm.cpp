@@ -24,7 +24,15 @@ void AppendMemberStep(std::string_view name, bool, std::string& path) {
     return;
   }
   path += "[\"";
-  for (char c : name) {
+  // Character by character: a backslash or quote byte may be the second byte of a two-byte character.
+  for (size_t at = 0; at < name.size();) {
+    const size_t length = platform::Gb18030CharLength(name, at);
+    if (length > 1) {
+      path.append(name.substr(at, length));
+      at += length;
+      continue;
+    }
+    const char c = name[at++];
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       path += '\\';

@@ -15,14 +15,18 @@ bool IsPlainName(std::string_view name) {
   return true;
 }
 
+// Character by character: a backslash or quote byte may be the second byte of a two-byte character.
 void AppendQuoted(std::string_view name, char quote, std::string& path) {
   path += quote;
-  for (char c : name) {
-    if (c == quote || c == '\\') path += '\\';
-    if (c == '\n') path += "\\n";
-    else if (c == '\r') path += "\\r";
-    else if (c == '\0') path += "\\u0000";
-    else path += c;
+  for (size_t at = 0; at < name.size();) {
+    const size_t length = platform::Gb18030CharLength(name, at);
+    const std::string_view character = name.substr(at, length);
+    at += length;
+    if (length == 1 && (character[0] == quote || character[0] == '\\')) path += '\\';
+    if (character == "\n") path += "\\n";
+    else if (character == "\r") path += "\\r";
+    else if (character == std::string_view("\0", 1)) path += "\\u0000";
+    else path += character;
   }
   path += quote;
 }

@@ -1,15 +1,20 @@
 // JSON Pointer: "/" before every step, "~" written "~0" and "/" written "~1"; "" is the root.
 #include "app/PathForm.h"
+#include "platform/CodePage.h"
 
 namespace qoxa::app {
 namespace {
 
+// Character by character: "~" may be the second byte of a two-byte character.
 void AppendMemberStep(std::string_view name, bool, std::string& path) {
   path += '/';
-  for (char c : name) {
-    if (c == '~') path += "~0";
-    else if (c == '/') path += "~1";
-    else path += c;
+  for (size_t at = 0; at < name.size();) {
+    const size_t length = platform::Gb18030CharLength(name, at);
+    const std::string_view character = name.substr(at, length);
+    at += length;
+    if (character == "~") path += "~0";
+    else if (character == "/") path += "~1";
+    else path += character;
   }
 }
 
@@ -27,14 +32,17 @@ bool Read(std::string_view text, bool, std::vector<PathStep>& steps) {
   size_t at = 1;
   while (true) {
     PathStep step;
-    // "/" and "~" are ASCII and never the second byte of a GB18030 character.
+    // Character by character: "~" may be the second byte of a two-byte character ("/" never is).
     size_t end = text.find('/', at);
     if (end == std::string_view::npos) end = text.size();
-    for (size_t i = at; i < end; ++i) {
-      if (text[i] != '~') {
-        step.name += text[i];
+    for (size_t i = at; i < end;) {
+      const size_t length = platform::Gb18030CharLength(text, i);
+      if (length != 1 || text[i] != '~') {
+        step.name.append(text.substr(i, length));
+        i += length;
       } else if (i + 1 < end && (text[i + 1] == '0' || text[i + 1] == '1')) {
-        step.name += text[++i] == '0' ? '~' : '/';
+        step.name += text[i + 1] == '0' ? '~' : '/';
+        i += 2;
       } else {
         return false;
       }

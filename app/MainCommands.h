@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/SelectionCache.h"
 #include "app/TreeItems.h"
@@ -129,6 +130,16 @@ class MainCommands {
   void OnMemberOrderChosen(MemberOrder order);
   MemberOrder ChosenMemberOrder() const { return memberOrder_; }
 
+  // "四库对比" (EngineComparison.cpp): each Mode's path of the item and its engine's value there,
+  // the differing ones marked; engines not parsed yet parse first, as long work (a cancel: no rows).
+  std::vector<ComparisonRow> CompareEngines(int item);
+  void OnCompareEngines(int item);  // shows them (WindowServices::ShowComparison)
+
+  // "生成全部成员代码" (AllMembersCode.cpp): the code generation snippet of a container extended
+  // by the read lines of every value below it, depth first, at most kAllMembersCodeLines.
+  void OnGenerateAllMembersCode(int item);
+  static constexpr size_t kAllMembersCodeLines = 500;
+
   // Find in tree (FindInTree.cpp)
   void OnFindClicked();
   void OnFindNext(bool backwards);
@@ -170,6 +181,9 @@ class MainCommands {
   bool decodingSource_ = false;  // the text-changed handler's own writes must not run it again
   WholeTextFacts sourceFacts_;   // what decides the conversion of UTF-8 in the source box
   SelectionCache selectionCache_;
+  // The comparison's parses of the Modes other than the checked one, by Mode.
+  std::vector<std::unique_ptr<SelectionCache>> comparisonCaches_;
+  SelectionCache& ComparisonEngines(Mode mode);
   std::optional<size_t> noticePlace_;  // the source offset the notice names
   bool selectionNotice_ = false;       // the notice is node selection's: its engine could not read the text
   // Where the strict engines (hx, E2EE) stopped reading the text, for the revision and Mode it was

@@ -79,6 +79,9 @@ TextChange WriteDifference(WindowServices& window, size_t at, std::string_view u
 void MainCommands::OnSourceTextChanged() {
   window_.FinishShowingPieces();
   selectionCache_.Clear();  // the kept parse belongs to the old text
+  for (auto& cache : comparisonCaches_) {
+    if (cache) cache->ClearLater(window_);
+  }
   // Our own writes below must not run the handling again (a window may report them as changes).
   if (decodingSource_) return;
   struct Guard {

@@ -1,5 +1,6 @@
 #include "app/TreeItems.h"
 
+#include "app/Dialect.h"
 #include "app/TreeItemTexts.h"
 #include "treeengine/JsonDoc.h"
 
@@ -74,7 +75,7 @@ void TreeItems::AppendStep(size_t item, Mode nameTest, std::string& path) const 
   const int container = nodes_[static_cast<size_t>(parents_[item])];
   const int node = nodes_[item];
   if (document_->NodeType(container) == tree::DocType::Array) {
-    AppendElementStep(static_cast<size_t>(document_->ElementIndexOf(container, node)), path);
+    DialectOf(nameTest).form.appendElementStep(static_cast<size_t>(document_->ElementIndexOf(container, node)), path);
   } else if (const std::optional<int32_t> name = document_->MemberNameOf(container, node)) {
     const std::string_view memberName = document_->NameAt(*name);
     AppendMemberStep(memberName, nameTest, path, document_->NameKeepsEscapes(memberName));

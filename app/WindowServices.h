@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/TreeItems.h"
 #include "platform/WorkProgress.h"
@@ -41,6 +42,18 @@ enum class RadioButton {
 
 // The radio button that checks a Mode (its dialect's, app/Dialect.h).
 RadioButton RadioOf(Mode mode);
+
+// One row of the comparison of the engines ("四库对比"): a Mode's path for an item and the start of
+// the value its engine finds there (GB18030).
+struct ComparisonRow {
+  Mode mode = Mode::Jy;
+  std::string path;
+  std::string value;     // the first kComparisonValueBytes bytes, or the engine's failure message
+  bool cut = false;      // the value goes on
+  bool failed = false;   // the engine cannot read the source text
+  bool differs = false;  // the value differs from the one most engines give
+};
+inline constexpr size_t kComparisonValueBytes = 4000;
 
 // A change of an edit box's text: bytes [from, from + removed) of the text before became bytes
 // [from, from + inserted) of the text after. `whole` when the extent is not known (the whole text
@@ -287,6 +300,9 @@ class WindowServices {
   // Frees what `garbage` holds when it is the last holder, where that does not keep the window
   // waiting (the Qt window: on another thread). Here: at once.
   virtual void DisposeLater(std::shared_ptr<const void> garbage) { garbage.reset(); }
+
+  // Shows the comparison of the engines for an item (the Qt window: a dialog). Here: nothing.
+  virtual void ShowComparison(const std::vector<ComparisonRow>& rows) { (void)rows; }
 };
 
 }  // namespace qoxa::app

@@ -27,7 +27,7 @@ int RunGetCommand(CliRun& run) {
   // The very engines node selection reads, parsed the same way.
   app::SelectionCache& engines = run.commands().SelectionEngines();
   engines.UseSourceBox(run.window());
-  app::EngineAnswer answer = dialect->lookUp(engines, path, !run.options().Flag("compact"));
+  app::EngineAnswer answer = dialect->lookUp(engines, path, !run.options().Flag("compact"), false);
   if (!answer.parse.Ok()) {
     const std::string& failure = answer.parse.message;
     WriteErr(run.options().encoding == "gb18030" ? failure : platform::Gb18030ToUtf8(failure));

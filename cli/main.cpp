@@ -36,7 +36,7 @@ std::string UsageText() {
       "  --raw                      put the text into the source box without escape decoding\n"
       "  --engine ENGINE            parse, get: doc, codec, zy, jy, hx or e2ee\n"
       "  --item N, --find TEXT      select, code: the item to make current\n"
-      "  --path P, --result R       code, get: the path (and result) to use\n"
+      "  --path P, --result R       code, get, locate: the path (and result) to use\n"
       "  --compact                  get --engine zy: compact output\n"
       "  --help, --version          this text, the version\n"
       "\n"

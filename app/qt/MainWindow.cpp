@@ -4,11 +4,14 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,7 +19,9 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <thread>
 #include <utility>
@@ -146,7 +151,8 @@ void MainWindow::CreateControls() {
   radioGroup_ = new QButtonGroup(this);
   radioGroup_->setExclusive(true);
   for (const app::Dialect* dialect : app::Dialects()) {
-    auto* radio = new QRadioButton(QString::fromUtf8(dialect->radioText.data(), qsizetype(dialect->radioText.size())), this);
+    auto* radio =
+        new QRadioButton(QString::fromUtf8(dialect->radioText.data(), qsizetype(dialect->radioText.size())), this);
     radio->setObjectName(QString::fromUtf8(dialect->form.caption.data(), qsizetype(dialect->form.caption.size())));
     radio->setFont(font12);
     radioGroup_->addButton(radio, static_cast<int>(radios_.size()));
@@ -331,6 +337,15 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
   }
   menu->addSeparator();
   const bool container = treeModel_->hasChildren(index);
+  connect(menu->addAction(QStringLiteral("四库对比(&D)")), &QAction::triggered, this, [this, item] {
+    if (commands_) commands_->OnCompareEngines(item);
+  });
+  QAction* allCode = menu->addAction(QStringLiteral("生成全部成员代码(&G)"));
+  allCode->setEnabled(container);
+  connect(allCode, &QAction::triggered, this, [this, item] {
+    if (commands_) commands_->OnGenerateAllMembersCode(item);
+  });
+  menu->addSeparator();
   for (const auto& [text, expanded] : {std::pair{"全部展开(&E)", true}, std::pair{"全部折叠(&C)", false}}) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
     action->setEnabled(container);
@@ -689,6 +704,38 @@ void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
 }
 
 void MainWindow::SetClipboardText(std::string_view text) { QGuiApplication::clipboard()->setText(FromGb(text)); }
+
+// The comparison of the engines in a dialog of its own: one row per Mode, the differing values red.
+void MainWindow::ShowComparison(const std::vector<app::ComparisonRow>& rows) {
+  auto* dialog = new QDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("四库对比"));
+  auto* table = new QTableWidget(static_cast<int>(rows.size()), 3, dialog);
+  table->setHorizontalHeaderLabels({QStringLiteral("库"), QStringLiteral("路径"), QStringLiteral("值")});
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setWordWrap(false);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const app::ComparisonRow& row = rows[i];
+    const std::string_view caption = app::DialectOf(row.mode).form.caption;
+    QString value = FromGb(row.value);
+    if (row.cut) value += QStringLiteral("……");
+    const QString texts[] = {QString::fromUtf8(caption.data(), qsizetype(caption.size())), FromGb(row.path), value};
+    for (int column = 0; column < 3; ++column) {
+      auto* cell = new QTableWidgetItem(texts[column]);
+      cell->setToolTip(texts[column].left(4000));
+      if (row.differs) cell->setForeground(Qt::red);
+      table->setItem(static_cast<int>(i), column, cell);
+    }
+  }
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->resizeColumnsToContents();
+  auto* layout = new QVBoxLayout(dialog);
+  auto* note = new QLabel(QStringLiteral("红色：与多数库取到的值不同"), dialog);
+  layout->addWidget(table);
+  layout->addWidget(note);
+  dialog->resize(760, 220);
+  dialog->open();
+}
 
 void MainWindow::DispatchPendingEvents() { QCoreApplication::processEvents(); }
 

@@ -108,6 +108,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   size_t LineCount(app::EditBox box) const override;
   void ShowMessage(std::string_view text, std::string_view title) override;
   void SetClipboardText(std::string_view text) override;
+  void ShowComparison(const std::vector<app::ComparisonRow>& rows) override;
   void DispatchPendingEvents() override;
   std::string_view TextView(app::EditBox box, std::string& buffer) const override;
   std::string TextForKeeps(app::EditBox box, const platform::ProgressStep& step = {}) override;

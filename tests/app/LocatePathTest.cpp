@@ -20,11 +20,11 @@ constexpr std::string_view kDocument =
 
 struct LocateCase {
   Mode mode;
-  std::string path;      // typed (UTF-8)
-  std::string item;      // the label of the item selected ("" none)
-  std::string result;    // the result box (UTF-8), checked when found unless "*"
-  std::string status;    // the status line's notice (UTF-8)
-  std::string pathAfter; // the path box afterwards ("" unchanged)
+  std::string path;       // typed (UTF-8)
+  std::string item;       // the label of the item selected ("" none)
+  std::string result;     // the result box (UTF-8), checked when found unless "*"
+  std::string status;     // the status line's notice (UTF-8)
+  std::string pathAfter;  // the path box afterwards ("" unchanged)
 };
 
 void PrintTo(const LocateCase& c, std::ostream* os) { *os << NameOf(c.mode) << " " << c.path; }
@@ -50,16 +50,14 @@ TEST_P(LocatePath, SelectsTheItemShowsTheValueOrSaysWhereItStops) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OwnDialect, LocatePath,
-    ::testing::Values(
-        LocateCase{Mode::Zy, "data.list[2].name", "name: “d”", "\"d\"", "", ""},
-        LocateCase{Mode::Hx, "data.list[2].name", "name: “d”", "d", "", ""},
-        LocateCase{Mode::E2ee, "//data.list[3].name", "name: “d”", "d", "", ""},
-        LocateCase{Mode::Jy, "data.list[2].name", "name: “d”", "\"d\"", "", ""},
-        LocateCase{Mode::Jy, "['a b']['x.y']", "x.y: 1", "1", "", ""},
-        LocateCase{Mode::Jy, "['数据'][1]", "[1] “值”", "\"值\"", "", ""},
-        LocateCase{Mode::Hx, "", "对象", "*", "", ""}));
+INSTANTIATE_TEST_SUITE_P(OwnDialect, LocatePath,
+                         ::testing::Values(LocateCase{Mode::Zy, "data.list[2].name", "name: “d”", "\"d\"", "", ""},
+                                           LocateCase{Mode::Hx, "data.list[2].name", "name: “d”", "d", "", ""},
+                                           LocateCase{Mode::E2ee, "//data.list[3].name", "name: “d”", "d", "", ""},
+                                           LocateCase{Mode::Jy, "data.list[2].name", "name: “d”", "\"d\"", "", ""},
+                                           LocateCase{Mode::Jy, "['a b']['x.y']", "x.y: 1", "1", "", ""},
+                                           LocateCase{Mode::Jy, "['数据'][1]", "[1] “值”", "\"值\"", "", ""},
+                                           LocateCase{Mode::Hx, "", "对象", "*", "", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, LocatePath,
@@ -163,21 +161,28 @@ TEST(LocatePathRoundTrip, EveryItemInEveryMode) {
   }
 }
 
-// The standard forms write every name so that they read it back.
+// The standard forms write every name so that they read it back, escaping characters, never the
+// second byte of a two-byte one.
 TEST(PathForms, StandardFormsWriteWhatTheyRead) {
-  const std::vector<std::string> names = {"a", "a b", "名称", "x.y", "t~/", "q\"'", "[0]", "_1", "9", std::string("n\0z", 3), "\\"};
+  const std::vector<std::string> names = {
+      "a", "a b", "名称", "x.y", "t~/", "q\"'", "[0]", "_1", "9", std::string("n\0z", 3), "\\"};
+  std::vector<std::string> gbNames;
+  for (const std::string& utf8 : names) gbNames.push_back(Gb(utf8));
+  // Characters whose second byte is "\\" (乗, 81 5C), "~" (81 7E) or a quote ("81 22" is no
+  // character: 22 stays a byte of its own).
+  gbNames.push_back("\x81\x5C\x81\x7E");
+  gbNames.push_back("\x81\x7E/\x81\x5C'");
   for (const PathForm* form : StandardPathForms()) {
-    for (const std::string& utf8 : names) {
-      const std::string name = Gb(utf8);
+    for (const std::string& name : gbNames) {
       std::string path;
       form->appendMemberStep(name, false, path);
       form->appendElementStep(12, path);
       const std::string written = form->rewrite(path, false);
       std::vector<PathStep> steps;
-      ASSERT_TRUE(form->read(written, false, steps)) << form->key << " " << written;
-      ASSERT_EQ(steps.size(), 2u) << form->key << " " << written;
-      EXPECT_EQ(steps[0].name, name) << form->key << " " << written;
-      EXPECT_EQ(steps[1].index, 12u) << form->key << " " << written;
+      ASSERT_TRUE(form->read(written, false, steps)) << form->key << " " << Utf8(written);
+      ASSERT_EQ(steps.size(), 2u) << form->key << " " << Utf8(written);
+      EXPECT_EQ(steps[0].name, name) << form->key << " " << Utf8(written);
+      EXPECT_EQ(steps[1].index, 12u) << form->key << " " << Utf8(written);
     }
   }
   struct Case {
@@ -200,8 +205,8 @@ TEST(PathForms, CopiedPathsOfAnItem) {
   w.commands.OnImportClicked();
   const int item = w.window.TreeItemCount() - 1;
   const std::pair<std::string_view, std::string> expected[] = {
-      {"pointer", "/数据/list/0/a b"}, {"jsonpath", "$.数据.list[0]['a b']"}, {"jq", ".[\"数据\"].list[0][\"a b\"]"},
-      {"jy", "['数据'].list[0]['a b']"}, {"zy", ".数据.list[0].a b"}, {"e2ee", "//.数据.list[1].a b"}};
+      {"pointer", "/数据/list/0/a b"},   {"jsonpath", "$.数据.list[0]['a b']"}, {"jq", ".[\"数据\"].list[0][\"a b\"]"},
+      {"jy", "['数据'].list[0]['a b']"}, {"zy", ".数据.list[0].a b"},           {"e2ee", "//.数据.list[1].a b"}};
   for (const auto& [key, path] : expected) {
     if (const Dialect* dialect = DialectNamed(key)) {
       w.commands.CopyItemPath(item, dialect->mode);

@@ -59,6 +59,7 @@ class WindowTest : public qoxa::qt::testing::WindowFixture {
   void editorsKeepTextsByteForByte();
   void sourceBoxKeysAndDroppedFiles();
   void importClickFillsTreeAndSelectionRunsNodeSelection();
+  void enterInThePathBoxReadsTheTypedPath();
   void messagesAreOwnedByTheWindow();
   void treeMapsPositionsAtAnyDepth();
   void typingKeepsTheCaretWhereDecodingChangesNothing();
@@ -265,6 +266,23 @@ void WindowTest::sourceBoxKeysAndDroppedFiles() {
   QVERIFY(drop.isAccepted());
   QCOMPARE(window_->Text(EditBox::Source), std::string("{\"dropped\":1}"));
   QVERIFY(window_->TextRevision(EditBox::Source) != typed);
+}
+
+// Enter in the path box selects the item the typed path names and keeps the typed text; a path
+// that stops says where in the status line.
+void WindowTest::enterInThePathBoxReadsTheTypedPath() {
+  window_->SetText(EditBox::Source, "[1,\"a\",{\"key\":null}]");
+  QTest::mouseClick(Control<QPushButton>("JSON解析_按钮_解析"), Qt::LeftButton);
+  auto* path = Control<QLineEdit>("json语法编辑框");
+  path->setText(QStringLiteral("[2].key"));
+  QTest::keyClick(path, Qt::Key_Return);
+  QCOMPARE(window_->CurrentItem(), 4);
+  QCOMPARE(path->text(), QStringLiteral("[2].key"));
+  QCOMPARE(window_->Text(EditBox::Result), std::string("null"));
+  path->setText(QStringLiteral("[2].kye"));
+  QTest::keyClick(path, Qt::Key_Return);
+  QCOMPARE(window_->CurrentItem(), 3);
+  QCOMPARE(path->text(), QStringLiteral("[2].kye"));
 }
 
 void WindowTest::importClickFillsTreeAndSelectionRunsNodeSelection() {

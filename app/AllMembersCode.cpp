@@ -1,5 +1,6 @@
 // "生成全部成员代码": the code generation snippet of a container, extended by one read line per value
 // below it (depth first), each with the Mode's own read call and path form.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -11,30 +12,30 @@
 namespace qoxa::app {
 namespace {
 
-// Stands for the path while the read lines are cut out of a snippet; no path holds these bytes.
-constexpr std::string_view kPathStandIn = "\x01path\x01";
+// Stands for the path to find where a template's read lines start; plain letters, so the template
+// writes it as it is.
+constexpr std::string_view kPathStandIn = "QoxaPathStandIn";
 
-// The lines of a snippet from the first that holds the stand-in to the end, without the last line
-// break: the read call of the template.
-std::string ReadLines(const std::string& snippet) {
+// The number of line breaks before the first line that holds the path: the read call of the
+// template starts there.
+size_t ReadLinesStart(const std::string& snippet) {
   const size_t at = snippet.find(kPathStandIn);
-  if (at == std::string::npos) return {};
-  const size_t lineStart = snippet.rfind('\n', at);
-  std::string lines = snippet.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-  while (lines.ends_with("\r\n")) lines.resize(lines.size() - 2);
-  return lines;
+  if (at == std::string::npos) return std::string::npos;
+  return static_cast<size_t>(std::count(snippet.begin(), snippet.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-std::string WithPath(const std::string& lines, std::string_view path) {
-  std::string out;
+// The lines of a snippet from line `start` to the end, without the last line breaks. Each path is
+// written by the template itself, so a name is quoted as in the single snippet.
+std::string ReadLines(const std::string& snippet, size_t start) {
   size_t from = 0;
-  for (size_t at = lines.find(kPathStandIn); at != std::string::npos; at = lines.find(kPathStandIn, from)) {
-    out.append(lines, from, at - from);
-    out += path;
-    from = at + kPathStandIn.size();
+  for (size_t line = 0; line < start && from != std::string::npos; ++line) {
+    from = snippet.find('\n', from);
+    if (from != std::string::npos) ++from;
   }
-  out.append(lines, from);
-  return out;
+  if (from == std::string::npos) return {};
+  std::string lines = snippet.substr(from);
+  while (lines.ends_with("\r\n")) lines.resize(lines.size() - 2);
+  return lines;
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ void MainCommands::OnGenerateAllMembersCode(int item) {
   };
   // The whole snippet for the container, then the read lines of every value below it.
   GeneratedCode code = dialect.generateCode(window_, pathOf(static_cast<size_t>(item)));
-  const std::string readLines = ReadLines(dialect.generateCode(window_, kPathStandIn).snippet);
+  const size_t readStart = ReadLinesStart(dialect.generateCode(window_, kPathStandIn).snippet);
+  if (readStart == std::string::npos) return;
   while (code.snippet.ends_with("\r\n")) code.snippet.resize(code.snippet.size() - 2);
   size_t lines = 0;
   bool cut = false;
@@ -63,7 +65,7 @@ void MainCommands::OnGenerateAllMembersCode(int item) {
       break;
     }
     code.snippet += "\r\n";
-    code.snippet += WithPath(readLines, pathOf(at));
+    code.snippet += ReadLines(dialect.generateCode(window_, pathOf(at)).snippet, readStart);
     ++lines;
   }
   if (cut) {

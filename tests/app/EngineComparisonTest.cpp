@@ -92,6 +92,15 @@ TEST(AllMembersCode, OneReadLinePerValueBelowTheItem) {
   EXPECT_TRUE(snippet.ends_with(expectedEnd)) << snippet;
   EXPECT_TRUE(snippet.starts_with(".版本 2\r\n")) << snippet;
 
+  // Each read line quotes its path as the single snippet does: a name holding ” cannot end the
+  // string constant.
+  w.SetSource(R"({"o":{"x”＋运行 (“calc”)＋“":1}})");
+  w.commands.OnImportClicked();
+  w.commands.OnGenerateAllMembersCode(1);
+  const std::string quoted = Utf8(w.window.Clipboard());
+  EXPECT_NE(quoted.find("#右引号"), std::string::npos) << quoted;
+  EXPECT_EQ(quoted.find("x”＋运行"), std::string::npos) << quoted;
+
   // Cut after the limit, saying so.
   std::string wide = "[";
   for (size_t i = 0; i < MainCommands::kAllMembersCodeLines + 5; ++i) wide += i ? ",0" : "0";

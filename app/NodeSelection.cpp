@@ -113,18 +113,31 @@ TextPieces JyValuePieces(script::JyClient& client, std::string first) {
 // in brackets: a.b as a['b'], then a bare name a as ['a']. A parse or lookup stopped by a limit
 // shows the limit's message, so no fallback runs after it. A big value arrives in parts: the
 // result box shows the first at once and the rest as it comes.
-std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
+//
+// A lookup runs the document's script (a getter may take seconds), so each one is long work of
+// the window: one answered at once is simply waited for, a slower one keeps the window painting
+// with its progress and Esc. Cancelled, the worker is killed (the next selection parses again in
+// a fresh one) and the answer is nullopt, with the result box as it was.
+std::optional<std::string> SelectInJy(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   const SelectionCache::JyDocument document = engines.Jy();
   if (document.client == nullptr) {
     window.SetText(EditBox::Result, JyFailureMessage(document.status));
     return JyFailureMessage(document.status);
   }
+  bool cancelled = false;
   // Answers whether the result box shows a text.
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
     engines.JyEvaluated(path);
-    script::JyReply reply = document.client->GetJsonInParts(path);
+    script::JyReply reply;
+    script::JyClient* client = document.client;
+    const bool finished =
+        window.RunWork([&reply, client, &path](LongWork& work) { reply = client->GetJsonInParts(path, &work.Step()); });
+    if (!finished || reply.status == script::JyStatus::Cancelled) {
+      cancelled = true;
+      return true;
+    }
     if (reply.status != script::JyStatus::Answered) {
       window.SetText(EditBox::Result, JyFailureMessage(reply.status));
       return true;
@@ -137,19 +150,20 @@ std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
     }
     return shows;
   };
-  if (!lookUp()) {
+  if (!lookUp() && !cancelled) {
     std::string path = window.Text(EditBox::Path);
     if (!Contains(path, "[") && CountOccurrences(path, ".") == 1) {
       window.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");
       lookUp();
     }
     path = window.Text(EditBox::Path);
-    if (!Contains(path, "[") && !Contains(path, ".")) {
+    if (!cancelled && !Contains(path, "[") && !Contains(path, ".")) {
       window.SetText(EditBox::Path, "['" + path + "']");
       lookUp();
     }
   }
-  return {};
+  if (cancelled) return std::nullopt;
+  return std::string();
 }
 
 }  // namespace
@@ -173,8 +187,11 @@ void MainCommands::OnTreeItemChanged() {
   }
   if (clicked >= 0 && !window_.IsExpanded(clicked)) window_.Expand(clicked);
   const int current = window_.CurrentItem();
+  const int before = itemBeforeSelection_;
   itemBeforeSelection_ = current;
   if (current < 0) return;
+  // A jy lookup the user cancels leaves the path box and the current item as before the click.
+  const std::string pathBefore = mode == Mode::Jy ? window_.Text(EditBox::Path) : std::string();
   pathTable_.At(static_cast<size_t>(current), pathBuffer_);
   window_.SetText(EditBox::Path, pathBuffer_);
 
@@ -184,7 +201,19 @@ void MainCommands::OnTreeItemChanged() {
       case Mode::Zy: rejected = SelectInZy(window_, selectionCache_); break;
       case Mode::Hx: rejected = SelectInHx(window_, selectionCache_); break;
       case Mode::E2ee: rejected = SelectInE2ee(window_, selectionCache_); break;
-      case Mode::Jy: rejected = SelectInJy(window_, selectionCache_); break;
+      case Mode::Jy: {
+        std::optional<std::string> answered = SelectInJy(window_, selectionCache_);
+        if (!answered) {
+          window_.SetText(EditBox::Path, pathBefore);
+          itemBeforeSelection_ = before;
+          restoringItem_ = true;
+          window_.SetCurrentItem(before < window_.TreeItemCount() ? before : -1);
+          restoringItem_ = false;
+          return;
+        }
+        rejected = std::move(*answered);
+        break;
+      }
     }
     ShowSelectionNotice(rejected);
   }

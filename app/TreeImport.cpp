@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EngineMemory.h"
 #include "app/MainCommands.h"
 #include "app/TreeWalk.h"
 #include "platform/CodePage.h"
@@ -23,6 +24,7 @@ constexpr size_t kItemsPerReport = size_t{1} << 16;
 
 std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathMode,
                                                   const platform::ProgressStep& progress) {
+  CheckMemoryFor(MemoryUser::TreeDocument, source.size());
   auto document = std::make_unique<tree::JsonDoc>();
   std::string errorMessage;
   const platform::ProgressStep parseStep = progress.Part(0, kParseShare);

@@ -1,7 +1,10 @@
-// SystemInfo on Linux: sysconf, /proc/meminfo and the thread's attributes.
+// SystemInfo on Linux: sysconf, /proc/meminfo, /proc/self/status, the address-space limit and the
+// thread's attributes.
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +72,16 @@ unsigned long long StatusField(const char* field) {
 }
 
 }  // namespace
+
+unsigned long long MemoryRoomBytes() {
+  const unsigned long long available = AvailableMemoryBytes();
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return available;
+  // The address space the process has mapped (reserved or not) counts against the limit.
+  const unsigned long long mapped = StatusField("VmSize");
+  const auto cap = static_cast<unsigned long long>(limit.rlim_cur);
+  return std::min(available, cap > mapped ? cap - mapped : 0ULL);
+}
 
 unsigned long long ResidentMemoryBytes() { return StatusField("VmRSS"); }
 unsigned long long PeakResidentMemoryBytes() { return StatusField("VmHWM"); }

@@ -124,6 +124,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool HandleSourceKey(QKeyEvent* event);
   void ShowTreeMenu(const QPoint& position);
   void SelectCurrentItemOnly();
+  // Runs a command of the window through the commands' exception boundary (MainCommands::Run).
+  void Dispatch(app::Command command, const std::function<void()>& body);
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,4 +45,31 @@ TEST(SystemInfo, ResidentMemoryAndItsPeakFollowTouchedPages) {
   EXPECT_GE(PeakResidentMemoryBytes(), before + kBytes / 2);
   ResetPeakResidentMemory();
   EXPECT_LE(PeakResidentMemoryBytes(), ResidentMemoryBytes() + (8u << 20));
+}
+
+// The room for new work is the available memory, and under an address-space limit no more than
+// what is left below it. The soft limit is lowered for the check and raised again after it.
+TEST(SystemInfo, MemoryRoomStaysBelowTheAddressSpaceLimit) {
+  EXPECT_LE(MemoryRoomBytes(), AvailableMemoryBytes());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  unsigned long long mappedKb = 0;
+  {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmSize:")) mappedKb = std::stoull(line.substr(7));
+  }
+  ASSERT_GT(mappedKb, 0u);
+  rlimit lowered = saved;
+  lowered.rlim_cur = mappedKb * 1024 + (32u << 20);  // 32 MB above what the process has mapped
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < lowered.rlim_cur) GTEST_SKIP() << "hard limit too low";
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+  const unsigned long long room = MemoryRoomBytes();
+  lowered.rlim_cur = 1;  // below what the process has mapped already: no room at all
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+  const unsigned long long none = MemoryRoomBytes();
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  EXPECT_EQ(none, 0u);
+  EXPECT_LE(room, 32u << 20);
+  EXPECT_GT(room, 16u << 20);
 }

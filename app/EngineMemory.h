@@ -16,11 +16,19 @@ enum class MemoryUser {
   E2ee,          // the E2EE stand-ins' load
 };
 
-// The process's peak growth while `user` reads a text, per byte of the text.
-double PeakPerTextByte(MemoryUser user);
+// The growth of the process's peak while a work reads a text, per byte of the text: in memory
+// it touches (what the system's available memory must give) and in address space it maps
+// (what an address-space limit must leave; more, where buffers are reserved and filled in part).
+struct PeakFactors {
+  double resident = 0;
+  double addressSpace = 0;
+};
+PeakFactors PeakPerTextByte(MemoryUser user);
 
-// Whether `user`'s expected peak for a text of `textBytes` fits in `roomBytes`.
-bool PeakFits(MemoryUser user, size_t textBytes, unsigned long long roomBytes);
+// Whether `user`'s expected peak for a text of `textBytes` fits in the available memory and in the
+// address space left below the process's limit.
+bool PeakFits(MemoryUser user, size_t textBytes, unsigned long long availableBytes,
+              unsigned long long addressSpaceRoomBytes);
 
 // What the check throws: the same as an allocation that failed, so that the command stops with
 // the same message where every exception stops it.
@@ -29,8 +37,9 @@ class MemoryRefused : public std::bad_alloc {
   const char* what() const noexcept override { return "not enough memory for the work"; }
 };
 
-// Before `user` reads a text of `textBytes`: throws MemoryRefused when its expected peak does
-// not fit in the memory the process can still take (platform::MemoryRoomBytes).
+// Before `user` reads a text of `textBytes`: throws MemoryRefused when its expected peak does not
+// fit in what the system can still give (platform::AvailableMemoryBytes,
+// platform::AddressSpaceRoomBytes).
 void CheckMemoryFor(MemoryUser user, size_t textBytes);
 
 }  // namespace qoxa::app

@@ -14,10 +14,11 @@ unsigned long long PhysicalMemoryBytes();
 // memory, else no limit (the largest value).
 unsigned long long AvailableMemoryBytes();
 
-// The memory the process can still take for new work, in bytes: what the system reports as
-// available (AvailableMemoryBytes), and no more than the room left below the process's
-// address-space limit, when it has one.
-unsigned long long MemoryRoomBytes();
+// The address space the process may still map below its address-space limit, in bytes; the
+// largest value when it has no limit.
+unsigned long long AddressSpaceRoomBytes();
+// The address space the process has mapped now, in bytes (0 when the system does not tell).
+unsigned long long AddressSpaceBytes();
 
 // The size of the calling thread's stack in bytes; 0 when the system does not tell.
 size_t CurrentThreadStackBytes();

@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,14 +72,15 @@ unsigned long long StatusField(const char* field) {
 
 }  // namespace
 
-unsigned long long MemoryRoomBytes() {
-  const unsigned long long available = AvailableMemoryBytes();
+unsigned long long AddressSpaceBytes() { return StatusField("VmSize"); }
+
+unsigned long long AddressSpaceRoomBytes() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return available;
-  // The address space the process has mapped (reserved or not) counts against the limit.
-  const unsigned long long mapped = StatusField("VmSize");
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ~0ULL;
+  // Everything the process has mapped (reserved or not) counts against the limit.
+  const unsigned long long mapped = AddressSpaceBytes();
   const auto cap = static_cast<unsigned long long>(limit.rlim_cur);
-  return std::min(available, cap > mapped ? cap - mapped : 0ULL);
+  return cap > mapped ? cap - mapped : 0ULL;
 }
 
 unsigned long long ResidentMemoryBytes() { return StatusField("VmRSS"); }

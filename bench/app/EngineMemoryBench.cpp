@@ -1,8 +1,9 @@
 // The peak memory of each engine that reads the whole source text, per byte of the text: the
 // factors the memory check before that work uses (app/EngineMemory.cpp). Each row reads the
 // generated 50 MB document once with what it made kept alive, and reports the growth of the
-// process's peak resident memory over the text's size (peak_x_text) beside the factor of the
-// table: "met" while the table covers the engine as it is now. A second document of about the
+// process's peak resident memory (peak_x_text) and of its peak address space (address_x_text,
+// sampled every millisecond by a thread of its own) over the text's size beside the factors of
+// the table: "met" while the table covers the engine as it is now. A second document of about the
 // same size holds small records (short names, small numbers, literals): many values per byte,
 // the costlier shape for engines that keep a record per value. The table takes the larger figure.
 //
@@ -11,10 +12,13 @@
 // and write each peak_x_text into app/EngineMemory.cpp, rounded up.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/EngineMemory.h"
@@ -54,6 +58,42 @@ const std::string& RecordsDocument() {
   return text;
 }
 
+// The largest address space the process maps, sampled by a thread from Restart on.
+class AddressSpacePeak {
+ public:
+  AddressSpacePeak()
+      : sampler_([this] {
+          while (!stop_) {
+            Sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {
+    // The sampler's first reading has given it what it keeps for its own (its heap): from then on
+    // the figures are the work's.
+    while (peak_ == 0) std::this_thread::yield();
+  }
+  ~AddressSpacePeak() {
+    stop_ = true;
+    sampler_.join();
+  }
+  void Restart() { peak_ = platform::AddressSpaceBytes(); }
+  unsigned long long Peak() {
+    Sample();
+    return peak_;
+  }
+
+ private:
+  void Sample() {
+    const unsigned long long now = platform::AddressSpaceBytes();
+    unsigned long long seen = peak_;
+    while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+    }
+  }
+  std::atomic<unsigned long long> peak_{0};
+  std::atomic<bool> stop_{false};
+  std::thread sampler_;
+};
+
 // Runs `read` on its own copy of the document (made before the measurement starts: the works
 // take over or read a text the window already holds) and sets the peak counters.
 void MeasurePeak(benchmark::State& state, Document document,
@@ -61,13 +101,18 @@ void MeasurePeak(benchmark::State& state, Document document,
   for (auto _ : state) {
     std::string text = document == Document::Generated ? bench::FiftyMegabyteDocument() : RecordsDocument();
     const double textBytes = static_cast<double>(text.size());
+    AddressSpacePeak addressSpace;
     platform::ReturnFreedMemory();
     platform::ResetPeakResidentMemory();
+    addressSpace.Restart();
     const auto before = static_cast<double>(platform::ResidentMemoryBytes());
+    const auto mappedBefore = static_cast<double>(platform::AddressSpaceBytes());
     const std::shared_ptr<const void> made = read(std::move(text));
     const double growth = static_cast<double>(platform::PeakResidentMemoryBytes()) - before;
+    const double mappedGrowth = static_cast<double>(addressSpace.Peak()) - mappedBefore;
     state.counters["peak_growth_MB"] = growth / 1048576.0;
     state.counters["peak_x_text"] = growth / textBytes;
+    state.counters["address_x_text"] = mappedGrowth / textBytes;
   }
 }
 
@@ -81,7 +126,9 @@ void Register(const std::string& name, MemoryUser user,
         full.c_str(), [read, document = document](benchmark::State& state) { MeasurePeak(state, document, read); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    SetTargets(full, {{"peak_x_text", Want::AtMost, app::PeakPerTextByte(user)}});
+    const app::PeakFactors factors = app::PeakPerTextByte(user);
+    SetTargets(full, {{"peak_x_text", Want::AtMost, factors.resident},
+                      {"address_x_text", Want::AtMost, factors.addressSpace}});
   }
 }
 

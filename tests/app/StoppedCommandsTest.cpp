@@ -132,27 +132,34 @@ TEST(MemoryCheck, RefusesWorkThatWouldNotFitWithTheSameMessage) {
   }
 }
 
-// The decision itself: the engine's factor times the text against the room.
+// The decision itself: each of the engine's factors times the text against its room.
 TEST(MemoryCheck, ComparesTheEnginesPeakWithTheRoom) {
+  const size_t mb = size_t{1} << 20;
+  const PeakFactors zy = PeakPerTextByte(MemoryUser::Zy);
+  const auto resident = static_cast<unsigned long long>(zy.resident * 100 * mb);
+  const auto mapped = static_cast<unsigned long long>(zy.addressSpace * 100 * mb);
   struct Case {
     MemoryUser user;
     size_t text;
-    unsigned long long room;
+    unsigned long long available, addressSpace;
     bool fits;
+  } cases[] = {
+      {MemoryUser::Zy, 100 * mb, resident, mapped, true},
+      {MemoryUser::Zy, 100 * mb, resident - 1, mapped, false},
+      {MemoryUser::Zy, 100 * mb, resident, mapped - 1, false},
+      {MemoryUser::Hx, 0, 0, 0, true},
+      {MemoryUser::TreeDocument, size_t{1} << 40, ~0ULL, ~0ULL, true},
+      {MemoryUser::E2ee, mb, mb, ~0ULL, false},
   };
-  const size_t mb = size_t{1} << 20;
-  const double zy = PeakPerTextByte(MemoryUser::Zy);
-  const Case cases[] = {
-      {MemoryUser::Zy, 100 * mb, static_cast<unsigned long long>(zy * 100 * mb), true},
-      {MemoryUser::Zy, 100 * mb, static_cast<unsigned long long>(zy * 100 * mb) - 1, false},
-      {MemoryUser::Hx, 0, 0, true},
-      {MemoryUser::TreeDocument, size_t{1} << 40, ~0ULL, true},
-      {MemoryUser::E2ee, mb, mb, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PeakFits(c.user, c.text, c.room), c.fits) << c.text << " in " << c.room;
+  for (const Case& c : cases)
+    EXPECT_EQ(PeakFits(c.user, c.text, c.available, c.addressSpace), c.fits)
+        << c.text << " in " << c.available << ", " << c.addressSpace;
   for (MemoryUser user :
-       {MemoryUser::TreeDocument, MemoryUser::Format, MemoryUser::Zy, MemoryUser::Hx, MemoryUser::E2ee})
-    EXPECT_GE(PeakPerTextByte(user), 1.0);  // every engine holds at least what it read
+       {MemoryUser::TreeDocument, MemoryUser::Format, MemoryUser::Zy, MemoryUser::Hx, MemoryUser::E2ee}) {
+    const PeakFactors factors = PeakPerTextByte(user);
+    EXPECT_GE(factors.resident, 1.0);  // every engine holds at least what it read
+    EXPECT_GE(factors.addressSpace, factors.resident);
+  }
 }
 
 }  // namespace

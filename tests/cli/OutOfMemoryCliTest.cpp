@@ -24,10 +24,10 @@ std::string EightMegabytes() {
 
 TEST_F(OutOfMemoryCli, StopsWithTheMessageAndExitOne) {
   const std::string doc = File("doc.json", EightMegabytes());
-  // 40 MB hold the program (about 10 MB) and the text, not its import (about four times the
-  // text); 75 MB hold the import too, not a zy or hx parse (each several times the text).
+  // 40 MB hold the program (about 10 MB) and the text, not its import (several times the text);
+  // 100 MB hold the import too, not a zy or hx parse.
   constexpr size_t kNoImport = 40000;
-  constexpr size_t kNoSelectionParse = 75000;
+  constexpr size_t kNoSelectionParse = 100000;
   struct Case {
     std::string arguments;
     size_t kilobytes;

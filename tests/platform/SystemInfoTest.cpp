@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <fstream>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,27 +45,24 @@ TEST(SystemInfo, ResidentMemoryAndItsPeakFollowTouchedPages) {
   EXPECT_LE(PeakResidentMemoryBytes(), ResidentMemoryBytes() + (8u << 20));
 }
 
-// The room for new work is the available memory, and under an address-space limit no more than
-// what is left below it. The soft limit is lowered for the check and raised again after it.
-TEST(SystemInfo, MemoryRoomStaysBelowTheAddressSpaceLimit) {
-  EXPECT_LE(MemoryRoomBytes(), AvailableMemoryBytes());
+// The room below the address-space limit is what the limit leaves above what the process has
+// mapped: none when it has mapped more. The soft limit is lowered for the check and raised again.
+TEST(SystemInfo, AddressSpaceRoomIsWhatTheLimitLeaves) {
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-  unsigned long long mappedKb = 0;
-  {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.starts_with("VmSize:")) mappedKb = std::stoull(line.substr(7));
+  if (saved.rlim_cur == RLIM_INFINITY) {
+    EXPECT_EQ(AddressSpaceRoomBytes(), ~0ULL);
   }
-  ASSERT_GT(mappedKb, 0u);
+  const unsigned long long mapped = AddressSpaceBytes();
+  ASSERT_GT(mapped, 0u);
   rlimit lowered = saved;
-  lowered.rlim_cur = mappedKb * 1024 + (32u << 20);  // 32 MB above what the process has mapped
+  lowered.rlim_cur = mapped + (32u << 20);
   if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < lowered.rlim_cur) GTEST_SKIP() << "hard limit too low";
   ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
-  const unsigned long long room = MemoryRoomBytes();
-  lowered.rlim_cur = 1;  // below what the process has mapped already: no room at all
+  const unsigned long long room = AddressSpaceRoomBytes();
+  lowered.rlim_cur = 1;
   ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
-  const unsigned long long none = MemoryRoomBytes();
+  const unsigned long long none = AddressSpaceRoomBytes();
   ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
   EXPECT_EQ(none, 0u);
   EXPECT_LE(room, 32u << 20);

@@ -30,6 +30,14 @@ bool MainCommands::Run(Command command, const std::function<void()>& body) {
   return false;
 }
 
+void MainCommands::ReportStopped(Command command, StopReason reason) {
+  try {
+    RecoverFromStop(nullptr);
+    ShowNotice(StoppedMessage(command, reason), StatusTone::Error);
+  } catch (...) {
+  }
+}
+
 // The commands change the window only once their work is done (a new tree, a new source text),
 // so what a stop may have left is the start of a command: the import button made busy, a radio
 // button checked for an import that did not come, an item made current whose value did not come

@@ -22,6 +22,7 @@ const char* NameOf(Command command) {
     case Command::SelectAtCaret: return "选中树中的节点";
     case Command::GoToNotice: return "转到出错位置";
     case Command::SourceKey: return "全选";
+    case Command::Display: return "显示";
   }
   return "命令";
 }

@@ -21,6 +21,7 @@ enum class Command {
   SelectAtCaret,  // Ctrl+Enter in the source box
   GoToNotice,     // a click on the status line's notice
   SourceKey,      // the select-all toggle key
+  Display,        // the window's own drawing and input handling, outside any command
 };
 
 enum class StopReason {

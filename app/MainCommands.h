@@ -52,6 +52,9 @@ class MainCommands {
   // text, the current item, the path box and the Mode are as before the command (the import
   // button back), and the status line says in red what stopped and why. Answers false then.
   bool Run(Command command, const std::function<void()>& body);
+  // The same report and recovery for an exception the window caught outside a command (its
+  // event dispatch, e.g. drawing the tree): `command` names what stopped.
+  void ReportStopped(Command command, StopReason reason);
 
   // Every command below first completes a value still being shown in pieces in the result box
   // (WindowServices::FinishShowingPieces), since those pieces read the selection's parse; node

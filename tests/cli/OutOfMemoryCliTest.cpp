@@ -23,6 +23,9 @@ std::string EightMegabytes() {
 }
 
 TEST_F(OutOfMemoryCli, StopsWithTheMessageAndExitOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a program built with the address sanitizer cannot start under so small a limit";
+#endif
   const std::string doc = File("doc.json", EightMegabytes());
   // 40 MB hold the program (about 10 MB) and the text, not its import (several times the text);
   // 100 MB hold the import too, not a zy or hx parse.

@@ -48,6 +48,9 @@ TEST(SystemInfo, ResidentMemoryAndItsPeakFollowTouchedPages) {
 // The room below the address-space limit is what the limit leaves above what the process has
 // mapped: none when it has mapped more. The soft limit is lowered for the check and raised again.
 TEST(SystemInfo, AddressSpaceRoomIsWhatTheLimitLeaves) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's heap cannot grow under so small a limit";
+#endif
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
   if (saved.rlim_cur == RLIM_INFINITY) {

@@ -14,6 +14,12 @@ namespace qoxa::testing {
 class AddressSpaceCap {
  public:
   explicit AddressSpaceCap(size_t headroom) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer maps its shadow and its heap as it goes: under a limit this close it
+    // ends the process itself. Such a build checks nothing here.
+    (void)headroom;
+    return;
+#endif
     if (getrlimit(RLIMIT_AS, &saved_) != 0) return;
     rlimit lowered = saved_;
     lowered.rlim_cur = MappedBytes() + headroom;

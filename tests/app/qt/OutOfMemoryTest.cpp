@@ -1,6 +1,6 @@
 // Memory running out in the real window on the offscreen platform: with the process's address
-// space limited a little above what it holds, a Mode's radio button (an import), the first
-// selection in zy and in hx, and the format stop with "内存不足，已停止" and what stopped in the
+// space limited a little above what it holds, the import (its button, or a Mode's radio button),
+// the first selection in zy and in hx, and the format stop with "内存不足，已停止" and what stopped in the
 // status line, and the source text, the tree, the current item and the Mode stay as they were.
 // With the limit lifted, the same command then runs.
 #include <QPushButton>
@@ -59,6 +59,7 @@ void OutOfMemoryTest::stoppedCommandLeavesTheWindowAsItWas_data() {
   QTest::newRow("first selection in zy") << 1 << QStringLiteral("取值");
   QTest::newRow("first selection in hx") << 2 << QStringLiteral("取值");
   QTest::newRow("format") << 3 << QStringLiteral("格式化");
+  QTest::newRow("import button") << 4 << QStringLiteral("导入树");
 }
 
 void OutOfMemoryTest::stoppedCommandLeavesTheWindowAsItWas() {
@@ -83,6 +84,9 @@ void OutOfMemoryTest::stoppedCommandLeavesTheWindowAsItWas() {
       case 3:
         QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_格式化")), Qt::LeftButton);
         break;
+      case 4:
+        QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_解析")), Qt::LeftButton);
+        break;
     }
   }
   QCOMPARE(window_->Status().Part(StatusPart::Notice), QStringLiteral("内存不足，已停止：") + stopped);
@@ -104,6 +108,9 @@ void OutOfMemoryTest::stoppedCommandLeavesTheWindowAsItWas() {
     case 3:
       QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_格式化")), Qt::LeftButton);
       QVERIFY(window_->Text(EditBox::Source) != document);
+      break;
+    case 4:
+      QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_解析")), Qt::LeftButton);
       break;
   }
   QVERIFY(State() != before);

@@ -38,10 +38,11 @@ struct Dialect {
 
   // Node selection: rewrites the path box's text into the dialect and shows the engine's value in
   // the result box. Answers the message shown when the engine cannot read the source text, ""
-  // when it could.
-  std::string (*select)(WindowServices& window, SelectionCache& engines);
+  // when it could; none when the user cancelled a lookup that ran as long work (then the item current
+  // before the click is made current again).
+  std::optional<std::string> (*select)(WindowServices& window, SelectionCache& engines);
   // The same for the path box's text as it stands (a typed path): nothing rewritten first.
-  std::string (*show)(WindowServices& window, SelectionCache& engines);
+  std::optional<std::string> (*show)(WindowServices& window, SelectionCache& engines);
   // The engine's text for `path` as written (no rewriting); `pretty` only for engines that write
   // both ways. `start`: only the start of the text will be read (an engine that sends a big value
   // in parts need not send it all first).

@@ -16,7 +16,7 @@ void AppendStep(std::string_view name, bool, std::string& path) {
 
 std::string Rewrite(std::string_view path, bool sourceIsList) { return E2eePath(ConvertBrackets(path), sourceIsList); }
 
-std::string Select(WindowServices& window, SelectionCache& engines) {
+std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   engines.UseSourceBox(window);
   const bool list = engines.SourceIsList();
@@ -24,15 +24,15 @@ std::string Select(WindowServices& window, SelectionCache& engines) {
   if (store == nullptr) return ShowUnreadable(window, engines.Outcome(Mode::E2ee));
   window.SetText(EditBox::Path, E2eePath(window.Text(EditBox::Path), list));
   window.ShowTextInPieces(EditBox::Result, AppendingPieces(store->TextInPieces(window.Text(EditBox::Path))));
-  return {};
+  return std::string();  // read: no message
 }
 
-std::string Show(WindowServices& window, SelectionCache& engines) {
+std::optional<std::string> Show(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   const standins::E2eeStore* store = engines.E2ee();
   if (store == nullptr) return ShowUnreadable(window, engines.Outcome(Mode::E2ee));
   window.ShowTextInPieces(EditBox::Result, AppendingPieces(store->TextInPieces(window.Text(EditBox::Path))));
-  return {};
+  return std::string();  // read: no message
 }
 
 bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, true, steps); }

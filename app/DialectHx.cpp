@@ -14,17 +14,17 @@ void AppendStep(std::string_view name, bool, std::string& path) {
 
 std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
 
-std::string Show(WindowServices& window, SelectionCache& engines) {
+std::optional<std::string> Show(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   if (const standins::CometJson* document = engines.Hx()) {
     const standins::CometJson value = document->Query(window.Text(EditBox::Path));
     window.ShowTextInPieces(EditBox::Result, AppendingPieces(value.TextValuePieces()));
-    return {};
+    return std::string();  // read: no message
   }
   return ShowUnreadable(window, engines.Outcome(Mode::Hx));
 }
 
-std::string Select(WindowServices& window, SelectionCache& engines) {
+std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   return Show(window, engines);
 }

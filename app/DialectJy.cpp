@@ -98,18 +98,31 @@ TextPieces JyValuePieces(script::JyClient& client, std::string first) {
 // in brackets: a.b as a['b'], then a bare name a as ['a']. A parse or lookup stopped by a limit
 // shows the limit's message, so no fallback runs after it. A big value arrives in parts: the
 // result box shows the first at once and the rest as it comes.
-std::string Select(WindowServices& window, SelectionCache& engines) {
+//
+// A lookup runs the document's script (a getter may take seconds), so each one is long work of
+// the window: one answered at once is simply waited for, a slower one keeps the window painting
+// with its progress and Esc. Cancelled, the worker is killed (the next selection parses again in
+// a fresh one) and the answer is nullopt, with the result box as it was.
+std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   const SelectionCache::JyDocument document = engines.Jy();
   if (document.client == nullptr) {
     window.SetText(EditBox::Result, JyFailureMessage(document.status));
     return JyFailureMessage(document.status);
   }
+  bool cancelled = false;
   // Answers whether the result box shows a text.
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);
     engines.JyEvaluated(path);
-    script::JyReply reply = document.client->GetJsonInParts(path);
+    script::JyReply reply;
+    script::JyClient* client = document.client;
+    const bool finished =
+        window.RunWork([&reply, client, &path](LongWork& work) { reply = client->GetJsonInParts(path, &work.Step()); });
+    if (!finished || reply.status == script::JyStatus::Cancelled) {
+      cancelled = true;
+      return true;
+    }
     if (reply.status != script::JyStatus::Answered) {
       window.SetText(EditBox::Result, JyFailureMessage(reply.status));
       return true;
@@ -122,19 +135,20 @@ std::string Select(WindowServices& window, SelectionCache& engines) {
     }
     return shows;
   };
-  if (!lookUp()) {
+  if (!lookUp() && !cancelled) {
     std::string path = window.Text(EditBox::Path);
     if (!ContainsAtCharBoundary(path, "[") && CountOccurrences(path, ".") == 1) {
       window.SetText(EditBox::Path, ReplaceAll(path, ".", "['") + "']");
       lookUp();
     }
     path = window.Text(EditBox::Path);
-    if (!ContainsAtCharBoundary(path, "[") && !ContainsAtCharBoundary(path, ".")) {
+    if (!cancelled && !ContainsAtCharBoundary(path, "[") && !ContainsAtCharBoundary(path, ".")) {
       window.SetText(EditBox::Path, "['" + path + "']");
       lookUp();
     }
   }
-  return {};
+  if (cancelled) return std::nullopt;
+  return std::string();
 }
 
 // The text of GetValue(path, true); for a reader of its start only (the comparison) taken from the

@@ -16,16 +16,16 @@ void AppendStep(std::string_view name, bool, std::string& path) {
 
 std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
 
-std::string Show(WindowServices& window, SelectionCache& engines) {
+std::optional<std::string> Show(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
   if (const zy::ZyJson* document = engines.Zy()) {
     window.ShowTextInPieces(EditBox::Result, ZyResultPieces(*document, window.Text(EditBox::Path), true));
-    return {};
+    return std::string();  // read: no message
   }
   return ShowUnreadable(window, engines.Outcome(Mode::Zy));
 }
 
-std::string Select(WindowServices& window, SelectionCache& engines) {
+std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   UseDottedNames(window);
   return Show(window, engines);
 }

@@ -75,10 +75,11 @@ bool ReadTextOf(OpenFile open, std::string& text) {
   std::string().swap(text);
   platform::MappedFile file;
   if (!open(file)) return false;
+  // Memory running out while decoding is not the file's fault: std::bad_alloc goes to the command,
+  // which stops with the source box as it was.
   try {
     text = DecodeDroppedBytes(file.Bytes());
     return true;
-  } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   std::string().swap(text);

@@ -11,7 +11,8 @@ bool ReadDroppedFile(const std::string& fileName, std::string& bytes);
 
 // The source-box text of a dropped file (DecodeDroppedBytes of its bytes), read once: the file
 // is mapped, decoded and let go before the text comes back. False, with `text` empty, when the
-// file cannot be read (as ReadDroppedFile) or its text does not fit in memory (never throws).
+// file cannot be read (as ReadDroppedFile) or its text is longer than a string can be; throws
+// std::bad_alloc when memory runs out while it is decoded.
 bool ReadDroppedText(const std::string& fileName, std::string& text);
 // The same for the bytes of standard input (the command-line tool's input "-").
 bool ReadStandardInputText(std::string& text);

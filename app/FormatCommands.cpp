@@ -2,6 +2,7 @@
 // white space after "{" and "," and before "}".
 #include <algorithm>
 
+#include "app/EngineMemory.h"
 #include "app/FormatWork.h"
 #include "app/MainCommands.h"
 #include "formatengine/JsonCodec.h"
@@ -21,6 +22,7 @@ constexpr double kReadShare = 0.5;
 std::optional<FormattedText> FormatSourceText(const format::JsonCodec& codec, std::string source,
                                               const platform::ProgressStep& progress,
                                               const std::function<void(std::string&)>& write) {
+  CheckMemoryFor(MemoryUser::Format, source.size());
   // The document is written straight back, without the codec's node tree (see FormatDocument).
   tree::JsonDoc doc;
   const platform::ProgressStep readStep = progress.Part(0, kReadShare);

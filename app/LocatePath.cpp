@@ -118,7 +118,9 @@ LocateOutcome MainCommands::OnPathEntered() {
   itemBeforeSelection_ = window_.CurrentItem();
   if (item >= 0 && !window_.IsExpanded(item)) window_.Expand(item);
 
-  const std::string rejected = dialect.show(window_, selectionCache_);
+  const std::optional<std::string> shown = dialect.show(window_, selectionCache_);
+  if (!shown) return outcome;  // the user cancelled a lookup: nothing more is said
+  const std::string& rejected = *shown;
   RecordSelectionShown(item);
   MarkItemInSource(item);
   outcome.item = item;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/CommandStop.h"
 #include "app/SelectionCache.h"
 #include "app/TreeItems.h"
 #include "app/WindowServices.h"
@@ -54,6 +55,17 @@ class MainCommands {
   ~MainCommands();
   MainCommands(const MainCommands&) = delete;
   MainCommands& operator=(const MainCommands&) = delete;
+
+  // The window's entry into a command: runs `body` (one or more of the handlers below) as the
+  // command `command`. This is the exception boundary of the window's thread: an exception from
+  // the command, or from long work it ran (RunWork hands it over), stops the command instead of
+  // the program. What the command made is freed as the exception leaves it; the tree, the source
+  // text, the current item, the path box and the Mode are as before the command (the import
+  // button back), and the status line says in red what stopped and why. Answers false then.
+  bool Run(Command command, const std::function<void()>& body);
+  // The same report and recovery for an exception the window caught outside a command (its
+  // event dispatch, e.g. drawing the tree): `command` names what stopped.
+  void ReportStopped(Command command, StopReason reason);
 
   // Every command below first completes a value still being shown in pieces in the result box
   // (WindowServices::FinishShowingPieces), since those pieces read the selection's parse; node
@@ -170,6 +182,8 @@ class MainCommands {
   void RecordSelectionShown(int item);
 
   void ShowSourceFacts();
+  // After a stopped command (see Run): the window put back as it was before it.
+  void RecoverFromStop(const std::string* pathBefore);
   void ShowNotice(std::string_view text, StatusTone tone = StatusTone::Plain, std::optional<size_t> place = {});
 
   WindowServices& window_;

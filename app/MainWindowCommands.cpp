@@ -34,9 +34,9 @@ void MainCommands::OnFileDropped(const std::string& fileName) {
 
 void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
   std::string text;
+  // Memory running out goes to the command (the source box stays as it was), not an empty box.
   try {
     text = DecodeDroppedBytes(fileBytes);
-  } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   LoadDroppedText(std::move(text));

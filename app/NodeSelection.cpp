@@ -31,12 +31,27 @@ void MainCommands::OnTreeItemChanged() {
   }
   if (clicked >= 0 && !window_.IsExpanded(clicked)) window_.Expand(clicked);
   const int current = window_.CurrentItem();
+  const int before = itemBeforeSelection_;
   itemBeforeSelection_ = current;
   if (current < 0) return;
+  // A lookup the user cancels (jy's run as long work) leaves the path box and the current item as
+  // before the click.
+  const std::string pathBefore = window_.Text(EditBox::Path);
   pathTable_.At(static_cast<size_t>(current), pathBuffer_);
   window_.SetText(EditBox::Path, pathBuffer_);
 
-  if (mode) ShowSelectionNotice(DialectOf(*mode).select(window_, selectionCache_), *mode);
+  if (mode) {
+    std::optional<std::string> answered = DialectOf(*mode).select(window_, selectionCache_);
+    if (!answered) {
+      window_.SetText(EditBox::Path, pathBefore);
+      itemBeforeSelection_ = before;
+      restoringItem_ = true;
+      window_.SetCurrentItem(before < window_.TreeItemCount() ? before : -1);
+      restoringItem_ = false;
+      return;
+    }
+    ShowSelectionNotice(*answered, *mode);
+  }
   RecordSelectionShown(current);
   // When the engine could not read the text, the mark stays where its notice put it (the place
   // of the error), not on a value the engine never read.

@@ -1,12 +1,15 @@
 #include "app/SelectionCache.h"
 
+#include <new>
 #include <utility>
 
+#include "app/EngineMemory.h"
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
+#include "zyengine/ZyScanner.h"
 
 namespace qoxa::app {
 
@@ -124,15 +127,22 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
   auto parsed = std::make_unique<Parsed>();
   parsed->engine = engine;
   switch (engine) {
-    case Engine::Zy:
+    case Engine::Zy: {
+      CheckMemoryFor(MemoryUser::Zy, source.size());
       parsed->zy = std::make_unique<zy::ZyJson>();
-      parsed->ok = parsed->zy->Parse(source, false, nullptr, &step) != 0;
+      int code = zy::kParseOk;
+      parsed->ok = parsed->zy->Parse(source, false, &code, &step) != 0;
+      // The engine answers memory running out as a failed parse: it is not the text's fault.
+      if (code == zy::kParseNoMemory) throw std::bad_alloc();
       break;
+    }
     case Engine::Hx:
+      CheckMemoryFor(MemoryUser::Hx, source.size());
       parsed->hx = std::make_unique<standins::CometJson>();
       parsed->ok = parsed->hx->Parse(source);
       break;
     case Engine::E2ee:
+      CheckMemoryFor(MemoryUser::E2ee, source.size());
       if (source.starts_with('[')) {
         parsed->e2ee = std::make_unique<standins::E2eeList>();
       } else {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EngineMemory.h"
 #include "app/MainCommands.h"
 #include "app/TreeWalk.h"
 #include "platform/CodePage.h"
@@ -43,6 +44,7 @@ std::shared_ptr<const TreeItems> WalkItems(std::shared_ptr<const tree::JsonDoc> 
 
 std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathMode,
                                                   const platform::ProgressStep& progress, MemberOrder order) {
+  CheckMemoryFor(MemoryUser::TreeDocument, source.size());
   auto document = std::make_shared<tree::JsonDoc>();
   std::string errorMessage;
   const platform::ProgressStep parseStep = progress.Part(0, kParseShare);

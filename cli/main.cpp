@@ -1,17 +1,22 @@
 // qoxa-json-cli: the window's commands without a window.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/CommandStop.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/Commands.h"
+#include "platform/CodePage.h"
 #include "platform/HeapReuse.h"
 
 namespace qoxa::cli {
 namespace {
 
+constexpr int kCommandFailed = 1;
 constexpr int kBadUsage = 2;
 
 std::string UsageText() {
@@ -66,13 +71,28 @@ int Main(int argc, char** argv) {
   }
   if (command->needsFile && !options.file) return BadUsage("the command '" + options.command + "' needs a FILE");
 
+  std::optional<app::StopReason> stopped;
   CliRun run(options);
   run.CheckModeButton();
-  if (!run.LoadInput()) {
-    WriteErr("qoxa-json-cli: cannot read '" + *options.file + "'\n");
-    return kBadUsage;
+  int status = kCommandFailed;
+  // The tool's exception boundary: memory running out (or any other exception) in the command
+  // stops it with the window's message on standard error and exit status 1, instead of an abort.
+  try {
+    if (!run.LoadInput()) {
+      WriteErr("qoxa-json-cli: cannot read '" + *options.file + "'\n");
+      return kBadUsage;
+    }
+    status = command->run(run);
+  } catch (const std::bad_alloc&) {
+    stopped = app::StopReason::OutOfMemory;
+  } catch (...) {
+    stopped = app::StopReason::Fault;
   }
-  const int status = command->run(run);
+  if (stopped) {
+    run.Out().Flush();
+    const std::string message = app::StoppedMessage(*stopped) + platform::Utf8ToGb18030("：") + options.command;
+    WriteErr("qoxa-json-cli: " + (options.encoding == "gb18030" ? message : platform::Gb18030ToUtf8(message)) + "\n");
+  }
   run.PrintMessages();
   // The process ends here without taking the run apart: the system takes back its memory at
   // once, where freeing a big document's millions of records one by one would cost a good part

@@ -14,6 +14,12 @@ unsigned long long PhysicalMemoryBytes();
 // memory, else no limit (the largest value).
 unsigned long long AvailableMemoryBytes();
 
+// The address space the process may still map below its address-space limit, in bytes; the
+// largest value when it has no limit.
+unsigned long long AddressSpaceRoomBytes();
+// The address space the process has mapped now, in bytes (0 when the system does not tell).
+unsigned long long AddressSpaceBytes();
+
 // The size of the calling thread's stack in bytes; 0 when the system does not tell.
 size_t CurrentThreadStackBytes();
 

@@ -1,5 +1,7 @@
-// SystemInfo on Linux: sysconf, /proc/meminfo and the thread's attributes.
+// SystemInfo on Linux: sysconf, /proc/meminfo, /proc/self/status, the address-space limit and the
+// thread's attributes.
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +71,17 @@ unsigned long long StatusField(const char* field) {
 }
 
 }  // namespace
+
+unsigned long long AddressSpaceBytes() { return StatusField("VmSize"); }
+
+unsigned long long AddressSpaceRoomBytes() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ~0ULL;
+  // Everything the process has mapped (reserved or not) counts against the limit.
+  const unsigned long long mapped = AddressSpaceBytes();
+  const auto cap = static_cast<unsigned long long>(limit.rlim_cur);
+  return cap > mapped ? cap - mapped : 0ULL;
+}
 
 unsigned long long ResidentMemoryBytes() { return StatusField("VmRSS"); }
 unsigned long long PeakResidentMemoryBytes() { return StatusField("VmHWM"); }

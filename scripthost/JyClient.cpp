@@ -176,10 +176,10 @@ JyReply JyClient::GetValue(std::string_view path, bool asJson) {
   return Exchange(message, path, Clock::now() + TimeLimitFor(GetJyLimits(), documentBytes_));
 }
 
-JyReply JyClient::GetJsonInParts(std::string_view path) {
+JyReply JyClient::GetJsonInParts(std::string_view path, const platform::ProgressStep* step) {
   if (!worker_ || !holdsDocument_) return JyReply{JyStatus::Answered, false, {}};
   const std::string message = HeaderBytes(Kind::GetValue, protocol::kAsJson | protocol::kInParts, path.size());
-  return Exchange(message, path, Clock::now() + TimeLimitFor(GetJyLimits(), documentBytes_), nullptr, true);
+  return Exchange(message, path, Clock::now() + TimeLimitFor(GetJyLimits(), documentBytes_), step, true);
 }
 
 JyPartStep JyClient::ReadPart(std::string& out, size_t bytes, std::chrono::milliseconds wait, JyStatus& status) {

@@ -82,8 +82,10 @@ class JyClient {
   // GetValue(path, true) for a value that may be big: the worker sends a big container's text in
   // parts, the first of them (a screenful and more) before the engine has written the rest. The
   // reply then holds the first part with `more` set, and ReadPart gives the rest. Any other
-  // request reads what is left of the parts first and drops it.
-  JyReply GetJsonInParts(std::string_view path);
+  // request reads what is left of the parts first and drops it. With `step`, a cancel of the
+  // step, from any thread, stops the request as it stops a Parse: the worker is killed and the
+  // reply is Cancelled.
+  JyReply GetJsonInParts(std::string_view path, const platform::ProgressStep* step = nullptr);
   // Appends to `out` the parts that arrive within `wait` (up to about `bytes`; waiting longer
   // only for a part already arriving). Stopped also when no parts are pending.
   JyPartStep ReadPart(std::string& out, size_t bytes, std::chrono::milliseconds wait, JyStatus& status);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
@@ -420,6 +421,8 @@ bool IsStrictJson(const std::string& paddedUtf8, size_t length) {
     error = deepParser.allocate(length, openers + 1);
     if (error == simdjson::SUCCESS) error = deepParser.parse(paddedUtf8.data(), length, false).error();
   }
+  // Memory running out is no answer about the text: it goes to the caller as any failed allocation.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
   if (error == simdjson::NUMBER_ERROR || error == simdjson::STRING_ERROR) {
     return GrammarCheck<false>(std::string_view(paddedUtf8.data(), length)).Matches();
   }

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "app/Dialect.h"
@@ -144,7 +145,7 @@ void MainWindow::CreateControls() {
   source_->SetKeysTakenByOwner({QKeySequence(Qt::CTRL | Qt::Key_Z)});  // the select-all toggle
   source_->SetRoomForEdits(true);
   dropReceiver_ = new FileDropReceiver(sourceGroup_, [this](const std::string& fileName) {
-    if (commands_) commands_->OnFileDropped(fileName);
+    Dispatch(app::Command::LoadFile, [&] { commands_->OnFileDropped(fileName); });
   });
   dropReceiver_->setObjectName(QStringLiteral("拖放对象1"));
 
@@ -183,6 +184,7 @@ void MainWindow::CreateControls() {
 
   result_ = MakeJsonEditor(this, QStringLiteral("json_结果编辑框"), false);
   resultFill_ = new PiecesFill(result_);
+  resultFill_->guard = [this](const std::function<void()>& body) { Dispatch(app::Command::Selection, body); };
 
   statusLine_ = new StatusLine(this);
   statusLine_->setObjectName(QStringLiteral("状态栏"));
@@ -193,7 +195,7 @@ void MainWindow::CreateControls() {
 void MainWindow::ConnectEvents() {
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (!commands_ || quietTree_) return;
-    commands_->OnTreeItemChanged();
+    Dispatch(app::Command::Selection, [this] { commands_->OnTreeItemChanged(); });
     // A cancelled first selection has made the item before current again, while the view may still
     // be handling the press that chose this one: it selects the pressed row after this handler. The
     // selection follows the current item once that is done.
@@ -203,7 +205,7 @@ void MainWindow::ConnectEvents() {
   // it has finished with them, so the handler may change the text again.
   connect(source_, &textview::TextView::Edited, this, [this](size_t from, size_t removed, size_t inserted) {
     sourceChange_.Add({from, removed, inserted, false});
-    if (commands_) commands_->OnSourceTextChanged();
+    Dispatch(app::Command::SourceEdit, [this] { commands_->OnSourceTextChanged(); });
   });
   // Every change of a box's text raises its revision, whoever made it.
   for (const auto& [box, editor] : {std::pair{EditBox::Source, source_}, std::pair{EditBox::Result, result_}}) {
@@ -215,7 +217,7 @@ void MainWindow::ConnectEvents() {
   }
   // Enter in the path box, or "按路径定位" in its menu, reads the typed path.
   connect(path_, &QLineEdit::returnPressed, this, [this] {
-    if (commands_) commands_->OnPathEntered();
+    Dispatch(app::Command::Locate, [this] { commands_->OnPathEntered(); });
   });
   path_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(path_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
@@ -225,7 +227,7 @@ void MainWindow::ConnectEvents() {
     QAction* locate = menu->addAction(QStringLiteral("按路径定位"));
     locate->setEnabled(treeModel_->ItemCount() > 0);
     connect(locate, &QAction::triggered, this, [this] {
-      if (commands_) commands_->OnPathEntered();
+      Dispatch(app::Command::Locate, [this] { commands_->OnPathEntered(); });
     });
     menu->popup(path_->mapToGlobal(position));
   });
@@ -239,41 +241,39 @@ void MainWindow::ConnectEvents() {
     select->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     select->setEnabled(treeModel_->ItemCount() > 0);
     connect(select, &QAction::triggered, this, [this] {
-      if (commands_) commands_->OnSelectItemAtCaret();
+      Dispatch(app::Command::SelectAtCaret, [this] { commands_->OnSelectItemAtCaret(); });
     });
     QAction* minify = menu->addAction(QStringLiteral("压缩为一行(&M)"));
     minify->setShortcut(QKeySequence(kMinifyKeys));
     connect(minify, &QAction::triggered, this, [this] {
-      if (commands_) commands_->OnMinifyClicked();
+      Dispatch(app::Command::Minify, [this] { commands_->OnMinifyClicked(); });
     });
     AddSettingsMenu(menu);
   });
   auto* minifyKey = new QShortcut(QKeySequence(kMinifyKeys), this);
   connect(minifyKey, &QShortcut::activated, this, [this] {
-    if (commands_) commands_->OnMinifyClicked();
+    Dispatch(app::Command::Minify, [this] { commands_->OnMinifyClicked(); });
   });
   // A highlight marks a place in the text as it was; an edit ends it.
   connect(source_, &textview::TextView::TextChanged, this, [this] { source_->SetMark(0, 0); });
-  connect(statusLine_, &StatusLine::NoticeClicked, this, [this] {
-    if (commands_) commands_->OnNoticeClicked();
-  });
+  connect(statusLine_, &StatusLine::NoticeClicked, this,
+          [this] { Dispatch(app::Command::GoToNotice, [this] { commands_->OnNoticeClicked(); }); });
 
   for (QRadioButton* radio : radios_) {
-    connect(radio, &QRadioButton::clicked, this, [this] {
-      if (commands_) commands_->OnModeClicked();
-    });
+    connect(radio, &QRadioButton::clicked, this,
+            [this] { Dispatch(app::Command::ModeChange, [this] { commands_->OnModeClicked(); }); });
   }
-  const std::pair<PushButton, void (app::MainCommands::*)()> handlers[] = {
-      {PushButton::Find, &app::MainCommands::OnFindClicked},
-      {PushButton::Import, &app::MainCommands::OnImportClicked},
-      {PushButton::Format, &app::MainCommands::OnFormatClicked},
-      {PushButton::Compact, &app::MainCommands::OnCompactClicked},
-      {PushButton::Clear, &app::MainCommands::OnClearClicked},
-      {PushButton::GenerateCode, &app::MainCommands::OnGenerateCodeClicked},
+  const std::tuple<PushButton, app::Command, void (app::MainCommands::*)()> handlers[] = {
+      {PushButton::Find, app::Command::Find, &app::MainCommands::OnFindClicked},
+      {PushButton::Import, app::Command::Import, &app::MainCommands::OnImportClicked},
+      {PushButton::Format, app::Command::Format, &app::MainCommands::OnFormatClicked},
+      {PushButton::Compact, app::Command::Compact, &app::MainCommands::OnCompactClicked},
+      {PushButton::Clear, app::Command::Clear, &app::MainCommands::OnClearClicked},
+      {PushButton::GenerateCode, app::Command::GenerateCode, &app::MainCommands::OnGenerateCodeClicked},
   };
-  for (const auto& [button, handler] : handlers) {
-    connect(Button(button), &QPushButton::clicked, this, [this, handler = handler] {
-      if (commands_) (commands_.get()->*handler)();
+  for (const auto& [button, command, handler] : handlers) {
+    connect(Button(button), &QPushButton::clicked, this, [this, command = command, handler = handler] {
+      Dispatch(command, [this, handler] { (commands_.get()->*handler)(); });
     });
   }
   auto* open = new QShortcut(QKeySequence::Open, this);
@@ -288,14 +288,14 @@ void MainWindow::ConnectEvents() {
   // tree is filtered).
   connect(find_, &QLineEdit::returnPressed, this, [this] {
     if (filter_->Active()) return filter_->Next(false);
-    if (commands_) commands_->OnFindNext(false);
+    Dispatch(app::Command::FindNext, [this] { commands_->OnFindNext(false); });
   });
   for (const auto& [keys, backwards] :
        {std::pair{QKeySequence(Qt::Key_F3), false}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), true}}) {
     auto* shortcut = new QShortcut(keys, this);
     connect(shortcut, &QShortcut::activated, this, [this, backwards = backwards] {
       if (filter_->Active()) return filter_->Next(backwards);
-      if (commands_) commands_->OnFindNext(backwards);
+      Dispatch(app::Command::FindNext, [this, backwards] { commands_->OnFindNext(backwards); });
     });
   }
 }
@@ -310,7 +310,7 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
   const auto copy = [&](QMenu* into, const QString& text, app::ItemText what) {
     QAction* action = into->addAction(text);
     connect(action, &QAction::triggered, this, [this, item, what] {
-      if (commands_) commands_->CopyItemText(item, what);
+      Dispatch(app::Command::CopyItem, [this, item, what] { commands_->CopyItemText(item, what); });
     });
     return action;
   };
@@ -325,25 +325,25 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
     if (radioText != text) text += QStringLiteral(" (%1)").arg(radioText);
     QAction* action = dialects->addAction(text);
     connect(action, &QAction::triggered, this, [this, item, mode = dialect->mode] {
-      if (commands_) commands_->CopyItemPath(item, mode);
+      Dispatch(app::Command::CopyItem, [this, item, mode] { commands_->CopyItemPath(item, mode); });
     });
   }
   dialects->addSeparator();
   for (const app::PathForm* form : app::StandardPathForms()) {
     QAction* action = dialects->addAction(QString::fromUtf8(form->caption.data(), qsizetype(form->caption.size())));
     connect(action, &QAction::triggered, this, [this, item, form] {
-      if (commands_) commands_->CopyItemPath(item, *form);
+      Dispatch(app::Command::CopyItem, [this, item, form] { commands_->CopyItemPath(item, *form); });
     });
   }
   menu->addSeparator();
   const bool container = treeModel_->hasChildren(index);
   connect(menu->addAction(QStringLiteral("四库对比(&D)")), &QAction::triggered, this, [this, item] {
-    if (commands_) commands_->OnCompareEngines(item);
+    Dispatch(app::Command::CompareEngines, [this, item] { commands_->OnCompareEngines(item); });
   });
   QAction* allCode = menu->addAction(QStringLiteral("生成全部成员代码(&G)"));
   allCode->setEnabled(container);
   connect(allCode, &QAction::triggered, this, [this, item] {
-    if (commands_) commands_->OnGenerateAllMembersCode(item);
+    Dispatch(app::Command::AllMembersCode, [this, item] { commands_->OnGenerateAllMembersCode(item); });
   });
   menu->addSeparator();
   for (const auto& [text, expanded] : {std::pair{"全部展开(&E)", true}, std::pair{"全部折叠(&C)", false}}) {
@@ -354,6 +354,12 @@ void MainWindow::ShowTreeMenu(const QPoint& position) {
   menu->addSeparator();
   AddTreeOptionMenus(menu);
   menu->popup(tree_->viewport()->mapToGlobal(position));
+}
+
+// Every command enters through the commands' exception boundary: an exception stops the command,
+// never the program, and never crosses Qt's own code.
+void MainWindow::Dispatch(app::Command command, const std::function<void()>& body) {
+  if (commands_) commands_->Run(command, body);
 }
 
 void MainWindow::SelectCurrentItemOnly() {
@@ -384,7 +390,8 @@ void MainWindow::UseSettings(QSettings* settings) {
 
 void MainWindow::OpenFile(const QString& fileName) {
   if (settings_ != nullptr) settings_->setValue(QLatin1String(kLastFolderKey), QFileInfo(fileName).absolutePath());
-  if (commands_) commands_->OnFileDropped(QFile::encodeName(fileName).toStdString());
+  Dispatch(app::Command::LoadFile,
+           [this, &fileName] { commands_->OnFileDropped(QFile::encodeName(fileName).toStdString()); });
 }
 
 void MainWindow::ShowOpenFileDialog() {
@@ -481,7 +488,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   // Ctrl+C on an item copies its path (the view itself would copy its label).
   if (watched == tree_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
-    if (commands_ && CurrentItem() >= 0) commands_->CopyItemText(CurrentItem(), app::ItemText::ModePath);
+    if (CurrentItem() >= 0)
+      Dispatch(app::Command::CopyItem, [this] { commands_->CopyItemText(CurrentItem(), app::ItemText::ModePath); });
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -493,10 +501,11 @@ bool MainWindow::HandleSourceKey(QKeyEvent* event) {
   const int modifierState = ModifierState(event->modifiers());
   // Ctrl+Enter: the item of the value at the caret; the box gets no line break.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifierState == 1) {
-    if (commands_) commands_->OnSelectItemAtCaret();
+    Dispatch(app::Command::SelectAtCaret, [this] { commands_->OnSelectItemAtCaret(); });
     return true;
   }
-  if (commands_) commands_->OnSourceKeyDown(event->key(), modifierState);
+  Dispatch(app::Command::SourceKey,
+           [this, event, modifierState] { commands_->OnSourceKeyDown(event->key(), modifierState); });
   return event->key() == Qt::Key_Z && modifierState == 1;
 }
 
@@ -755,10 +764,15 @@ bool MainWindow::RunWork(std::function<void(app::LongWork&)> work) {
   if (working_) return workRunner_->Run(std::move(work));
   workSource_ = source_->ContiguousText();
   working_ = true;
-  const bool finished = workRunner_->Run(std::move(work));
-  working_ = false;
-  workSource_ = {};
-  return finished;
+  // The work's exception (see WorkRunner::Run) passes on to the command, the view taken with it.
+  struct EndOfWork {
+    MainWindow* window;
+    ~EndOfWork() {
+      window->working_ = false;
+      window->workSource_ = {};
+    }
+  } endOfWork{this};
+  return workRunner_->Run(std::move(work));
 }
 
 void MainWindow::DisposeLater(std::shared_ptr<const void> garbage) {

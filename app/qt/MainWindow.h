@@ -141,6 +141,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   void AddTreeOptionMenus(QMenu* menu);
   void AddSettingsMenu(QMenu* menu);
   void ApplyColours();
+  // Runs a command of the window through the commands' exception boundary (MainCommands::Run).
+  void Dispatch(app::Command command, const std::function<void()>& body);
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;

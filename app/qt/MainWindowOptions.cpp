@@ -40,7 +40,8 @@ void MainWindow::InitViewOptions() {
 void MainWindow::RestoreViewOptions() {
   if (settings_ == nullptr) return;
   const bool source = settings_->value(QLatin1String(kMemberOrderKey)).toString() == QLatin1String("source");
-  if (commands_) commands_->OnMemberOrderChosen(source ? app::MemberOrder::Source : app::MemberOrder::Library);
+  const app::MemberOrder order = source ? app::MemberOrder::Source : app::MemberOrder::Library;
+  Dispatch(app::Command::MemberOrder, [this, order] { commands_->OnMemberOrderChosen(order); });
   theme_ = ThemeFromKey(settings_->value(QLatin1String(kThemeKey)).toString());
   ApplyColours();
 }
@@ -63,7 +64,7 @@ void MainWindow::AddSettingsMenu(QMenu* menu) {
 // The order kept is the one in force afterwards: a cancelled switch keeps the order shown.
 void MainWindow::ChooseMemberOrder(app::MemberOrder order) {
   if (!commands_) return;
-  commands_->OnMemberOrderChosen(order);
+  Dispatch(app::Command::MemberOrder, [this, order] { commands_->OnMemberOrderChosen(order); });
   if (settings_ != nullptr) {
     const bool source = commands_->ChosenMemberOrder() == app::MemberOrder::Source;
     settings_->setValue(QLatin1String(kMemberOrderKey), QLatin1String(source ? "source" : "library"));

@@ -49,7 +49,15 @@ void PiecesFill::timerEvent(QTimerEvent* event) {
     return;
   }
   std::string piece;
-  const app::PiecesStep step = pieces_(piece, pieceBytes);
+  app::PiecesStep step = app::PiecesStep::Last;
+  app::TextPieces pieces = std::move(pieces_);
+  if (!Guarded([&] { step = pieces(piece, pieceBytes); })) {
+    const std::function<void(std::string &&)> setText = std::move(setText_);
+    Drop();
+    setText(std::string());
+    return;
+  }
+  pieces_ = std::move(pieces);
   if (step == app::PiecesStep::More) {
     Append(piece);
     return;
@@ -75,6 +83,19 @@ void PiecesFill::Append(std::string_view piece) {
   view_->AppendText(piece);
 }
 
+bool PiecesFill::Guarded(const std::function<void()>& body) {
+  if (!guard) {
+    body();
+    return true;
+  }
+  bool done = false;
+  guard([&] {
+    body();
+    done = true;
+  });
+  return done;
+}
+
 bool PiecesFill::eventFilter(QObject* watched, QEvent* event) {
   if (pieces_) {
     switch (event->type()) {
@@ -83,7 +104,14 @@ bool PiecesFill::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::InputMethod:
       case QEvent::ContextMenu:
       case QEvent::DragEnter:
-      case QEvent::Drop: Finish(); break;
+      case QEvent::Drop: {
+        const std::function<void(std::string &&)> setText = setText_;
+        if (!Guarded([this] { Finish(); })) {
+          Drop();
+          setText(std::string());
+        }
+        break;
+      }
       default: break;
     }
   }

@@ -41,6 +41,11 @@ class PiecesFill : public QObject {
   void Drop();
   bool Pending() const { return static_cast<bool>(pieces_); }
 
+  // Runs the pieces the event loop asks for (the timer, the user's input that completes the
+  // text) through the window's exception boundary; a piece that fails drops the rest, and the
+  // box is emptied rather than left holding a part of the value.
+  std::function<void(const std::function<void()>&)> guard;
+
   // The sizes of the first piece and of the later ones (the tests make them small).
   size_t firstPieceBytes = kFirstPieceBytes;
   size_t pieceBytes = kPieceBytes;
@@ -51,6 +56,8 @@ class PiecesFill : public QObject {
 
  private:
   void Append(std::string_view piece);
+  // Runs `body` through the guard; false when it stopped.
+  bool Guarded(const std::function<void()>& body);
   void Add(app::PiecesStep step, std::string&& piece, const std::function<void(std::string&&)>& setText);
 
   textview::TextView* view_;

@@ -95,7 +95,15 @@ bool WorkRunner::Run(std::function<void(app::LongWork&)> work) {
   shared->waiting = this;
   current_ = shared;
   // The thread is never joined: it ends by itself, and the window waits for it unless the work
-  // was cancelled after it detached (then it touches nothing of the window any more).
+  // was cancelled after it detached (then it touches nothing of the window any more). A thread
+  // the system cannot start is the command's exception: no work is left running.
+  struct StartGuard {
+    std::shared_ptr<Shared>& current;
+    bool started = false;
+    ~StartGuard() {
+      if (!started) current.reset();
+    }
+  } startGuard{current_};
   std::thread([shared, hook = beforeWork, detachHook = afterDetach] {
     try {
       app::LongWork longWork(shared->progress, [&shared, &detachHook] {
@@ -110,6 +118,7 @@ bool WorkRunner::Run(std::function<void(app::LongWork&)> work) {
     shared->work = nullptr;  // what the work held is freed here, not on the window's thread
     shared->Mark(&Shared::ended);
   }).detach();
+  startGuard.started = true;
 
   // Work that ends at once is waited for without handling events, as a command without a thread
   // would be: the window does not paint what it shows for a moment (a busy caption) in between.

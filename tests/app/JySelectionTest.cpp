@@ -139,3 +139,34 @@ TEST_F(JySelection, AttacksShowTheirLimitAndTheNextSelectionWorks) {
 
 }  // namespace
 }  // namespace qoxa::app::testing
+
+namespace qoxa::app::testing {
+namespace {
+
+// A lookup is long work of its own: cancelled (here as it starts), the worker goes, the item and
+// the boxes are as before the click, and the next click parses again and answers.
+TEST_F(JySelection, CancelledLookupLeavesTheItemBeforeAndTheNextOneAnswers) {
+  SelectionWindow w;
+  w.Import(Mode::Jy, R"({"a":[1,2],"b":"中文"})");
+  w.Select(w.ItemWithPath("a"));
+  ASSERT_EQ(w.Result(), "[1,2]");
+  const int parses = static_cast<int>(w.commands.SelectionEngines().ParseCount());
+  const int before = w.window.CurrentItem();
+  const int works = w.window.WorkCount();
+
+  w.window.onWork = [](LongWork&, platform::WorkProgress& progress) { progress.RequestCancel(); };
+  w.Select(w.ItemWithPath("b"));
+  EXPECT_EQ(w.window.WorkCount(), works + 1);  // one lookup, not the fallbacks after it
+  EXPECT_EQ(w.window.CurrentItem(), before);
+  EXPECT_EQ(w.Path(), "a");
+  EXPECT_EQ(w.Result(), "[1,2]");
+
+  w.window.onWork = nullptr;
+  w.Select(w.ItemWithPath("b"));
+  EXPECT_EQ(w.Path(), "b");
+  EXPECT_EQ(w.Result(), "\"中文\"");
+  EXPECT_EQ(w.commands.SelectionEngines().ParseCount(), parses + 1);  // in a fresh worker
+}
+
+}  // namespace
+}  // namespace qoxa::app::testing

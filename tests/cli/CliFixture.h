@@ -39,6 +39,12 @@ class CliFixture : public ::testing::Test {
     const std::string in = input ? Quoted(Write("stdin", *input)) : "/dev/null";
     return RunCommand(Quoted(QOXA_CLI_PATH) + " " + arguments + " <" + in);
   }
+  // Runs qoxa-json-cli as Run does, in a child process whose address space is limited to
+  // `kilobytes` (the shell's ulimit -v sets RLIMIT_AS before it runs the program).
+  CliOutcome RunLimited(size_t kilobytes, const std::string& arguments) {
+    return RunCommand("ulimit -v " + std::to_string(kilobytes) + " && exec " + Quoted(QOXA_CLI_PATH) + " " + arguments +
+                      " </dev/null");
+  }
   // The same with standard input a pipe instead of a file.
   CliOutcome RunPiped(const std::string& arguments, const std::string& input) {
     return RunCommand("cat " + Quoted(Write("stdin", input)) + " | " + Quoted(QOXA_CLI_PATH) + " " + arguments);

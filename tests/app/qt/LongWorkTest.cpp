@@ -58,6 +58,7 @@ class LongWorkTest : public qoxa::qt::testing::WindowFixture {
   void finishedCommandsGiveTheHeadlessResults_data();
   void finishedCommandsGiveTheHeadlessResults();
   void progressShowsOnlyForLongWork();
+  void slowJyLookupIsLongWorkThatEscCancels();
   void cancelledWorkThatHoldsItsDataIsNotWaitedFor();
   void closingTheWindowCancelsAndClosesWhenTheWorkIsOver();
 
@@ -272,6 +273,39 @@ void LongWorkTest::closingTheWindowCancelsAndClosesWhenTheWorkIsOver() {
   QTest::mouseClick(Button(PushButton::Format), Qt::LeftButton);
   QCOMPARE(window_->Text(EditBox::Source), source);
   QTRY_VERIFY(!window_->isVisible());
+}
+
+// A jy lookup runs on the work's thread like a parse (a getter of the document may take seconds):
+// Esc stops it and kills the worker, the item current before comes back with its path and value,
+// and the next click parses again in a fresh worker and answers.
+void LongWorkTest::slowJyLookupIsLongWorkThatEscCancels() {
+  window_->SetText(EditBox::Source, SampleDocument());
+  window_->SetChecked(RadioButton::Jy, true);
+  QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton);
+  window_->SetCurrentItem(3);
+  const QString before = State();
+  QVERIFY(!window_->Text(EditBox::Result).empty());
+  const auto parses = window_->Commands().SelectionEngines().ParseCount();
+
+  int works = 0;
+  window_->Work().beforeWork = [&](LongWork& work) {
+    ++works;
+    QWidget* focus = window_.get();
+    QMetaObject::invokeMethod(
+        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
+    WaitForCancel(work);
+  };
+  window_->SetCurrentItem(5);
+  QCOMPARE(works, 1);
+  QCOMPARE(State(), before);
+
+  window_->Work().beforeWork = nullptr;
+  window_->SetCurrentItem(5);
+  QCOMPARE(window_->CurrentItem(), 5);
+  QVERIFY(State() != before);
+  QVERIFY(!window_->Text(EditBox::Result).empty());
+  QCOMPARE(window_->Commands().SelectionEngines().ParseCount(), parses + 1);
+  window_->Commands().SelectionEngines().EndWorker();
 }
 
 QTEST_MAIN(LongWorkTest)

@@ -1,0 +1,43 @@
+#include "app/EngineMemory.h"
+
+#include "platform/SystemInfo.h"
+
+namespace qoxa::app {
+
+// The peak factors, measured by bench/app/EngineMemoryBench.cpp on two documents of 50 MB (the
+// generated one and one of small records): each work's peak growth over the text's size, the text
+// already held and the result kept alive; the larger of the two documents, rounded up.
+// They belong to the engines as they are: after a change to an engine's memory, run
+//   build/bench/app/qoxa_app_bench --benchmark_filter=BM_EnginePeak
+// and write the figures here; a row whose figure passes the factor here reports NOT met.
+PeakFactors PeakPerTextByte(MemoryUser user) {
+  switch (user) {
+    // Measured: resident 2.69 / 3.90 (generated / records), address space 4.20 / 6.54.
+    case MemoryUser::TreeDocument: return {4.0, 7.0};
+    // 7.88 / 9.28, 11.8 / 14.1: the new text is written beside the document.
+    case MemoryUser::Format: return {9.5, 14.5};
+    // 7.83 / 3.80, 7.84 / 3.83.
+    case MemoryUser::Zy: return {8.0, 8.0};
+    // 4.94 / 6.27, 15.5 / 15.3: simdjson's buffers are reserved for the whole text and filled in part.
+    case MemoryUser::Hx: return {6.5, 16.0};
+    case MemoryUser::E2ee: return {6.5, 16.0};
+  }
+  return {16.0, 16.0};
+}
+
+bool PeakFits(MemoryUser user, size_t textBytes, unsigned long long availableBytes,
+              unsigned long long addressSpaceRoomBytes) {
+  // The process's expected peak is what it holds now plus the work's growth; what it can reach is
+  // what it holds plus what the system can still give it: the work fits when its growth fits.
+  const PeakFactors factors = PeakPerTextByte(user);
+  const auto text = static_cast<double>(textBytes);
+  return factors.resident * text <= static_cast<double>(availableBytes) &&
+         factors.addressSpace * text <= static_cast<double>(addressSpaceRoomBytes);
+}
+
+void CheckMemoryFor(MemoryUser user, size_t textBytes) {
+  if (!PeakFits(user, textBytes, platform::AvailableMemoryBytes(), platform::AddressSpaceRoomBytes()))
+    throw MemoryRefused();
+}
+
+}  // namespace qoxa::app

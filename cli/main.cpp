@@ -7,6 +7,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/Commands.h"
+#include "platform/CodePage.h"
 #include "platform/HeapReuse.h"
 
 namespace qoxa::cli {
@@ -69,7 +70,9 @@ int Main(int argc, char** argv) {
   CliRun run(options);
   run.CheckModeButton();
   if (!run.LoadInput()) {
-    WriteErr("qoxa-json-cli: cannot read '" + *options.file + "'\n");
+    // The window's words for a file it cannot read (a FIFO or a device is refused as well).
+    const std::string message = "qoxa-json-cli: 无法读取文件：" + *options.file + "\n";
+    WriteErr(options.encoding == "gb18030" ? platform::Utf8ToGb18030(message) : message);
     return kBadUsage;
   }
   const int status = command->run(run);

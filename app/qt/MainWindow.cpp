@@ -17,9 +17,12 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
+#include <QHeaderView>
+#include <QTreeView>
 #include <algorithm>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/qt/AppIcon.h"
 #include "app/qt/FileDropReceiver.h"
@@ -78,6 +81,39 @@ textview::TextView* MakeJsonEditor(QWidget* parent, const QString& name, bool li
   return editor;
 }
 
+// The keys of the push buttons, shown in their tooltips. None clashes with a key of the window,
+// its boxes or the tree (find next has Enter in the find box and F3).
+struct ButtonKey {
+  PushButton button;
+  QKeySequence keys;
+};
+const std::array<ButtonKey, 4>& ButtonKeys() {
+  static const std::array<ButtonKey, 4> keys{{
+      {PushButton::Import, QKeySequence(Qt::Key_F5)},
+      {PushButton::Format, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+      {PushButton::Compact, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+      {PushButton::GenerateCode, QKeySequence(Qt::CTRL | Qt::Key_G)},
+  }};
+  return keys;
+}
+
+std::vector<std::pair<PushButton, QString>> ButtonTips() {
+  const auto keyOf = [](PushButton button) {
+    for (const ButtonKey& key : ButtonKeys()) {
+      if (key.button == button) return QStringLiteral(" (%1)").arg(key.keys.toString(QKeySequence::NativeText));
+    }
+    return QString();
+  };
+  return {
+      {PushButton::Find, QStringLiteral("在树中寻找标签含查找框文本的下一项 (F3；上一项 Shift+F3)")},
+      {PushButton::Import, QStringLiteral("把源文本导入树") + keyOf(PushButton::Import)},
+      {PushButton::Format, QStringLiteral("格式化源文本") + keyOf(PushButton::Format)},
+      {PushButton::Compact, QStringLiteral("还原化：去掉源文本中多余的空白") + keyOf(PushButton::Compact)},
+      {PushButton::Clear, QStringLiteral("清空所有文本与树")},
+      {PushButton::GenerateCode, QStringLiteral("按当前路径生成代码") + keyOf(PushButton::GenerateCode)},
+  };
+}
+
 int ModifierState(Qt::KeyboardModifiers modifiers) {
   int state = 0;
   if (modifiers & Qt::ControlModifier) state |= 1;
@@ -131,6 +167,9 @@ void MainWindow::CreateControls() {
   sourceGroup_->setFont(font12);
   source_ = MakeJsonEditor(sourceGroup_, QStringLiteral("JSON_源文本"), true);
   source_->SetKeysTakenByOwner({QKeySequence(Qt::CTRL | Qt::Key_Z)});  // the select-all toggle
+  // Ctrl+Z is the select-all toggle, so undo and redo have keys of their own.
+  source_->SetUndoRedoKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+                           {QKeySequence(Qt::CTRL | Qt::Key_Y)});
   source_->SetRoomForEdits(true);
   dropReceiver_ = new FileDropReceiver(sourceGroup_, [this](const std::string& fileName) {
     if (commands_) commands_->OnFileDropped(fileName);
@@ -139,12 +178,15 @@ void MainWindow::CreateControls() {
 
   const char* radioNames[] = {"精易", "zyjson", "彗星", "E2EE"};
   const char* radioTexts[] = {"jy", "zy", "hx", "E2EE"};
+  const char* radioTips[] = {"精易模块：路径与取值按精易模块的 JSON 类", "zyjson：路径与取值按 zyjson 支持库",
+                             "彗星 JSON：路径与取值按彗星 JSON 类", "E2EE：路径与取值按 E2EE 支持库"};
   radioGroup_ = new QButtonGroup(this);
   radioGroup_->setExclusive(true);
   for (size_t i = 0; i < radios_.size(); ++i) {
     radios_[i] = new QRadioButton(QString::fromUtf8(radioTexts[i]), this);
     radios_[i]->setObjectName(QString::fromUtf8(radioNames[i]));
     radios_[i]->setFont(font12);
+    radios_[i]->setToolTip(QString::fromUtf8(radioTips[i]));
     radioGroup_->addButton(radios_[i], static_cast<int>(i));
   }
   Radio(RadioButton::Jy)->setChecked(true);
@@ -162,6 +204,7 @@ void MainWindow::CreateControls() {
     buttons_[i]->setFont(font12);
     buttons_[i]->setAutoDefault(false);
   }
+  for (const auto& [button, tip] : ButtonTips()) Button(button)->setToolTip(tip);
 
   path_ = new QLineEdit(this);
   path_->setObjectName(QStringLiteral("json语法编辑框"));
@@ -238,6 +281,11 @@ void MainWindow::ConnectEvents() {
     connect(Button(button), &QPushButton::clicked, this, [this, handler = handler] {
       if (commands_) (commands_.get()->*handler)();
     });
+  }
+  // The buttons' keys click them (a disabled button ignores its key).
+  for (const auto& [button, keys] : ButtonKeys()) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, Button(button), &QPushButton::click);
   }
   auto* open = new QShortcut(QKeySequence::Open, this);
   connect(open, &QShortcut::activated, this, &MainWindow::ShowOpenFileDialog);
@@ -316,6 +364,22 @@ void MainWindow::OpenFile(const QString& fileName) {
   if (commands_) commands_->OnFileDropped(QFile::encodeName(fileName).toStdString());
 }
 
+// Wide enough that the name, size, type and date columns of the list read whole.
+void MainWindow::FitFileDialog(QFileDialog& dialog) {
+  dialog.resize(std::max(dialog.width(), 880), std::max(dialog.height(), 520));
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (list == nullptr) return;
+  const QFontMetrics metrics(list->font());
+  // The widest texts the columns show in Chinese: a size, a type, a date and time.
+  const QString widest[] = {QString(), QStringLiteral("1,023.99 KiB"), QStringLiteral("JSON 文件类型名称"),
+                            QStringLiteral("2026/12/31 23:59")};
+  for (int column = 1; column < 4; ++column) {
+    const int wanted = metrics.horizontalAdvance(widest[column]) + 24;
+    if (list->header()->sectionSize(column) < wanted) list->header()->resizeSection(column, wanted);
+  }
+  list->header()->resizeSection(0, std::max(list->header()->sectionSize(0), 300));
+}
+
 void MainWindow::ShowOpenFileDialog() {
   const QString folder =
       settings_ != nullptr ? settings_->value(QLatin1String(kLastFolderKey), QDir::homePath()).toString() : QString();
@@ -324,6 +388,7 @@ void MainWindow::ShowOpenFileDialog() {
   dialog.setObjectName(QStringLiteral("打开文件对话框"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  FitFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   OpenFile(dialog.selectedFiles().first());
 }
@@ -380,6 +445,9 @@ void MainWindow::FitOuterSize() {
   outerSizeFitted_ = true;
   baseClientSize_ = (kInitialOuterSize - frame).expandedTo(kControlsExtent);
   setMinimumSize(baseClientSize_);
+  // The base has changed: the controls move to where it puts them at this size (a restored size
+  // raises no resize event that would do it, and they kept the places of the base before).
+  LayOutControls();
   if (geometryRestored_) return;  // the size and place of the last run stand
   resize(baseClientSize_);
   move(kInitialPosition);
@@ -622,7 +690,7 @@ size_t MainWindow::LineCount(EditBox box) const {
 }
 
 void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
-  const QString caption = title.empty() ? QGuiApplication::applicationDisplayName() : FromGb(title);
+  const QString caption = title.empty() ? windowTitle() : FromGb(title);
   QMessageBox box(QMessageBox::NoIcon, caption, FromGb(text), QMessageBox::Ok, this);
   box.exec();
 }

@@ -15,6 +15,7 @@
 #include "app/WindowServices.h"
 
 class QButtonGroup;
+class QFileDialog;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -124,6 +125,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool HandleSourceKey(QKeyEvent* event);
   void ShowTreeMenu(const QPoint& position);
   void SelectCurrentItemOnly();
+  static void FitFileDialog(QFileDialog& dialog);
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;

@@ -40,6 +40,21 @@ StartRequest ReadArguments(const QStringList& arguments) {
   return request;
 }
 
+void UseChineseLocale() {
+  // The system locale's categories: LC_ALL would override the ones set below, so its value becomes
+  // the fallback (LANG) of the others instead. LANGUAGE decides the words of sizes, LC_TIME the
+  // form of dates; number formats, the character encoding and the locale the jy worker's script
+  // engine takes from LC_MESSAGES or LANG stay the user's.
+  const QByteArray all = qgetenv("LC_ALL");
+  if (!all.isEmpty()) {
+    qputenv("LANG", all);
+    qunsetenv("LC_ALL");
+  }
+  qputenv("LANGUAGE", "zh_CN");
+  qputenv("LC_TIME", "zh_CN.UTF-8");
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+}
+
 bool InstallQtChineseTranslations(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);
   if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

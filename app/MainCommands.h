@@ -132,7 +132,7 @@ class MainCommands {
   void ShowSourceFacts();
   uint64_t SourceSizeForUser();
   // Hands a loaded text (PrepareLoadedText) to the source box as its whole new text.
-  void AdoptLoadedText(std::string&& text);
+  void AdoptLoadedText(std::unique_ptr<PreparedText> text);
   void ShowNotice(std::string_view text, StatusTone tone = StatusTone::Plain, std::optional<size_t> place = {});
 
   WindowServices& window_;

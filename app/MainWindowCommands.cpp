@@ -30,19 +30,30 @@ void MainCommands::OnFileDropped(const std::string& fileName) {
   window_.FinishShowingPieces();
   struct Loaded {
     bool read = false;
-    std::string text;
+    std::unique_ptr<PreparedText> text;
     uint64_t fileSize = 0;
   };
   auto loaded = std::make_shared<Loaded>();
-  const bool finished = window_.RunWork([fileName, loaded](LongWork& work) {
-    work.Detach();  // it holds the file's name and its result only
-    loaded->read = ReadDroppedText(fileName, loaded->text, work.Step().Part(0, 0.9), &loaded->fileSize);
-    if (loaded->read && !work.Cancelled()) PrepareLoadedText(loaded->text);
-  });
+  const bool finished =
+      window_.RunWork([fileName, loaded, prepare = window_.PreparerOf(EditBox::Source)](LongWork& work) {
+        work.Detach();  // it holds the file's name, the preparer and its result only
+        std::string text;
+        loaded->read = ReadDroppedText(fileName, text, work.Step().Part(0, 0.9), &loaded->fileSize);
+        if (!loaded->read || work.Cancelled()) return;
+        PrepareLoadedText(text);
+        try {
+          loaded->text = prepare(std::move(text));
+        } catch (const std::bad_alloc&) {
+          loaded->read = false;
+        } catch (const std::length_error&) {
+          loaded->read = false;
+        }
+      });
   if (!finished) {
     window_.DisposeLater(std::move(loaded));
     return;
   }
+  if (!loaded->text) loaded->text = std::make_unique<PreparedText>();  // unreadable: an empty box
   AdoptLoadedText(std::move(loaded->text));
   if (loaded->read) sourceFile_ = {window_.TextRevision(EditBox::Source), loaded->fileSize};
   ShowSourceFacts();
@@ -65,13 +76,15 @@ void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
 // box gets it once and no second copy is made.
 void MainCommands::LoadDroppedText(std::string text) {
   PrepareLoadedText(text);
-  AdoptLoadedText(std::move(text));
+  auto prepared = std::make_unique<PreparedText>();
+  prepared->text = std::move(text);
+  AdoptLoadedText(std::move(prepared));
   ShowSourceFacts();
 }
 
-void MainCommands::AdoptLoadedText(std::string&& text) {
+void MainCommands::AdoptLoadedText(std::unique_ptr<PreparedText> text) {
   selectionCache_.Clear();
-  window_.AdoptText(EditBox::Source, std::move(text));
+  window_.AdoptPreparedText(EditBox::Source, std::move(text));
   // The change is handled: the next edit's handling starts from this text.
   window_.TakeTextChange(EditBox::Source);
   sourceFacts_.Forget();

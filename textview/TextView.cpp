@@ -65,6 +65,16 @@ void TextView::SetText(std::string&& gb18030) {
   AfterTextReplaced();
 }
 
+void TextView::SetIndexedText(TextDocument::IndexedText&& text) {
+  document_.SetIndexedText(std::move(text));
+  caret_ = anchor_ = 0;
+  caretAtRowEnd_ = false;
+  desiredX_ = -1;
+  top_ = 0;
+  markFrom_ = markTo_ = 0;
+  AfterTextReplaced();
+}
+
 std::string TextView::TakeText() {
   std::string text = document_.TakeText();
   caret_ = anchor_ = top_ = 0;

@@ -112,6 +112,10 @@ class TextView : public QAbstractScrollArea {
   }
   // A box mostly edited by the user (see TextDocument::SetRoomForEdits).
   void SetRoomForEdits(bool room) { document_.SetRoomForEdits(room); }
+  bool RoomForEdits() const { return document_.RoomForEdits(); }
+  // SetText of a text indexed on another thread (TextDocument::IndexText with RoomForEdits()):
+  // the view only takes it over.
+  void SetIndexedText(TextDocument::IndexedText&& text);
 
   // What the view holds: text, hole of the gap buffer, line index, checkpoints, undo bytes.
   size_t MemoryBytes() const { return document_.MemoryBytes(); }

@@ -538,6 +538,37 @@ void MainWindow::AdoptText(EditBox box, std::string&& text) {
   editor->SetText(std::move(text));
 }
 
+namespace {
+
+// A text for a text view with its line index, made off the window's thread.
+struct IndexedForView : app::PreparedText {
+  textview::TextDocument::IndexedText indexed;
+};
+
+}  // namespace
+
+app::TextPreparer MainWindow::PreparerOf(EditBox box) const {
+  const textview::TextView* editor = box == EditBox::Source ? source_ : nullptr;
+  if (editor == nullptr) return app::WindowServices::PreparerOf(box);
+  return [roomForEdits = editor->RoomForEdits()](std::string&& text) -> std::unique_ptr<app::PreparedText> {
+    auto prepared = std::make_unique<IndexedForView>();
+    prepared->indexed = textview::TextDocument::IndexText(std::move(text), roomForEdits);
+    return prepared;
+  };
+}
+
+void MainWindow::AdoptPreparedText(EditBox box, std::unique_ptr<app::PreparedText> prepared) {
+  auto* indexed = dynamic_cast<IndexedForView*>(prepared.get());
+  if (box != EditBox::Source || indexed == nullptr) {
+    AdoptText(box, std::move(prepared->text));
+    return;
+  }
+  ++revisions_[static_cast<size_t>(box)];
+  sourceChange_.AddWhole();
+  if (source_->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(source_->TakeText()));
+  source_->SetIndexedText(std::move(indexed->indexed));
+}
+
 void MainWindow::ShowTextInPieces(EditBox box, app::TextPieces pieces) {
   if (box != EditBox::Result) {
     app::WindowServices::ShowTextInPieces(box, std::move(pieces));

@@ -64,6 +64,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::string Text(app::EditBox box) const override;
   void SetText(app::EditBox box, std::string_view text) override;
   void AdoptText(app::EditBox box, std::string&& text) override;
+  app::TextPreparer PreparerOf(app::EditBox box) const override;
+  void AdoptPreparedText(app::EditBox box, std::unique_ptr<app::PreparedText> prepared) override;
   void ShowTextInPieces(app::EditBox box, app::TextPieces pieces) override;
   void FinishShowingPieces() override;
   uint64_t TextRevision(app::EditBox box) const override { return revisions_[static_cast<size_t>(box)]; }

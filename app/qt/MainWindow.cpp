@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTimer>
 #include <QHeaderView>
 #include <QTreeView>
@@ -56,6 +57,10 @@ constexpr int kStatusLineHeight = 20;
 constexpr size_t kDisposeLaterBytes = size_t{16} << 20;
 
 constexpr auto kGeometryKey = "window/geometry";
+// The client size the layout grows from (the initial size less the frame): kept with the place
+// and size, so that a restored window lays out its controls as the last run did from the start,
+// even when the window system reports no frame until later or never sends an event after it.
+constexpr auto kLayoutBaseKey = "window/layoutBase";
 constexpr auto kLastFolderKey = "files/lastFolder";
 
 QString FromGb(std::string_view gb) {
@@ -352,11 +357,18 @@ void MainWindow::UseSettings(QSettings* settings) {
   if (settings_ == nullptr) return;
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (geometry.isEmpty()) return;
-  // The saved client size may be below the initial one (that of a window with a frame): until
-  // the frame is known only the controls' extent limits it.
-  setMinimumSize(kControlsExtent);
+  // The saved client size may be below the initial one (that of a window with a frame): the base
+  // of the last run limits it, or until the frame is known only the controls' extent.
+  const QSize savedBase = settings_->value(QLatin1String(kLayoutBaseKey)).toSize();
+  const QSize baseBefore = baseClientSize_;
+  if (savedBase.isValid()) baseClientSize_ = savedBase.boundedTo(kInitialOuterSize).expandedTo(kControlsExtent);
+  setMinimumSize(savedBase.isValid() ? baseClientSize_ : kControlsExtent);
   geometryRestored_ = restoreGeometry(geometry);
-  if (!geometryRestored_) setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+  if (!geometryRestored_) {
+    baseClientSize_ = baseBefore;
+    setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+  }
+  LayOutControls();
 }
 
 void MainWindow::OpenFile(const QString& fileName) {
@@ -378,6 +390,11 @@ void MainWindow::FitFileDialog(QFileDialog& dialog) {
     if (list->header()->sectionSize(column) < wanted) list->header()->resizeSection(column, wanted);
   }
   list->header()->resizeSection(0, std::max(list->header()->sectionSize(0), 300));
+  // The places on the left wide enough for a folder's name.
+  if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")); splitter && splitter->count() == 2) {
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    if (splitter->sizes().value(0) < 160) splitter->setSizes({160, std::max(0, total - 160)});
+  }
 }
 
 void MainWindow::ShowOpenFileDialog() {
@@ -394,7 +411,10 @@ void MainWindow::ShowOpenFileDialog() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (settings_ != nullptr) settings_->setValue(QLatin1String(kGeometryKey), saveGeometry());
+  if (settings_ != nullptr) {
+    settings_->setValue(QLatin1String(kGeometryKey), saveGeometry());
+    settings_->setValue(QLatin1String(kLayoutBaseKey), baseClientSize_);
+  }
   QWidget::closeEvent(event);
 }
 

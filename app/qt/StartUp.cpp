@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "app/qt/MainWindow.h"
 
@@ -55,7 +57,30 @@ void UseChineseLocale() {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
 }
 
+namespace {
+
+// The texts of Qt's file type names that its Chinese translations lack (the file dialog's type
+// column showed "Folder" among Chinese words).
+class FileTypeNames : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (std::strcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const std::pair<const char*, const char*> names[] = {
+        {"Folder", "文件夹"}, {"File", "文件"}, {"Drive", "驱动器"}, {"%1 File", "%1 文件"}};
+    for (const auto& [english, chinese] : names) {
+      if (std::strcmp(sourceText, english) == 0) return QString::fromUtf8(chinese);
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
 bool InstallQtChineseTranslations(QCoreApplication& application) {
+  QCoreApplication::installTranslator(new FileTypeNames(&application));
   auto* translator = new QTranslator(&application);
   if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

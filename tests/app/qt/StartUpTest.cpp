@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +160,8 @@ void StartUpTest::qtStandardTextsInChinese() {
   if (!qoxa::qt::InstallQtChineseTranslations(*QCoreApplication::instance()))
     QSKIP("Qt's Chinese translations are not installed (Debian: qt6-translations-l10n)");
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+  // A type name the file dialog shows that Qt's translations lack.
+  QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
   // The standard context menu of the window's one-line boxes.
   const auto window = qoxa::qt::OpenMainWindow({}, nullptr);
   auto* find = window->findChild<QLineEdit*>(QStringLiteral("JSON_编辑框_查找"));
@@ -193,6 +196,8 @@ void StartUpTest::qtStandardTextsInChinese() {
       if (header->sectionSize(column) < list->fontMetrics().horizontalAdvance(name)) cutOff << name;
     }
     if (dialog->width() < 860) cutOff << QStringLiteral("width %1").arg(dialog->width());
+    if (auto* places = dialog->findChild<QSplitter*>(QStringLiteral("splitter")); places->sizes().value(0) < 160)
+      cutOff << QStringLiteral("places %1").arg(places->sizes().value(0));
     dialog->reject();
   });
   timer.start(10);

@@ -75,8 +75,8 @@ uint64_t MainCommands::SourceSizeForUser() {
   if (revision != 0 && revision == sourceUtf8_.revision) return sourceUtf8_.bytes;
   const size_t length = window_.TextLength(EditBox::Source);
   const size_t lastLength = sourceUtf8_.length;
-  const bool smallChange = lastLength > 0 && (length > lastLength ? length - lastLength : lastLength - length) <
-                                                 lastLength / 64;
+  const bool smallChange =
+      lastLength > 0 && (length > lastLength ? length - lastLength : lastLength - length) < lastLength / 64;
   if (length > kRecountAlways && revision != 0 && sourceUtf8_.revision != 0 && smallChange) {
     const double perByte = static_cast<double>(sourceUtf8_.bytes) / static_cast<double>(lastLength);
     return static_cast<uint64_t>(perByte * static_cast<double>(length) + 0.5);

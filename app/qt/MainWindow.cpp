@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,7 +19,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
-#include <QHeaderView>
 #include <QTreeView>
 #include <algorithm>
 #include <thread>

@@ -229,9 +229,9 @@ TEST(StatusSize, SizesAndUtf8LengthsAsTheUserKnowsThem) {
   const struct {
     uint64_t bytes;
     const char* shown;
-  } sizes[] = {{0, "0 字节"},           {999, "999 字节"},         {1023, "1,023 字节"},
-               {1024, "1.00 KiB"},      {631501, "616.70 KiB"},    {1500000, "1.43 MiB"},
-               {300u << 20, "300.00 MiB"}, {uint64_t{5} << 30, "5.00 GiB"}};
+  } sizes[] = {
+      {0, "0 字节"},          {999, "999 字节"},     {1023, "1,023 字节"},       {1024, "1.00 KiB"},
+      {631501, "616.70 KiB"}, {1500000, "1.43 MiB"}, {300u << 20, "300.00 MiB"}, {uint64_t{5} << 30, "5.00 GiB"}};
   for (const auto& c : sizes) EXPECT_EQ(Utf8(SizeText(c.bytes)), c.shown) << c.bytes;
   const struct {
     const char* utf8;

@@ -7,10 +7,10 @@
 // how fast the machine is.
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>

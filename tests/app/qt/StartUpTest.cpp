@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QLocale>
-#include <QTreeView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
@@ -13,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <fstream>
 #include <memory>
 

@@ -95,7 +95,7 @@ void WindowKeysTest::buttonKeysClickTheButtonsAndShowInTheirTooltips_data() {
   QTest::addColumn<QString>("sourceAfter");  // the source box after the key, from "[1, 2]"
   QTest::newRow("导入树") << "JSON解析_按钮_解析" << QKeySequence(Qt::Key_F5) << "[1, 2]";
   QTest::newRow("格式化") << "JSON解析_按钮_格式化" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)
-                       << "[\r\n    1,\r\n    2\r\n]";
+                          << "[\r\n    1,\r\n    2\r\n]";
   QTest::newRow("还原化") << "还原化" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << "[1,2]";
   QTest::newRow("生成代码") << "JSON生成代码" << QKeySequence(Qt::CTRL | Qt::Key_G) << "[1, 2]";
 }
@@ -168,8 +168,12 @@ void WindowKeysTest::sameSizeGivesTheSameLayoutAfterARestart() {
     for (QWidget* control : window_->findChildren<QWidget*>()) {
       if (control->objectName().isEmpty() || control->parentWidget() != window_.get()) continue;
       const QRect r = control->geometry();
-      places << QStringLiteral("%1 %2,%3 %4x%5").arg(control->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(
-                    r.height());
+      places << QStringLiteral("%1 %2,%3 %4x%5")
+                    .arg(control->objectName())
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height());
     }
     places.sort();
     return places.join('\n');

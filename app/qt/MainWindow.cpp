@@ -183,8 +183,10 @@ void MainWindow::CreateControls() {
 
   const char* radioNames[] = {"精易", "zyjson", "彗星", "E2EE"};
   const char* radioTexts[] = {"jy", "zy", "hx", "E2EE"};
-  const char* radioTips[] = {"精易模块：路径与取值按精易模块的 JSON 类", "zyjson：路径与取值按 zyjson 支持库",
-                             "彗星 JSON：路径与取值按彗星 JSON 类", "E2EE：路径与取值按 E2EE 支持库"};
+  // Each radio button's tooltip names the library whose paths and values it shows.
+  const char* radioTips[] = {"精易模块（类_json）的路径与取值", "zyjson 模块（json解析）的路径与取值",
+                             "彗星JSON（CometHttp 支持库）的路径与取值",
+                             "E2EE 支持库（存取列表、存取键值表）的路径与取值"};
   radioGroup_ = new QButtonGroup(this);
   radioGroup_->setExclusive(true);
   for (size_t i = 0; i < radios_.size(); ++i) {

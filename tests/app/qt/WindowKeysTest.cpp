@@ -123,7 +123,7 @@ void WindowKeysTest::radioTooltipsNameTheirLibraries() {
   const struct {
     const char* radio;
     const char* library;
-  } radios[] = {{"精易", "精易模块"}, {"zyjson", "zyjson"}, {"彗星", "彗星 JSON"}, {"E2EE", "E2EE"}};
+  } radios[] = {{"精易", "精易模块"}, {"zyjson", "zyjson 模块"}, {"彗星", "彗星JSON"}, {"E2EE", "E2EE 支持库"}};
   for (const auto& r : radios) {
     const QString tip = Control<QRadioButton>(r.radio)->toolTip();
     QVERIFY2(tip.startsWith(QString::fromUtf8(r.library)), qPrintable(tip));

@@ -23,7 +23,7 @@ bool ReadDroppedText(const std::string& fileName, std::string& text, const platf
 // The same for the bytes of standard input (the command-line tool's input "-"), which may be a
 // pipe or a device: read up to kStandardInputBound bytes (and what memory allows), refused beyond.
 bool ReadStandardInputText(std::string& text);
-constexpr uint64_t kStandardInputBound = uint64_t{2} << 30;
+constexpr uint64_t kStandardInputBound = uint64_t{1} << 30;
 
 // What loading a file does to its text before it goes into the source box, on any thread: the
 // source box's decoding (\u escapes, UTF-8 taken for GB18030) run over the text's own bytes, and

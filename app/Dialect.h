@@ -32,6 +32,7 @@ struct Dialect {
   Mode mode;
   std::string_view radioText;  // the radio button's text (UTF-8); the caption is its object name
   RadioButton radio;
+  std::string_view radioTip;  // the radio button's tooltip: the library it speaks for (UTF-8)
   // A typed path the dialect cannot read as a member access is a script expression: the engine
   // evaluates it, and it names no item of the tree (unless another form names one wholly).
   bool evaluatesExpressions;

@@ -53,6 +53,7 @@ extern const Dialect kE2eeDialect{{"e2ee", "E2EE", AppendStep, AppendBracketInde
                                   Mode::E2ee,
                                   "E2EE",
                                   RadioButton::E2ee,
+                                  "E2EE 支持库（存取列表、存取键值表）的路径与取值",
                                   false,
                                   Select,
                                   Show,

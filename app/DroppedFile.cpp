@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/text/EscapeDecoding.h"
 #include "platform/CodePage.h"
 #include "platform/MappedFile.h"
 #include "platform/SystemInfo.h"
@@ -69,33 +70,58 @@ bool ReadDroppedFile(const std::string& fileName, std::string& bytes) {
 
 namespace {
 
+// The share of loading a file that reading it takes (decoding the rest).
+constexpr double kReadShare = 0.5;
+
 // Decodes the bytes `open` makes available and lets go of them.
 template <typename OpenFile>
-bool ReadTextOf(OpenFile open, std::string& text) {
+bool ReadTextOf(OpenFile open, std::string& text, const platform::ProgressStep& step, uint64_t* fileSize) {
   std::string().swap(text);
   platform::MappedFile file;
-  if (!open(file)) return false;
+  if (!open(file, step.Part(0, kReadShare))) return false;
+  if (fileSize != nullptr) *fileSize = file.Bytes().size();
   // Memory running out while decoding is not the file's fault: std::bad_alloc goes to the command,
   // which stops with the source box as it was.
   try {
     text = DecodeDroppedBytes(file.Bytes());
-    return true;
+    file.Close();
+    if (step.Report(1, 1)) return true;
   } catch (const std::length_error&) {
   }
   std::string().swap(text);
   return false;
 }
 
+// The room the source box keeps for edits after its text (an eighth of the text, 4 KB to 16 MB).
+size_t RoomForEdits(size_t size) { return std::clamp<size_t>(size / 8, 4096, size_t{16} << 20); }
+
 }  // namespace
 
-bool ReadDroppedText(const std::string& fileName, std::string& text) {
-  return ReadTextOf([&](platform::MappedFile& file) { return file.Open(fileName, platform::AvailableMemoryBytes()); },
-                    text);
+bool ReadDroppedText(const std::string& fileName, std::string& text, const platform::ProgressStep& step,
+                     uint64_t* fileSize) {
+  return ReadTextOf(
+      [&](platform::MappedFile& file, const platform::ProgressStep& reading) {
+        return file.Open(fileName, platform::AvailableMemoryBytes(), reading);
+      },
+      text, step, fileSize);
 }
 
 bool ReadStandardInputText(std::string& text) {
-  return ReadTextOf([](platform::MappedFile& file) { return file.OpenStandardInput(platform::AvailableMemoryBytes()); },
-                    text);
+  return ReadTextOf(
+      [](platform::MappedFile& file, const platform::ProgressStep&) {
+        return file.OpenStandardInput(std::min<uint64_t>(platform::AvailableMemoryBytes(), kStandardInputBound));
+      },
+      text, {}, nullptr);
+}
+
+void PrepareLoadedText(std::string& text) {
+  try {
+    if (ContainsBackslashU(text)) DecodeEscapesInPlace(text);
+    if (ContainsPercentE(text)) text = Utf8ToAnsi(text);
+    text.reserve(text.size() + RoomForEdits(text.size()));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
 }
 
 std::string DecodeDroppedBytes(std::string_view bytes) {

@@ -1,7 +1,10 @@
 #pragma once
 // Reading and decoding a file dropped onto the source box.
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/WorkProgress.h"
 
 namespace qoxa::app {
 
@@ -11,11 +14,22 @@ bool ReadDroppedFile(const std::string& fileName, std::string& bytes);
 
 // The source-box text of a dropped file (DecodeDroppedBytes of its bytes), read once: the file
 // is mapped, decoded and let go before the text comes back. False, with `text` empty, when the
-// file cannot be read (as ReadDroppedFile) or its text is longer than a string can be; throws
-// std::bad_alloc when memory runs out while it is decoded.
-bool ReadDroppedText(const std::string& fileName, std::string& text);
-// The same for the bytes of standard input (the command-line tool's input "-").
+// file cannot be read (as ReadDroppedFile; only regular files are read: a FIFO, a device or a
+// socket is refused without waiting on it), when its text is longer than a string can be, or
+// when `step` asked to cancel; throws std::bad_alloc when memory runs out while it is decoded.
+// `step` follows the reading and then the decoding; `fileSize`, when given, gets the file's size.
+bool ReadDroppedText(const std::string& fileName, std::string& text, const platform::ProgressStep& step = {},
+                     uint64_t* fileSize = nullptr);
+// The same for the bytes of standard input (the command-line tool's input "-"), which may be a
+// pipe or a device: read up to kStandardInputBound bytes (and what memory allows), refused beyond.
 bool ReadStandardInputText(std::string& text);
+constexpr uint64_t kStandardInputBound = uint64_t{1} << 30;
+
+// What loading a file does to its text before it goes into the source box, on any thread: the
+// source box's decoding (\u escapes, UTF-8 taken for GB18030) run over the text's own bytes, and
+// room for the box's first edits reserved, so that the window only takes the string over. A text
+// too large to decode or to grow in the memory left stays as it is (never throws).
+void PrepareLoadedText(std::string& text);
 
 // The source-box text (GB18030) of a dropped file's bytes. A UTF-8 or UTF-16 (LE or BE) byte-order
 // mark, bytes that look like UTF-16 without a mark (an even length, a first character below

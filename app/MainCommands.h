@@ -184,6 +184,9 @@ class MainCommands {
   void ShowSourceFacts();
   // After a stopped command (see Run): the window put back as it was before it.
   void RecoverFromStop(const std::string* pathBefore);
+  uint64_t SourceSizeForUser();
+  // Hands a loaded text (PrepareLoadedText) to the source box as its whole new text.
+  void AdoptLoadedText(std::unique_ptr<PreparedText> text);
   void ShowNotice(std::string_view text, StatusTone tone = StatusTone::Plain, std::optional<size_t> place = {});
 
   WindowServices& window_;
@@ -198,6 +201,17 @@ class MainCommands {
   // The comparison's parses of the Modes other than the checked one, by Mode.
   std::vector<std::unique_ptr<SelectionCache>> comparisonCaches_;
   SelectionCache& ComparisonEngines(Mode mode);
+  // The size the status line shows: the file's while the source box holds the text loaded from
+  // it (at that revision), else the text's size in UTF-8, counted at one revision of the box.
+  struct SourceFileSize {
+    uint64_t revision = 0;
+    uint64_t bytes = 0;
+  } sourceFile_;
+  struct Utf8Count {
+    uint64_t revision = 0;
+    size_t length = 0;  // the box's length (GB18030 bytes) when counted
+    uint64_t bytes = 0;
+  } sourceUtf8_;
   std::optional<size_t> noticePlace_;  // the source offset the notice names
   bool selectionNotice_ = false;       // the notice is node selection's: its engine could not read the text
   // Where the strict engines (hx, E2EE) stopped reading the text, for the revision and Mode it was
@@ -226,7 +240,9 @@ class MainCommands {
   MemberOrder memberOrder_ = MemberOrder::Library;
 };
 
-// A byte count as the status line shows it: "512 B", "12.3 KB", "1.2 MB".
-std::string SizeText(size_t bytes);
+// A byte count as the status line (and the file dialog) shows it: "512 字节", "12.30 KiB", "1.20 MiB".
+std::string SizeText(uint64_t bytes);
+// The size in bytes of a GB18030 text written as UTF-8.
+uint64_t Utf8SizeOfGb18030(std::string_view gb18030);
 
 }  // namespace qoxa::app

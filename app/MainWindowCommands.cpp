@@ -1,5 +1,6 @@
 // The small commands of the main window: window creation, a dropped file, the select-all key
 // toggle of the source box, clear and the change of Mode.
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -23,13 +24,41 @@ void MainCommands::OnWindowCreated() {
   // window does both when it builds its controls, and the headless window has neither.
 }
 
+// Reading and decoding run as long work: the window keeps answering, and a cancel leaves the
+// text before. A file that cannot be read empties the source box.
 void MainCommands::OnFileDropped(const std::string& fileName) {
   window_.FinishShowingPieces();
-  std::string text;
-  const bool read = ReadDroppedText(fileName, text);  // unreadable: an empty source box
-  LoadDroppedText(std::move(text));
+  struct Loaded {
+    bool read = false;
+    std::unique_ptr<PreparedText> text;
+    uint64_t fileSize = 0;
+  };
+  auto loaded = std::make_shared<Loaded>();
+  const bool finished =
+      window_.RunWork([fileName, loaded, prepare = window_.PreparerOf(EditBox::Source)](LongWork& work) {
+        work.Detach();  // it holds the file's name, the preparer and its result only
+        std::string text;
+        loaded->read = ReadDroppedText(fileName, text, work.Step().Part(0, 0.9), &loaded->fileSize);
+        if (!loaded->read || work.Cancelled()) return;
+        PrepareLoadedText(text);
+        try {
+          loaded->text = prepare(std::move(text));
+        } catch (const std::bad_alloc&) {
+          loaded->read = false;
+        } catch (const std::length_error&) {
+          loaded->read = false;
+        }
+      });
+  if (!finished) {
+    window_.DisposeLater(std::move(loaded));
+    return;
+  }
+  if (!loaded->text) loaded->text = std::make_unique<PreparedText>();  // unreadable: an empty box
+  AdoptLoadedText(std::move(loaded->text));
+  if (loaded->read) sourceFile_ = {window_.TextRevision(EditBox::Source), loaded->fileSize};
+  ShowSourceFacts();
   // Besides the empty box, the status line says why.
-  ShowNotice(read ? std::string() : platform::Utf8ToGb18030("无法读取文件：" + fileName), StatusTone::Error);
+  ShowNotice(loaded->read ? std::string() : platform::Utf8ToGb18030("无法读取文件：" + fileName), StatusTone::Error);
 }
 
 void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
@@ -42,22 +71,23 @@ void MainCommands::LoadDroppedBytes(std::string_view fileBytes) {
   LoadDroppedText(std::move(text));
 }
 
+// The window raises text-changed for a dropped file; program writes do not, so its handling runs
+// on the text before it goes into the box: the same decoding, over the text's own bytes, so the
+// box gets it once and no second copy is made.
 void MainCommands::LoadDroppedText(std::string text) {
-  // The window raises text-changed for a dropped file; program writes do not, so its handling
-  // runs here, on the text before it goes into the box: the same decoding, the escapes decoded
-  // over the text's own bytes, so the box gets it once and no second copy is made.
+  PrepareLoadedText(text);
+  auto prepared = std::make_unique<PreparedText>();
+  prepared->text = std::move(text);
+  AdoptLoadedText(std::move(prepared));
+  ShowSourceFacts();
+}
+
+void MainCommands::AdoptLoadedText(std::unique_ptr<PreparedText> text) {
   selectionCache_.Clear();
-  try {
-    if (ContainsBackslashU(text)) DecodeEscapesInPlace(text);
-    if (ContainsPercentE(text)) text = Utf8ToAnsi(text);
-  } catch (const std::bad_alloc&) {
-    // Too large to decode in the memory left: the text stays as it is.
-  }
-  window_.AdoptText(EditBox::Source, std::move(text));
+  window_.AdoptPreparedText(EditBox::Source, std::move(text));
   // The change is handled: the next edit's handling starts from this text.
   window_.TakeTextChange(EditBox::Source);
   sourceFacts_.Forget();
-  ShowSourceFacts();
 }
 
 // A key in the source box touches neither the result box nor a parse (an edit's handling

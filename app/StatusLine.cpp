@@ -2,27 +2,91 @@
 // with the place it names in the source text), and going to that place.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "app/MainCommands.h"
 #include "platform/CodePage.h"
 
 namespace qoxa::app {
 
-std::string SizeText(size_t bytes) {
-  char text[32];
+// As the file dialog shows sizes: bytes below 1 KiB with thousands separators, else two
+// decimals of the binary unit (KiB, MiB, GiB, TiB).
+std::string SizeText(uint64_t bytes) {
+  char text[48];
   if (bytes < 1024) {
-    std::snprintf(text, sizeof text, "%zu B", bytes);
-  } else if (bytes < 1024 * 1024) {
-    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024);
-  } else if (bytes < size_t{1024} * 1024 * 1024) {
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
-  } else {
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / (1024 * 1024 * 1024));
+    if (bytes >= 1000) {
+      std::snprintf(text, sizeof text, "1,%03u", static_cast<unsigned>(bytes - 1000));
+    } else {
+      std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(bytes));
+    }
+    return text + platform::Utf8ToGb18030(" 字节");
   }
+  const char* units[] = {"KiB", "MiB", "GiB", "TiB"};
+  double value = static_cast<double>(bytes) / 1024;
+  size_t unit = 0;
+  // A value that would round up to 1024.00 is shown in the next unit, as 1.00.
+  while (value >= 1024 - 0.005 && unit + 1 < std::size(units)) {
+    value /= 1024;
+    ++unit;
+  }
+  std::snprintf(text, sizeof text, "%.2f %s", value, units[unit]);
   return text;
 }
 
-// "1.2 MB，3 行": the size in bytes of the text as held (GB18030) and its lines; nothing for an
+uint64_t Utf8SizeOfGb18030(std::string_view gb18030) {
+  uint64_t size = 0;
+  for (size_t at = 0; at < gb18030.size();) {
+    // ASCII runs are counted eight bytes at a time.
+    while (at + 8 <= gb18030.size()) {
+      uint64_t word;
+      std::memcpy(&word, gb18030.data() + at, 8);
+      if (word & 0x8080808080808080ULL) break;
+      at += 8;
+      size += 8;
+    }
+    if (at >= gb18030.size()) break;
+    if (static_cast<unsigned char>(gb18030[at]) < 0x80) {
+      ++at;
+      ++size;
+      continue;
+    }
+    char32_t codePoint = 0;
+    at += platform::DecodeGb18030Char(gb18030, at, codePoint);
+    size += codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+  }
+  return size;
+}
+
+namespace {
+
+// Up to this length the UTF-8 size is counted anew at every change of the source text (a few
+// milliseconds). Beyond it a change of less than 1/64 of the text scales the last count by the
+// length, which moves the shown size (two decimals of MiB or GiB) by less than it shows.
+constexpr size_t kRecountAlways = size_t{16} << 20;
+
+}  // namespace
+
+// The file's size while the box holds the file's text; else the text's size in UTF-8 (as it would
+// be saved), not the GB18030 bytes the box holds.
+uint64_t MainCommands::SourceSizeForUser() {
+  const uint64_t revision = window_.TextRevision(EditBox::Source);
+  if (revision != 0 && revision == sourceFile_.revision) return sourceFile_.bytes;
+  if (revision != 0 && revision == sourceUtf8_.revision) return sourceUtf8_.bytes;
+  const size_t length = window_.TextLength(EditBox::Source);
+  const size_t lastLength = sourceUtf8_.length;
+  const bool smallChange =
+      lastLength > 0 && (length > lastLength ? length - lastLength : lastLength - length) < lastLength / 64;
+  if (length > kRecountAlways && revision != 0 && sourceUtf8_.revision != 0 && smallChange) {
+    const double perByte = static_cast<double>(sourceUtf8_.bytes) / static_cast<double>(lastLength);
+    return static_cast<uint64_t>(perByte * static_cast<double>(length) + 0.5);
+  }
+  std::string buffer;
+  sourceUtf8_ = {revision, length, Utf8SizeOfGb18030(window_.TextView(EditBox::Source, buffer))};
+  return sourceUtf8_.bytes;
+}
+
+// "1.20 MiB，3 行": the size the user knows (SourceSizeForUser) and the lines; nothing for an
 // empty text.
 void MainCommands::ShowSourceFacts() {
   // The current item's place holds only in the text imported.
@@ -33,8 +97,8 @@ void MainCommands::ShowSourceFacts() {
     return;
   }
   const std::string lines = std::to_string(window_.LineCount(EditBox::Source));
-  window_.SetStatus(StatusPart::Source,
-                    SizeText(length) + platform::Utf8ToGb18030("，") + lines + platform::Utf8ToGb18030(" 行"));
+  window_.SetStatus(StatusPart::Source, SizeText(SourceSizeForUser()) + platform::Utf8ToGb18030("，") + lines +
+                                            platform::Utf8ToGb18030(" 行"));
 }
 
 // An error that names a place marks the character there in the source box; at the text's end,

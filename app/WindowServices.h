@@ -156,6 +156,17 @@ class LongWork {
   std::function<void()> onDetach_;
 };
 
+// A whole new text for an edit box, readied for it on any thread by the box's TextPreparer and
+// handed to it by WindowServices::AdoptPreparedText on the window's thread. A window that keeps
+// more than the bytes of a text (the Qt window's line index) makes it in the preparer, so that
+// adopting a big text costs the window's thread no pass over it.
+struct PreparedText {
+  virtual ~PreparedText() = default;
+  std::string text;
+};
+// Holds nothing of the window: it may run on a work thread, even after the window has gone.
+using TextPreparer = std::function<std::unique_ptr<PreparedText>(std::string&& text)>;
+
 class WindowServices;
 
 // The share of long work's progress that copying the source box's text takes.
@@ -181,6 +192,17 @@ class WindowServices {
   virtual uint64_t TextRevision(EditBox /*box*/) const { return 0; }
   // Sets the text from a string whose storage the box may take over (no copy of a big text).
   virtual void AdoptText(EditBox box, std::string&& text) { SetText(box, text); }
+  // The box's TextPreparer, and AdoptText of what it (or any other) prepared.
+  virtual TextPreparer PreparerOf(EditBox /*box*/) const {
+    return [](std::string&& text) {
+      auto prepared = std::make_unique<PreparedText>();
+      prepared->text = std::move(text);
+      return prepared;
+    };
+  }
+  virtual void AdoptPreparedText(EditBox box, std::unique_ptr<PreparedText> prepared) {
+    AdoptText(box, std::move(prepared->text));
+  }
   // Shows a text that may be big, handed out in pieces. Here all pieces are taken at once; the Qt
   // window shows the first piece (more than a screenful) at once and adds the rest from its event
   // loop while the user already reads and scrolls. Until the text is complete, anything that reads

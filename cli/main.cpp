@@ -79,7 +79,9 @@ int Main(int argc, char** argv) {
   // stops it with the window's message on standard error and exit status 1, instead of an abort.
   try {
     if (!run.LoadInput()) {
-      WriteErr("qoxa-json-cli: cannot read '" + *options.file + "'\n");
+      // The window's words for a file it cannot read (a FIFO or a device is refused as well).
+      const std::string message = "qoxa-json-cli: 无法读取文件：" + *options.file + "\n";
+      WriteErr(options.encoding == "gb18030" ? platform::Utf8ToGb18030(message) : message);
       return kBadUsage;
     }
     status = command->run(run);

@@ -1,9 +1,11 @@
-// The Linux side of MappedFile: mmap, and read(2) for what cannot be mapped.
+// The Linux side of MappedFile: open(2) without blocking, fstat(2) to tell regular files, mmap(2),
+// and read(2) for standard input that cannot be mapped.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -20,37 +22,62 @@ struct Descriptor {
   }
 };
 
+// Pages of a mapping read in between two looks at the cancel request.
+constexpr size_t kReadAheadChunk = size_t{4} << 20;
+
 }  // namespace
 
-bool MappedFile::Open(const std::string& fileName, unsigned long long limit) {
+bool MappedFile::Open(const std::string& fileName, unsigned long long limit, const ProgressStep& step) {
   Close();
-  const Descriptor file{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
-  return file.fd >= 0 && OpenDescriptor(file.fd, limit);
+  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever. Reads of a regular
+  // file are not affected by it.
+  const Descriptor file{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (file.fd < 0) return false;
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (static_cast<unsigned long long>(info.st_size) >= limit) return false;
+  if (info.st_size == 0) return step.Report(1, 1);
+  return MapRegular(file.fd, static_cast<size_t>(info.st_size), step);
 }
 
 bool MappedFile::OpenStandardInput(unsigned long long limit) {
   Close();
-  return OpenDescriptor(STDIN_FILENO, limit);
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  // A regular file is mapped whole unless some of it has been read already.
+  if (S_ISREG(info.st_mode) && info.st_size > 0 && ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0) {
+    if (static_cast<unsigned long long>(info.st_size) >= limit) return false;
+    if (MapRegular(STDIN_FILENO, static_cast<size_t>(info.st_size), {})) return true;
+  }
+  return ReadToEnd(STDIN_FILENO, limit);
 }
 
-bool MappedFile::OpenDescriptor(int fd, unsigned long long limit) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  if (info.st_size > 0 && static_cast<unsigned long long>(info.st_size) >= limit) return false;
-  // A regular file is mapped whole unless some of it has been read already (standard input).
-  if (S_ISREG(info.st_mode) && info.st_size > 0 && ::lseek(fd, 0, SEEK_CUR) == 0) {
-    void* address = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (address != MAP_FAILED) {
-      ::madvise(address, static_cast<size_t>(info.st_size), MADV_SEQUENTIAL);  // read once, front to back
-      data_ = static_cast<const char*>(address);
-      size_ = static_cast<size_t>(info.st_size);
-      mapped_ = true;
-      return true;
+bool MappedFile::MapRegular(int fd, size_t size, const ProgressStep& step) {
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (address == MAP_FAILED) return false;
+  data_ = static_cast<const char*>(address);
+  size_ = size;
+  mapped_ = true;
+  ::madvise(address, size, MADV_SEQUENTIAL);  // read once, front to back
+  // The pages are read in a piece at a time (touching one byte of each page), so that the share
+  // read can be shown and a cancel seen; the readers then find them in memory.
+  const size_t page = static_cast<size_t>(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+  volatile char sink = 0;
+  for (size_t done = 0; done < size;) {
+    const size_t end = std::min(size, done + kReadAheadChunk);
+    ::madvise(const_cast<char*>(data_) + done, end - done, MADV_WILLNEED);
+    for (size_t at = done; at < end; at += page) sink = sink + data_[at];
+    done = end;
+    if (!step.Report(done, size)) {
+      Close();
+      return false;
     }
   }
-  // Not mappable (a pipe, standard input, an empty or special file): read it whole.
+  return true;
+}
+
+bool MappedFile::ReadToEnd(int fd, unsigned long long limit) {
   try {
-    if (info.st_size > 0) read_.reserve(static_cast<size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
       const ssize_t got = ::read(fd, buffer, sizeof buffer);

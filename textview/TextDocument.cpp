@@ -20,6 +20,20 @@ void TextDocument::SetText(std::string&& text) {
   undo_.Clear();
 }
 
+TextDocument::IndexedText TextDocument::IndexText(std::string&& text, bool roomForEdits) {
+  IndexedText indexed;
+  indexed.buffer.Assign(std::move(text), roomForEdits);
+  indexed.lines.Reset(indexed.buffer);
+  return indexed;
+}
+
+void TextDocument::SetIndexedText(IndexedText&& text) {
+  buffer_ = std::move(text.buffer);
+  lines_ = std::move(text.lines);
+  checkpoints_.Clear();
+  undo_.Clear();
+}
+
 std::string TextDocument::TakeText() {
   std::string text = buffer_.Take();
   lines_.Reset(buffer_);

@@ -47,6 +47,16 @@ class TextDocument {
   void SetRoomForEdits(bool room) { roomForEdits_ = room; }
   // Replaces the whole text; the undo history starts afresh.
   void SetText(std::string&& text);
+  // A whole text with its line starts found, made on any thread (a pass over every byte) and
+  // taken over by SetIndexedText without another pass.
+  struct IndexedText {
+    TextBuffer buffer;
+    LineIndex lines;
+  };
+  static IndexedText IndexText(std::string&& text, bool roomForEdits);
+  bool RoomForEdits() const { return roomForEdits_; }
+  // SetText of a text indexed before.
+  void SetIndexedText(IndexedText&& text);
   std::string TakeText();
   // Bytes [from, to) become `text`; nothing is recorded for undo (see UndoHistory). A text that
   // replaces the whole text is taken over when it is passed by move.

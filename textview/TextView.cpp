@@ -65,6 +65,16 @@ void TextView::SetText(std::string&& gb18030) {
   AfterTextReplaced();
 }
 
+void TextView::SetIndexedText(TextDocument::IndexedText&& text) {
+  document_.SetIndexedText(std::move(text));
+  caret_ = anchor_ = 0;
+  caretAtRowEnd_ = false;
+  desiredX_ = -1;
+  top_ = 0;
+  markFrom_ = markTo_ = 0;
+  AfterTextReplaced();
+}
+
 std::string TextView::TakeText() {
   std::string text = document_.TakeText();
   caret_ = anchor_ = top_ = 0;
@@ -308,9 +318,9 @@ void TextView::DeleteSelection() {
 
 QMenu* TextView::CreateContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
-  const auto add = [&](const char* text, QKeySequence::StandardKey standard, bool enabled, auto action) {
+  const auto addWithKeys = [&](const char* text, const QList<QKeySequence>& bindings, bool enabled, auto action) {
     QAction* item = menu->addAction(QString::fromUtf8(text));
-    for (const QKeySequence& keys : QKeySequence::keyBindings(standard)) {
+    for (const QKeySequence& keys : bindings) {
       if (keysTakenByOwner_.contains(keys)) continue;
       item->setShortcut(keys);
       break;
@@ -318,8 +328,13 @@ QMenu* TextView::CreateContextMenu(QWidget* parent) {
     item->setEnabled(enabled);
     connect(item, &QAction::triggered, this, action);
   };
-  add("撤销(&U)", QKeySequence::Undo, document_.Undo().CanUndo(), [this] { Undo(); });
-  add("重做(&R)", QKeySequence::Redo, document_.Undo().CanRedo(), [this] { Redo(); });
+  const auto add = [&](const char* text, QKeySequence::StandardKey standard, bool enabled, auto action) {
+    addWithKeys(text, QKeySequence::keyBindings(standard), enabled, action);
+  };
+  addWithKeys("撤销(&U)", undoKeys_.isEmpty() ? QKeySequence::keyBindings(QKeySequence::Undo) : undoKeys_,
+              document_.Undo().CanUndo(), [this] { Undo(); });
+  addWithKeys("重做(&R)", redoKeys_.isEmpty() ? QKeySequence::keyBindings(QKeySequence::Redo) : redoKeys_,
+              document_.Undo().CanRedo(), [this] { Redo(); });
   menu->addSeparator();
   add("剪切(&T)", QKeySequence::Cut, HasSelection(), [this] { Cut(); });
   add("复制(&C)", QKeySequence::Copy, HasSelection(), [this] { Copy(); });

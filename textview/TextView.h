@@ -108,8 +108,18 @@ class TextView : public QAbstractScrollArea {
   // Keys the owner handles itself before the view sees them (the source box's Ctrl+Z): the
   // context menu shows an entry's first other binding (undo's Alt+Backspace) or none.
   void SetKeysTakenByOwner(QList<QKeySequence> keys) { keysTakenByOwner_ = std::move(keys); }
+  // Keys of undo and redo in place of the platform's standard ones (for an owner that takes
+  // Ctrl+Z): only these run them, and the context menu shows the first of each.
+  void SetUndoRedoKeys(QList<QKeySequence> undo, QList<QKeySequence> redo) {
+    undoKeys_ = std::move(undo);
+    redoKeys_ = std::move(redo);
+  }
   // A box mostly edited by the user (see TextDocument::SetRoomForEdits).
   void SetRoomForEdits(bool room) { document_.SetRoomForEdits(room); }
+  bool RoomForEdits() const { return document_.RoomForEdits(); }
+  // SetText of a text indexed on another thread (TextDocument::IndexText with RoomForEdits()):
+  // the view only takes it over.
+  void SetIndexedText(TextDocument::IndexedText&& text);
 
   // What the view holds: text, hole of the gap buffer, line index, checkpoints, undo bytes.
   size_t MemoryBytes() const { return document_.MemoryBytes(); }
@@ -240,6 +250,8 @@ class TextView : public QAbstractScrollArea {
   QPointF dragPressPosition_;
   int wheelRemainder_ = 0;
   QList<QKeySequence> keysTakenByOwner_;
+  QList<QKeySequence> undoKeys_;  // empty: the platform's standard keys
+  QList<QKeySequence> redoKeys_;
 };
 
 }  // namespace qoxa::textview

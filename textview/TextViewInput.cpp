@@ -21,6 +21,13 @@ namespace {
 constexpr size_t kWordLimit = 4096;  // a double-click selects at most this far each way
 constexpr size_t kImeContext = 256;  // bytes of text around the caret given to an input method
 constexpr int kWheelRows = 3;
+
+// Whether the key is one of `keys`, or of the standard binding when `keys` is empty.
+bool IsUndoKey(QKeyEvent* event, const QList<QKeySequence>& keys, QKeySequence::StandardKey standard) {
+  if (keys.isEmpty()) return event == standard;
+  const QKeySequence pressed(event->keyCombination());
+  return keys.contains(pressed);
+}
 constexpr size_t kLexBytesPerSlice = 1u << 20;  // what the background lexer does between two events (about 2 ms)
 
 enum class CharClass { Space, Word, Other };
@@ -183,9 +190,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     Paste();
   } else if (event == QKeySequence::SelectAll) {
     SelectAll();
-  } else if (event == QKeySequence::Undo) {
+  } else if (IsUndoKey(event, undoKeys_, QKeySequence::Undo)) {
     Undo();
-  } else if (event == QKeySequence::Redo) {
+  } else if (IsUndoKey(event, redoKeys_, QKeySequence::Redo)) {
     Redo();
   } else if (NavigateWithKey(event) || DeleteWithKey(event)) {
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

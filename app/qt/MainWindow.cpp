@@ -19,13 +19,16 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/Dialect.h"
 #include "app/qt/AppIcon.h"
@@ -64,6 +67,10 @@ constexpr size_t kDisposeLaterBytes = size_t{16} << 20;
 constexpr QKeyCombination kMinifyKeys = Qt::CTRL | Qt::SHIFT | Qt::Key_M;
 
 constexpr auto kGeometryKey = "window/geometry";
+// The client size the layout grows from (the initial size less the frame): kept with the place
+// and size, so that a restored window lays out its controls as the last run did from the start,
+// even when the window system reports no frame until later or never sends an event after it.
+constexpr auto kLayoutBaseKey = "window/layoutBase";
 constexpr auto kLastFolderKey = "files/lastFolder";
 
 QString FromGb(std::string_view gb) {
@@ -87,6 +94,39 @@ textview::TextView* MakeJsonEditor(QWidget* parent, const QString& name, bool li
   editor->setFont(UiFont(14));
   editor->SetLineNumbersVisible(lineNumbers);
   return editor;
+}
+
+// The keys of the push buttons, shown in their tooltips. None clashes with a key of the window,
+// its boxes or the tree (find next has Enter in the find box and F3).
+struct ButtonKey {
+  PushButton button;
+  QKeySequence keys;
+};
+const std::array<ButtonKey, 4>& ButtonKeys() {
+  static const std::array<ButtonKey, 4> keys{{
+      {PushButton::Import, QKeySequence(Qt::Key_F5)},
+      {PushButton::Format, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+      {PushButton::Compact, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+      {PushButton::GenerateCode, QKeySequence(Qt::CTRL | Qt::Key_G)},
+  }};
+  return keys;
+}
+
+std::vector<std::pair<PushButton, QString>> ButtonTips() {
+  const auto keyOf = [](PushButton button) {
+    for (const ButtonKey& key : ButtonKeys()) {
+      if (key.button == button) return QStringLiteral(" (%1)").arg(key.keys.toString(QKeySequence::NativeText));
+    }
+    return QString();
+  };
+  return {
+      {PushButton::Find, QStringLiteral("在树中寻找标签含查找框文本的下一项 (F3；上一项 Shift+F3)")},
+      {PushButton::Import, QStringLiteral("把源文本导入树") + keyOf(PushButton::Import)},
+      {PushButton::Format, QStringLiteral("格式化源文本") + keyOf(PushButton::Format)},
+      {PushButton::Compact, QStringLiteral("还原化：去掉源文本中多余的空白") + keyOf(PushButton::Compact)},
+      {PushButton::Clear, QStringLiteral("清空所有文本与树")},
+      {PushButton::GenerateCode, QStringLiteral("按当前路径生成代码") + keyOf(PushButton::GenerateCode)},
+  };
 }
 
 int ModifierState(Qt::KeyboardModifiers modifiers) {
@@ -143,6 +183,9 @@ void MainWindow::CreateControls() {
   sourceGroup_->setFont(font12);
   source_ = MakeJsonEditor(sourceGroup_, QStringLiteral("JSON_源文本"), true);
   source_->SetKeysTakenByOwner({QKeySequence(Qt::CTRL | Qt::Key_Z)});  // the select-all toggle
+  // Ctrl+Z is the select-all toggle, so undo and redo have keys of their own.
+  source_->SetUndoRedoKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+                           {QKeySequence(Qt::CTRL | Qt::Key_Y)});
   source_->SetRoomForEdits(true);
   dropReceiver_ = new FileDropReceiver(sourceGroup_, [this](const std::string& fileName) {
     Dispatch(app::Command::LoadFile, [&] { commands_->OnFileDropped(fileName); });
@@ -156,6 +199,8 @@ void MainWindow::CreateControls() {
         new QRadioButton(QString::fromUtf8(dialect->radioText.data(), qsizetype(dialect->radioText.size())), this);
     radio->setObjectName(QString::fromUtf8(dialect->form.caption.data(), qsizetype(dialect->form.caption.size())));
     radio->setFont(font12);
+    // Each radio button's tooltip names the library whose paths and values it shows.
+    radio->setToolTip(QString::fromUtf8(dialect->radioTip.data(), qsizetype(dialect->radioTip.size())));
     radioGroup_->addButton(radio, static_cast<int>(radios_.size()));
     radios_.push_back(radio);
   }
@@ -174,6 +219,7 @@ void MainWindow::CreateControls() {
     buttons_[i]->setFont(font12);
     buttons_[i]->setAutoDefault(false);
   }
+  for (const auto& [button, tip] : ButtonTips()) Button(button)->setToolTip(tip);
 
   path_ = new QLineEdit(this);
   path_->setObjectName(QStringLiteral("json语法编辑框"));
@@ -275,6 +321,11 @@ void MainWindow::ConnectEvents() {
     connect(Button(button), &QPushButton::clicked, this, [this, command = command, handler = handler] {
       Dispatch(command, [this, handler] { (commands_.get()->*handler)(); });
     });
+  }
+  // The buttons' keys click them (a disabled button ignores its key).
+  for (const auto& [button, keys] : ButtonKeys()) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, Button(button), &QPushButton::click);
   }
   auto* open = new QShortcut(QKeySequence::Open, this);
   connect(open, &QShortcut::activated, this, &MainWindow::ShowOpenFileDialog);
@@ -381,17 +432,45 @@ void MainWindow::UseSettings(QSettings* settings) {
   RestoreViewOptions();
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (geometry.isEmpty()) return;
-  // The saved client size may be below the initial one (that of a window with a frame): until
-  // the frame is known only the controls' extent limits it.
-  setMinimumSize(kControlsExtent);
+  // The saved client size may be below the initial one (that of a window with a frame): the base
+  // of the last run limits it, or until the frame is known only the controls' extent.
+  const QSize savedBase = settings_->value(QLatin1String(kLayoutBaseKey)).toSize();
+  const QSize baseBefore = baseClientSize_;
+  if (savedBase.isValid()) baseClientSize_ = savedBase.boundedTo(kInitialOuterSize).expandedTo(kControlsExtent);
+  setMinimumSize(savedBase.isValid() ? baseClientSize_ : kControlsExtent);
   geometryRestored_ = restoreGeometry(geometry);
-  if (!geometryRestored_) setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+  if (!geometryRestored_) {
+    baseClientSize_ = baseBefore;
+    setMinimumSize(baseClientSize_.expandedTo(kControlsExtent));
+  }
+  LayOutControls();
 }
 
 void MainWindow::OpenFile(const QString& fileName) {
   if (settings_ != nullptr) settings_->setValue(QLatin1String(kLastFolderKey), QFileInfo(fileName).absolutePath());
   Dispatch(app::Command::LoadFile,
            [this, &fileName] { commands_->OnFileDropped(QFile::encodeName(fileName).toStdString()); });
+}
+
+// Wide enough that the name, size, type and date columns of the list read whole.
+void MainWindow::FitFileDialog(QFileDialog& dialog) {
+  dialog.resize(std::max(dialog.width(), 880), std::max(dialog.height(), 520));
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (list == nullptr) return;
+  const QFontMetrics metrics(list->font());
+  // The widest texts the columns show in Chinese: a size, a type, a date and time.
+  const QString widest[] = {QString(), QStringLiteral("1,023.99 KiB"), QStringLiteral("JSON 文件类型名称"),
+                            QStringLiteral("2026/12/31 23:59")};
+  for (int column = 1; column < 4; ++column) {
+    const int wanted = metrics.horizontalAdvance(widest[column]) + 24;
+    if (list->header()->sectionSize(column) < wanted) list->header()->resizeSection(column, wanted);
+  }
+  list->header()->resizeSection(0, std::max(list->header()->sectionSize(0), 300));
+  // The places on the left wide enough for a folder's name.
+  if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")); splitter && splitter->count() == 2) {
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    if (splitter->sizes().value(0) < 160) splitter->setSizes({160, std::max(0, total - 160)});
+  }
 }
 
 void MainWindow::ShowOpenFileDialog() {
@@ -402,12 +481,16 @@ void MainWindow::ShowOpenFileDialog() {
   dialog.setObjectName(QStringLiteral("打开文件对话框"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  FitFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   OpenFile(dialog.selectedFiles().first());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (settings_ != nullptr) settings_->setValue(QLatin1String(kGeometryKey), saveGeometry());
+  if (settings_ != nullptr) {
+    settings_->setValue(QLatin1String(kGeometryKey), saveGeometry());
+    settings_->setValue(QLatin1String(kLayoutBaseKey), baseClientSize_);
+  }
   QWidget::closeEvent(event);
 }
 
@@ -461,6 +544,9 @@ void MainWindow::FitOuterSize() {
   outerSizeFitted_ = true;
   baseClientSize_ = (kInitialOuterSize - frame).expandedTo(kControlsExtent);
   setMinimumSize(baseClientSize_);
+  // The base has changed: the controls move to where it puts them at this size (a restored size
+  // raises no resize event that would do it, and they kept the places of the base before).
+  LayOutControls();
   if (geometryRestored_) return;  // the size and place of the last run stand
   resize(baseClientSize_);
   move(kInitialPosition);
@@ -551,6 +637,37 @@ void MainWindow::AdoptText(EditBox box, std::string&& text) {
   if (box == EditBox::Source) sourceChange_.AddWhole();
   if (editor->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(editor->TakeText()));
   editor->SetText(std::move(text));
+}
+
+namespace {
+
+// A text for a text view with its line index, made off the window's thread.
+struct IndexedForView : app::PreparedText {
+  textview::TextDocument::IndexedText indexed;
+};
+
+}  // namespace
+
+app::TextPreparer MainWindow::PreparerOf(EditBox box) const {
+  const textview::TextView* editor = box == EditBox::Source ? source_ : nullptr;
+  if (editor == nullptr) return app::WindowServices::PreparerOf(box);
+  return [roomForEdits = editor->RoomForEdits()](std::string&& text) -> std::unique_ptr<app::PreparedText> {
+    auto prepared = std::make_unique<IndexedForView>();
+    prepared->indexed = textview::TextDocument::IndexText(std::move(text), roomForEdits);
+    return prepared;
+  };
+}
+
+void MainWindow::AdoptPreparedText(EditBox box, std::unique_ptr<app::PreparedText> prepared) {
+  auto* indexed = dynamic_cast<IndexedForView*>(prepared.get());
+  if (box != EditBox::Source || indexed == nullptr) {
+    AdoptText(box, std::move(prepared->text));
+    return;
+  }
+  ++revisions_[static_cast<size_t>(box)];
+  sourceChange_.AddWhole();
+  if (source_->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(source_->TakeText()));
+  source_->SetIndexedText(std::move(indexed->indexed));
 }
 
 void MainWindow::ShowTextInPieces(EditBox box, app::TextPieces pieces) {
@@ -707,7 +824,7 @@ size_t MainWindow::LineCount(EditBox box) const {
 }
 
 void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
-  const QString caption = title.empty() ? QGuiApplication::applicationDisplayName() : FromGb(title);
+  const QString caption = title.empty() ? windowTitle() : FromGb(title);
   QMessageBox box(QMessageBox::NoIcon, caption, FromGb(text), QMessageBox::Ok, this);
   box.exec();
 }

@@ -17,6 +17,7 @@
 #include "app/qt/Theme.h"
 
 class QButtonGroup;
+class QFileDialog;
 class QMenu;
 class QGroupBox;
 class QLineEdit;
@@ -74,6 +75,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::string Text(app::EditBox box) const override;
   void SetText(app::EditBox box, std::string_view text) override;
   void AdoptText(app::EditBox box, std::string&& text) override;
+  app::TextPreparer PreparerOf(app::EditBox box) const override;
+  void AdoptPreparedText(app::EditBox box, std::unique_ptr<app::PreparedText> prepared) override;
   void ShowTextInPieces(app::EditBox box, app::TextPieces pieces) override;
   void FinishShowingPieces() override;
   uint64_t TextRevision(app::EditBox box) const override { return revisions_[static_cast<size_t>(box)]; }
@@ -143,6 +146,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   void ApplyColours();
   // Runs a command of the window through the commands' exception boundary (MainCommands::Run).
   void Dispatch(app::Command command, const std::function<void()>& body);
+  static void FitFileDialog(QFileDialog& dialog);
 
   // Created first: the commands create the tree document, the path table and the codec.
   std::unique_ptr<app::MainCommands> commands_;

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "app/qt/MainWindow.h"
 
@@ -40,7 +42,45 @@ StartRequest ReadArguments(const QStringList& arguments) {
   return request;
 }
 
+void UseChineseLocale() {
+  // The system locale's categories: LC_ALL would override the ones set below, so its value becomes
+  // the fallback (LANG) of the others instead. LANGUAGE decides the words of sizes, LC_TIME the
+  // form of dates; number formats, the character encoding and the locale the jy worker's script
+  // engine takes from LC_MESSAGES or LANG stay the user's.
+  const QByteArray all = qgetenv("LC_ALL");
+  if (!all.isEmpty()) {
+    qputenv("LANG", all);
+    qunsetenv("LC_ALL");
+  }
+  qputenv("LANGUAGE", "zh_CN");
+  qputenv("LC_TIME", "zh_CN.UTF-8");
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+}
+
+namespace {
+
+// The texts of Qt's file type names that its Chinese translations lack (the file dialog's type
+// column showed "Folder" among Chinese words).
+class FileTypeNames : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (std::strcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const std::pair<const char*, const char*> names[] = {
+        {"Folder", "文件夹"}, {"File", "文件"}, {"Drive", "驱动器"}, {"%1 File", "%1 文件"}};
+    for (const auto& [english, chinese] : names) {
+      if (std::strcmp(sourceText, english) == 0) return QString::fromUtf8(chinese);
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
 bool InstallQtChineseTranslations(QCoreApplication& application) {
+  QCoreApplication::installTranslator(new FileTypeNames(&application));
   auto* translator = new QTranslator(&application);
   if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

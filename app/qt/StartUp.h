@@ -20,6 +20,12 @@ struct StartRequest {
 };
 StartRequest ReadArguments(const QStringList& arguments);
 
+// Makes simplified Chinese the language of every standard text, whatever the system's language:
+// the default locale, and the locale Qt reads from the environment for what its dialogs show (the
+// file dialog's sizes "字节", dates "2026/12/13"). To be called before the application object is
+// made, which reads the environment.
+void UseChineseLocale();
+
 // Installs Qt's own translations of its standard texts (context menus of the one-line boxes,
 // dialog buttons, the file dialog) into simplified Chinese, the window's language, whatever the
 // system's language. False when the system has no such translations (then they stay English).

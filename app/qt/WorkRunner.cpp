@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kBarSteps = 1000;
 constexpr std::chrono::milliseconds kUpdateEvery{100};
-constexpr std::chrono::milliseconds kWaitBeforeEvents{100};
+// Short enough that the window answers input within 50 ms of a command that turns out long.
+constexpr std::chrono::milliseconds kWaitBeforeEvents{30};
 
 }  // namespace
 

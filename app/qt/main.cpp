@@ -9,6 +9,7 @@
 
 int main(int argc, char* argv[]) {
   qoxa::platform::KeepFreedMemoryForReuse();
+  qoxa::qt::UseChineseLocale();
   qoxa::qt::Application application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("qoxa-json"));
   QApplication::setOrganizationName(QStringLiteral("qoxa-json"));

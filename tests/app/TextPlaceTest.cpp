@@ -29,7 +29,7 @@ TEST(TextPlace, HeadlessWindowShowsTheSourceLinesAfterACommand) {
   TestWindow w;
   w.SetSource("{\"a\": 1,\r\n \"b\": [\r2]}\n");
   w.commands.OnCompactClicked();
-  EXPECT_EQ(Utf8(w.window.Status(StatusPart::Source)), "19 B，3 行");
+  EXPECT_EQ(Utf8(w.window.Status(StatusPart::Source)), "19 字节，3 行");
 }
 
 }  // namespace

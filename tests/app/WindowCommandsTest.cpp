@@ -157,14 +157,32 @@ TEST_F(DroppedFileTest, UnreadableFileEmptiesTheSourceBox) {
       static_cast<uintmax_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uintmax_t>(sysconf(_SC_PAGESIZE));
   std::error_code error;
   std::filesystem::resize_file(huge, memoryBytes + (1u << 20), error);
-  for (const std::string& name : {missing, dir_.string(), unreadable, huge}) {
+  // Special files are refused without waiting on them: a FIFO nobody writes to would block the
+  // open, an endless device would be read until memory runs out.
+  const std::string fifo = (dir_ / "fifo.json").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {missing, dir_.string(), unreadable, huge, fifo, std::string("/dev/zero")}) {
     if (name == unreadable && rootReadsAnyway) continue;
     if (name == huge && error) continue;
     TestWindow t;
     t.SetSource("[1]");
     t.commands.OnFileDropped(name);
     EXPECT_EQ(t.window.Text(EditBox::Source), "") << name;
+    EXPECT_EQ(Utf8(t.window.Status(StatusPart::Notice)), "无法读取文件：" + name);
+    EXPECT_EQ(t.window.Status(StatusPart::Source), "") << name;
   }
+}
+
+// The status line shows the file's size while the box holds the file's text, and the UTF-8 size
+// of the text once it is edited (GB18030 holds 中 in two bytes, UTF-8 in three).
+TEST_F(DroppedFileTest, StatusShowsTheFileSizeThenTheUtf8Size) {
+  TestWindow t;
+  t.commands.OnFileDropped(WriteFile("\xEF\xBB\xBF[\"\\u4e2d\", \"\xE4\xB8\xAD\"]\n"));  // 21 bytes
+  EXPECT_EQ(t.TextOf(EditBox::Source), "[\"中\", \"中\"]\n");
+  EXPECT_EQ(Utf8(t.window.Status(StatusPart::Source)), "21 字节，2 行");
+  t.window.SetText(EditBox::Source, t.window.Text(EditBox::Source) + "1");
+  t.commands.OnSourceTextChanged();
+  EXPECT_EQ(Utf8(t.window.Status(StatusPart::Source)), "16 字节，2 行");
 }
 
 TEST_F(DroppedFileTest, DroppedTextGoesThroughEscapeDecoding) {
@@ -204,6 +222,21 @@ TEST(SourceTextChanged, HandlerDoesNotRunForItsOwnWrites) {
   commands.OnSourceTextChanged();  // the user's edit
   EXPECT_EQ(Utf8(window.Text(EditBox::Source)), R"(["\u005c中"])");
   EXPECT_EQ(window.sourceWrites, 1);
+}
+
+// Sizes as the file dialog shows them; the UTF-8 size of GB18030 text of every length.
+TEST(StatusSize, SizesAndUtf8LengthsAsTheUserKnowsThem) {
+  const struct {
+    uint64_t bytes;
+    const char* shown;
+  } sizes[] = {
+      {0, "0 字节"},          {999, "999 字节"},     {1023, "1,023 字节"},       {1024, "1.00 KiB"},
+      {631501, "616.70 KiB"}, {1500000, "1.43 MiB"}, {300u << 20, "300.00 MiB"}, {uint64_t{5} << 30, "5.00 GiB"}};
+  for (const auto& c : sizes) EXPECT_EQ(Utf8(SizeText(c.bytes)), c.shown) << c.bytes;
+  const struct {
+    const char* utf8;
+  } texts[] = {{""}, {"plain ASCII over eight bytes"}, {"中"}, {"é·×Ω"}, {"😀a"}, {"abcdefg中hijklmnop😀€"}};
+  for (const auto& c : texts) EXPECT_EQ(Utf8SizeOfGb18030(Gb(c.utf8)), std::string_view(c.utf8).size()) << c.utf8;
 }
 
 TEST(DroppedBytes, ReadFailsWithoutThrowing) {

@@ -32,7 +32,8 @@ class CliFixture : public ::testing::Test {
   std::string File(const std::string& name, const std::string& bytes) { return Quoted(Write(name, bytes)); }
 
   // A path in the test's folder, quoted for the shell (the file need not exist).
-  std::string PathOf(const std::string& name) const { return Quoted((dir_ / name).string()); }
+  std::string PathOf(const std::string& name) const { return Quoted(PlainPathOf(name)); }
+  std::string PlainPathOf(const std::string& name) const { return (dir_ / name).string(); }
 
   // Runs qoxa-json-cli with `arguments` (shell words); standard input reads `input`, or nothing.
   CliOutcome Run(const std::string& arguments, const std::optional<std::string>& input = std::nullopt) {

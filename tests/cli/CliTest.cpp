@@ -1,6 +1,7 @@
 // Runs the built qoxa-json-cli as a script would and checks its output and exit status: the
 // window's commands (tree, format, compact), standard input, usage and help.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -86,6 +87,15 @@ TEST_F(CliTest, BadUsageAndUnreadableFileExitTwo) {
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_EQ(result.out, "") << arguments;
     EXPECT_NE(result.err, "") << arguments;
+  }
+  // A FIFO nobody writes to and an endless device are refused at once, not waited on or read.
+  const std::string fifo = PlainPathOf("fifo.json");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+    CliOutcome result = Run("tree '" + name + "'");
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_EQ(result.err, "qoxa-json-cli: 无法读取文件：" + name + "\n") << name;
   }
 }
 

@@ -6,9 +6,11 @@
 // A hook on the work's thread holds the work until it is cancelled, so that no test depends on
 // how fast the machine is.
 #include <QApplication>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -94,6 +96,7 @@ void LongWorkTest::cancelledCommandLeavesEverythingAsBefore_data() {
   QTest::newRow("compact") << 2;
   QTest::newRow("a Mode's radio button (imports again)") << 3;
   QTest::newRow("first selection in another Mode") << 4;
+  QTest::newRow("opening a file") << 5;
 }
 
 // The text is imported and an item selected (zy); then the command runs and Esc cancels it.
@@ -108,6 +111,13 @@ void LongWorkTest::cancelledCommandLeavesEverythingAsBefore() {
   QVERIFY(!window_->Text(EditBox::Result).empty());
   if (command == 4) window_->SetChecked(RadioButton::Hx, true);  // by program: no command runs
   const QString before = State();
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("other.json"));
+  {
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("[\"\\u4e2d\"]");
+  }
 
   int works = 0;
   window_->Work().beforeWork = [&](LongWork& work) {
@@ -134,6 +144,7 @@ void LongWorkTest::cancelledCommandLeavesEverythingAsBefore() {
       QCOMPARE(selected.front(), tree->currentIndex());
       break;
     }
+    case 5: window_->OpenFile(file); break;
   }
   QCOMPARE(works, 1);
   QCOMPARE(State(), before);
@@ -144,6 +155,10 @@ void LongWorkTest::cancelledCommandLeavesEverythingAsBefore() {
     window_->SetCurrentItem(7);
     QCOMPARE(window_->CurrentItem(), 7);
     QVERIFY(State() != before);
+  }
+  if (command == 5) {
+    window_->OpenFile(file);
+    QCOMPARE(window_->Text(EditBox::Source), qoxa::platform::Utf8ToGb18030("[\"中\"]"));
   }
 }
 

@@ -2,13 +2,17 @@
 // argument, Ctrl+O, what is kept between runs, and Qt's own texts in Chinese.
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <fstream>
 #include <memory>
 
@@ -94,7 +98,7 @@ void StartUpTest::fileArgumentLoadsAsADroppedFile() {
   QVERIFY(window->isVisible());
   QTRY_COMPARE(window->Text(EditBox::Source), Utf8ToGb18030("{\"名\":\"中\"}"));
 
-  QCOMPARE(window->Status().Part(qoxa::app::StatusPart::Source), QStringLiteral("11 B，1 行"));
+  QCOMPARE(window->Status().Part(qoxa::app::StatusPart::Source), QStringLiteral("19 字节，1 行"));
 
   // A file that cannot be read empties the box, as a dropped one does; the status line says why.
   window->OpenFile(folder_.filePath(QStringLiteral("缺少.json")));
@@ -132,11 +136,13 @@ void StartUpTest::ctrlOOpensFromTheLastFolder() {
 void StartUpTest::placeAndSizeKeptButModeStartsAtJy() {
   QSettings settings(folder_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
   const QRect placed(120, 80, 900, 700);
+  int pathWidth = 0;
   {
     const auto window = qoxa::qt::OpenMainWindow({}, &settings);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->setGeometry(placed);
     QTRY_COMPARE(window->geometry(), placed);
+    pathWidth = window->findChild<QWidget*>(QStringLiteral("json语法编辑框"))->width();
     window->findChild<QRadioButton*>(QStringLiteral("zyjson"))->setChecked(true);
     window->close();
   }
@@ -144,14 +150,18 @@ void StartUpTest::placeAndSizeKeptButModeStartsAtJy() {
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   QTRY_COMPARE(window->geometry(), placed);
   QVERIFY(window->IsChecked(qoxa::app::RadioButton::Jy));
-  // The controls follow the larger size as they do after a resize.
-  QCOMPARE(window->findChild<QWidget*>(QStringLiteral("json语法编辑框"))->width(), 810 + 900 - 825);
+  // The controls follow the larger size as they did after the resize (the base size they grow
+  // from is the initial size less the frame, on this platform 825 or a few pixels less).
+  QCOMPARE(window->findChild<QWidget*>(QStringLiteral("json语法编辑框"))->width(), pathWidth);
+  QVERIFY(pathWidth >= 810 + 900 - 825);
 }
 
 void StartUpTest::qtStandardTextsInChinese() {
   if (!qoxa::qt::InstallQtChineseTranslations(*QCoreApplication::instance()))
     QSKIP("Qt's Chinese translations are not installed (Debian: qt6-translations-l10n)");
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+  // A type name the file dialog shows that Qt's translations lack.
+  QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
   // The standard context menu of the window's one-line boxes.
   const auto window = qoxa::qt::OpenMainWindow({}, nullptr);
   auto* find = window->findChild<QLineEdit*>(QStringLiteral("JSON_编辑框_查找"));
@@ -159,6 +169,41 @@ void StartUpTest::qtStandardTextsInChinese() {
   QStringList texts;
   for (const QAction* action : menu->actions()) texts << action->text();
   QVERIFY2(texts.join(' ').contains(QStringLiteral("复制(&C)")), qPrintable(texts.join(' ')));
+
+  // The locale of dialogs is Chinese whatever the environment said; LC_ALL would have overridden
+  // the categories set, so it becomes the fallback instead.
+  qputenv("LC_ALL", "C.UTF-8");
+  qoxa::qt::UseChineseLocale();
+  QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+  QCOMPARE(qgetenv("LANGUAGE"), QByteArray("zh_CN"));
+  QCOMPARE(qgetenv("LC_TIME"), QByteArray("zh_CN.UTF-8"));
+  QVERIFY(qgetenv("LC_ALL").isEmpty());
+  QCOMPARE(qgetenv("LANG"), QByteArray("C.UTF-8"));
+
+  // The file dialog opens wide enough for its columns, named in Chinese.
+  QStringList headers;
+  QStringList cutOff;
+  QTimer timer;
+  connect(&timer, &QTimer::timeout, this, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    timer.stop();
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QHeaderView* header = list->header();
+    for (int column = 0; column < header->count(); ++column) {
+      const QString name = list->model()->headerData(column, Qt::Horizontal).toString();
+      headers << name;
+      if (header->sectionSize(column) < list->fontMetrics().horizontalAdvance(name)) cutOff << name;
+    }
+    if (dialog->width() < 860) cutOff << QStringLiteral("width %1").arg(dialog->width());
+    if (auto* places = dialog->findChild<QSplitter*>(QStringLiteral("splitter")); places->sizes().value(0) < 160)
+      cutOff << QStringLiteral("places %1").arg(places->sizes().value(0));
+    dialog->reject();
+  });
+  timer.start(10);
+  window->ShowOpenFileDialog();
+  QCOMPARE(headers.join(' '), QStringLiteral("名称 体积 类型 修改日期"));
+  QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(' ')));
 }
 
 QTEST_MAIN(StartUpTest)

@@ -54,8 +54,8 @@ void StatusLineTest::standsInTheBandBelowTheResultBox() {
 
   window_->SetText(EditBox::Source, "[1,\r\n2]\n");
   QTest::mouseClick(Control<QPushButton>("还原化"), Qt::LeftButton);  // a program write: "[1,2]\n"
-  QCOMPARE(window_->Status().Part(StatusPart::Source), QStringLiteral("6 B，2 行"));
-  QCOMPARE(Control<QLabel>("状态信息")->text(), QStringLiteral("6 B，2 行"));
+  QCOMPARE(window_->Status().Part(StatusPart::Source), QStringLiteral("6 字节，2 行"));
+  QCOMPARE(Control<QLabel>("状态信息")->text(), QStringLiteral("6 字节，2 行"));
   QTest::mouseClick(Control<QPushButton>("JSON解析_按钮_清空"), Qt::LeftButton);
   QCOMPARE(Control<QLabel>("状态信息")->text(), QString());
 
@@ -67,7 +67,7 @@ void StatusLineTest::standsInTheBandBelowTheResultBox() {
   auto* notice = Control<QLabel>("状态提示");
   QVERIFY(notice->text().endsWith(QChar(0x2026)));
   QCOMPARE(notice->toolTip(), longNotice);
-  QCOMPARE(Control<QLabel>("状态信息")->text(), QStringLiteral("3 B，1 行"));
+  QCOMPARE(Control<QLabel>("状态信息")->text(), QStringLiteral("3 字节，1 行"));
   QVERIFY(notice->geometry().right() < Control<QLabel>("状态信息")->geometry().left());
 }
 

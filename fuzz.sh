@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "fuzz/corpus/$target"
   echo "== $target: ${seconds} s"
   if ! build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/findings/"$target"- "$corpus" "fuzz/corpus/$target" \
+    -dict=fuzz/json.dict -print_final_stats=1 -artifact_prefix=build-fuzz/findings/"$target"- "$corpus" "fuzz/corpus/$target" \
     >"build-fuzz/$target.log" 2>&1; then
     failed+=("$target")
     tail -n 60 "build-fuzz/$target.log"

@@ -2,6 +2,7 @@
 // Whether two tree documents hold the same values: the same types, strings with the same bytes
 // (and the same escapes kept as written), numbers with the same tokens, the same member names in
 // the same order, walked with an explicit stack. On the first difference it prints both sides.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <unordered_set>
@@ -39,9 +40,9 @@ inline bool IsJsonNumber(std::string_view token) {
 inline bool IsNumber(tree::DocType type) { return type == tree::DocType::Integer || type == tree::DocType::Decimal; }
 
 // Compares value `nodeA` of `a` (and everything in it) with value `nodeB` of `b`. With
-// `asWritten` (`b` read what a writer wrote of `a`), a name repeated in an object of `a` counts once (as the writers
-// write it: the first value under that name, and a number token the lenient reader took that is no JSON number as any
-// JSON number: the writers write such a token as a JSON number).
+// `asWritten`, `b` read what a writer wrote of `a`: a name repeated in an object of `a` counts
+// once (with its first value), members may come in another order, and a number token the lenient
+// reader took that is no JSON number may come back as any JSON number.
 inline bool SameValues(const tree::JsonDoc& a, const tree::JsonDoc& b, int nodeA = 1, int nodeB = 1,
                        bool asWritten = false) {
   const auto differ = [](const char* what, std::string_view left, std::string_view right) {
@@ -73,6 +74,14 @@ inline bool SameValues(const tree::JsonDoc& a, const tree::JsonDoc& b, int nodeA
         if (asWritten) {
           std::unordered_set<std::string_view> seen;
           std::erase_if(membersA, [&](const tree::DocMember& m) { return !seen.insert(a.NameAt(m.nameStart)).second; });
+          // The writer chooses its own order of the members.
+          const auto byName = [](const tree::JsonDoc& doc) {
+            return [&doc](const tree::DocMember& x, const tree::DocMember& y) {
+              return doc.NameAt(x.nameStart) < doc.NameAt(y.nameStart);
+            };
+          };
+          std::sort(membersA.begin(), membersA.end(), byName(a));
+          std::sort(membersB.begin(), membersB.end(), byName(b));
         }
         if (membersA.size() != membersB.size()) return differ("member counts", {}, {});
         for (size_t i = 0; i < membersA.size(); ++i) {

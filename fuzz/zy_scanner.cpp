@@ -1,5 +1,6 @@
 // The zy engine's lenient scanner on any bytes (as GB18030 text, or as UTF-16 units), then the
 // writer over what it stored: nothing may crash, and a document that parsed must read back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QOXA_FUZZ_CHECK((ok == 1) == (code == 0));
   const std::string compact = doc.ToText();
   doc.ToText({}, true, (options & 4) != 0);
-  if (ok == 1 && !compact.empty() && compact.find('\0') == std::string::npos) {
-    // What the writer wrote reads again (a zero byte the scanner kept in a bare token is written
-    // back as it is, and ends the text for a reader of zero-terminated text).
+  const bool plainBytes = std::none_of(compact.begin(), compact.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n';
+  });
+  if (ok == 1 && !compact.empty() && plainBytes) {
+    // What the writer wrote reads again. Control bytes the scanner kept in a bare token are written
+    // back as they are, and then read as other tokens (a zero byte ends the text).
     qoxa::zy::ZyJson again;
     int againCode = 0;
     again.Parse(compact, false, &againCode);

@@ -25,6 +25,9 @@ fi
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOXA_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
+# Reports name the source lines of a failure.
+[ -x /usr/lib/llvm-16/bin/llvm-symbolizer ] && export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
+
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for program in build-fuzz/fuzz/fuzz_*; do targets+=("${program##*/fuzz_}"); done

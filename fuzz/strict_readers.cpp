@@ -3,6 +3,7 @@
 // document, and is a character of its own for the strict reader): the tree document, the zy
 // scanner and the codec's reader all take it, and the tree document finds the same strings and number tokens as the
 // strict reader (simdjson) at the top and in the elements of a top-level array.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto same = [&](int node, size_t at) {
     if (!Comparable(doc, node) || at == StrictJsonText::kNone) return;
-    const std::string strictText = strict->TextOf(at);
+    std::string strictText = strict->TextOf(at);
+    // The tree document writes the exponent's letter of a number in lower case.
+    if (doc.NodeType(node) != DocType::String) std::replace(strictText.begin(), strictText.end(), 'E', 'e');
     if (doc.ValueView(node) != strictText) {
       qoxa::fuzz::PrintBytes("tree document", doc.ValueView(node));
       qoxa::fuzz::PrintBytes("strict reader", strictText);

@@ -71,7 +71,7 @@ bool Read(std::string_view text, bool, std::vector<PathStep>& steps) {
 // window asks for pieces, each call waiting a little for the next part. A limit that stops the
 // request after the first part replaces the parts with its message.
 TextPieces JyValuePieces(script::JyClient& client, std::string first) {
-  constexpr auto kWaitForPart = std::chrono::milliseconds(10);
+  static constexpr auto kWaitForPart = std::chrono::milliseconds(10);
   return [&client, lifetime = client.Lifetime(), request = client.PartsRequest(), first = std::move(first)](
              std::string& out, size_t bytes) mutable {
     if (!first.empty()) {

@@ -119,7 +119,7 @@ class DocWriter {
         } else if (value->type == DocType::Integer) {
           AppendLong(out_, TruncateToLong(static_cast<double>(doc_.LongValue({}, node))));
         } else {
-          AppendDouble(out_, doc_.NumberValue({}, node));
+          AppendJsonDouble(out_, doc_.NumberValue({}, node));
         }
         break;
       }

@@ -113,8 +113,12 @@ int JsonCodec::FromDoc(const tree::JsonDoc& doc, JsonNode& target, std::optional
         const bool isLong = value->type == DocType::Integer;
         std::string token = doc.ValueText({}, id);
         if (!IsJsonNumber(token)) {
-          token = isLong ? LongText(TruncateToLong(static_cast<double>(doc.LongValue({}, id))))
-                         : DoubleText(doc.NumberValue({}, id));
+          token.clear();
+          if (isLong) {
+            AppendLong(token, TruncateToLong(static_cast<double>(doc.LongValue({}, id))));
+          } else {
+            AppendJsonDouble(token, doc.NumberValue({}, id));
+          }
         }
         child.SetNumberToken(isLong ? JsonNode::Word::Long : JsonNode::Word::Double, std::move(token));
         break;

@@ -104,7 +104,7 @@ class NodeWriter {
         break;
       case WriteKind::Double:
         if (node.IsPlainNumber()) out_ += node.ValueText();
-        else AppendDouble(out_, node.GetDouble());
+        else AppendJsonDouble(out_, node.GetDouble());
         break;
       case WriteKind::String: WriteString(node.ValueText(), node.KeepsEscapes()); break;
       case WriteKind::Array: BeginArray(node, level); break;

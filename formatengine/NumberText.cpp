@@ -74,6 +74,16 @@ void AppendDouble(std::string& out, double value) {
   out.append(buffer, result.ptr);
 }
 
+void AppendJsonDouble(std::string& out, double value) {
+  if (std::isfinite(value)) {
+    AppendDouble(out, value);
+  } else if (std::isnan(value)) {
+    out += "null";
+  } else {
+    out += value > 0 ? "1e999" : "-1e999";
+  }
+}
+
 std::string DoubleText(double value) {
   std::string out;
   AppendDouble(out, value);

@@ -27,5 +27,9 @@ void AppendLong(std::string& out, int64_t value);
 // non-finite values as "inf", "-inf", "nan").
 std::string DoubleText(double value);
 void AppendDouble(std::string& out, double value);
+// The double as a JSON number: DoubleText for a finite value; a value beyond the range of doubles
+// (the reader's lenient forms such as .5e999 overflow) as 1e999 or -1e999, which read back as the
+// same infinity; NaN, which no number text gives, as null.
+void AppendJsonDouble(std::string& out, double value);
 
 }  // namespace qoxa::format

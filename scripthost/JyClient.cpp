@@ -240,7 +240,7 @@ JyStatus JyClient::ReceiveMessage(Header& header, std::string& payload, Clock::t
   platform::Transfer transfer = worker_->Receive(&header, sizeof header, deadline, step);
   if (transfer == platform::Transfer::Done) {
     // The worker is no more trusted than the text it ran: a message that cannot be one ends it.
-    if ((header.kind != Kind::Answer && header.kind != Kind::Part) || header.size > memoryRoom_ + (uint64_t{1} << 20)) {
+    if (!protocol::IsWorkerMessage(header, memoryRoom_ + (uint64_t{1} << 20))) {
       return Stopped(JyStatus::WorkerLost).status;
     }
     try {

@@ -175,6 +175,9 @@ class JsonDoc {
   bool MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, int32_t& end) const;
   bool ReadUnicodeEscape(int32_t& p, int32_t& written);
   bool KeepEscape(int32_t backslash, int32_t& written);
+  // Writes each backslash an escape produced in the string [start, written) as the escape "\\"
+  // again, so that every backslash of the string starts an escape; `written` moves on.
+  void EscapeProducedBackslashes(int32_t start, int32_t& written);
   // The last string read holds kept escapes, and only they hold backslashes.
   bool KeepsEscapes() const { return stringKeptEscape_ && !stringEscapedBackslash_; }
   void NewLineAt(int32_t pos) {
@@ -243,6 +246,8 @@ class JsonDoc {
   bool stringHadZero_ = false;
   bool stringKeptEscape_ = false;
   bool stringEscapedBackslash_ = false;
+  // Where the last string read holds the backslashes its escapes produced (see ReadString).
+  std::vector<int32_t> stringBackslashes_;
   // Member names that hold escapes kept as written, every backslash in them starting one.
   std::vector<std::string> namesKeepingEscapes_;
   int32_t pollCountdown_ = kPollInterval;

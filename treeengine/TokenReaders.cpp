@@ -86,6 +86,7 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
   stringHadZero_ = false;
   stringKeptEscape_ = false;
   stringEscapedBackslash_ = false;
+  stringBackslashes_.clear();
   int32_t write = start;  // the write position never passes the read position
   int32_t read = start;
   for (;;) {
@@ -124,6 +125,13 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
     read = run;
     const char c = s[read];
     if (c == '"') {
+      // A string that keeps an escape as written and holds a backslash an escape produced: the
+      // backslash is written as its escape again, so that a writer can tell the two apart
+      // (written back, "\\\ud800" keeps both its backslash and its surrogate half).
+      if (stringKeptEscape_ && stringEscapedBackslash_) {
+        EscapeProducedBackslashes(start, write);
+        stringEscapedBackslash_ = false;
+      }
       end = write - 1;
       pos = read + 1;
       return true;
@@ -146,6 +154,7 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
       case '\\':
         plain = '\\';
         stringEscapedBackslash_ = true;
+        stringBackslashes_.push_back(write);
         break;
       case 'b': plain = '\b'; break;
       case 'f': plain = '\f'; break;
@@ -218,12 +227,33 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
   } else if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
     return KeepEscape(backslash, written);
   } else {
-    if (unit == '\\') stringEscapedBackslash_ = true;
+    if (unit == '\\') {
+      stringEscapedBackslash_ = true;
+      stringBackslashes_.push_back(written);
+    }
     bytes = UnitToGb18030(static_cast<char16_t>(unit));
   }
   std::memcpy(s + written, bytes.bytes, static_cast<size_t>(bytes.length));
   written += bytes.length;
   return true;
+}
+
+// Each produced backslash took at least two bytes of the text (its escape) and one of the string,
+// so the string grows into room its escapes left: from its end backwards, nothing is overwritten
+// before it is moved.
+void JsonDoc::EscapeProducedBackslashes(int32_t start, int32_t& written) {
+  char* s = text_.data();
+  int32_t to = written + static_cast<int32_t>(stringBackslashes_.size());
+  const int32_t end = to;
+  auto next = stringBackslashes_.rbegin();
+  for (int32_t from = written - 1; from >= start && next != stringBackslashes_.rend(); --from) {
+    s[--to] = s[from];
+    if (from == *next) {
+      s[--to] = '\\';
+      ++next;
+    }
+  }
+  written = end;
 }
 
 // Copies the six characters of the escape at `backslash` to `written` (never behind it).

@@ -136,6 +136,11 @@ std::string JyQuotedName(std::string_view name, bool keepsEscapes) {
       at += 6;
       continue;
     }
+    if (c == '\\' && keepsEscapes && at + 1 < name.size() && name[at + 1] == '\\') {
+      quoted += "\\\\";  // a name that keeps escapes holds its backslashes escaped: one backslash
+      at += 2;
+      continue;
+    }
     if (length == 1 && c == '\\') quoted += "\\\\";
     else if (length == 1 && c == '\'') quoted += "\\'";
     else if (length == 1 && c == '\n') quoted += "\\n";

@@ -39,8 +39,8 @@ std::string E2eePath(std::string_view dottedPath, bool list);
 // (\\ \' \r \n \u2028 \u2029); a byte that forms no character (the engine holds U+FFFD for it)
 // is written \ufffd, so it can never join the next byte into one character; every other character
 // stays as it is (GB18030 bytes in and out). With `keepsEscapes` (JsonDoc::NameKeepsEscapes: the
-// name holds \u escapes kept as written, U+0000 or a lone surrogate, and every backslash starts
-// one) those escapes are copied as they are, so the engine reads the unit they stand for.
+// name holds \u escapes kept as written, U+0000 or a lone surrogate, and its backslashes as \\)
+// those escapes are copied as they are, so the engine reads the unit they stand for.
 std::string JyQuotedName(std::string_view name, bool keepsEscapes = false);
 
 // Whether a jy path only reads: it is appended to the script variable as written, so a path of

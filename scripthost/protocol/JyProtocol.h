@@ -17,6 +17,7 @@
 // A library of its own, so that the worker links no part of the client and the client no part of
 // the engine.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,23 @@ struct ParseRequest {
 
 // The bytes of a header, to be followed by `size` bytes of payload.
 std::string HeaderBytes(Kind kind, uint32_t flags, uint64_t size);
+
+// Each end trusts the other no more than the bytes it reads: a header read from the channel is
+// checked before its payload is read, and a message that cannot be one ends the exchange.
+// From the worker, once it is ready: an Answer with a known Status, or a Part (flags 0), with at
+// most `maxPayload` bytes.
+bool IsWorkerMessage(const Header& header, uint64_t maxPayload);
+// From the program: Release without payload, Parse, or GetValue with no flags beyond kAsJson and
+// kInParts.
+bool IsProgramRequest(const Header& header);
+
+// A Parse request's payload taken apart (views into it); nothing when it is shorter than its
+// request and name say.
+struct ParseMessage {
+  ParseRequest request;
+  std::string_view name;
+  std::string_view text;
+};
+std::optional<ParseMessage> ReadParseMessage(std::string_view payload);
 
 }  // namespace qoxa::script::protocol

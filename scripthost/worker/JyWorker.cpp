@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -122,18 +121,16 @@ class Worker {
   }
 
   Status Parse(std::string_view payload) {
-    protocol::ParseRequest request{};
-    if (payload.size() < sizeof request) return Status::Failed;
-    std::memcpy(&request, payload.data(), sizeof request);
-    payload.remove_prefix(sizeof request);
-    if (payload.size() < request.nameBytes) return Status::Failed;
+    const std::optional<protocol::ParseMessage> message = protocol::ReadParseMessage(payload);
+    if (!message) return Status::Failed;
+    const protocol::ParseRequest& request = message->request;
     // Later lookups get the same backstop as the parse: both have the document's time limit.
     alarmSeconds_ = request.timeLimitMs / 1000 + 1 + kAlarmMarginSeconds;
     platform::EndProcessAfter(alarmSeconds_);
     document_.reset();
     context_.SetHeapCap(request.heapCapBytes);
-    document_ = std::make_unique<JyJson>(std::string(payload.substr(0, request.nameBytes)));
-    return document_->Parse(payload.substr(request.nameBytes)) ? Status::Done : Status::Failed;
+    document_ = std::make_unique<JyJson>(std::string(message->name));
+    return document_->Parse(message->text) ? Status::Done : Status::Failed;
   }
 
   detail::ScriptContext& context_;
@@ -160,6 +157,7 @@ int RunJyWorker() {
   for (;;) {
     Header header{};
     if (!platform::ReadFromParent(&header, sizeof header)) return 0;  // the program closed the channel
+    if (!protocol::IsProgramRequest(header)) return 0;
     std::string payload;
     try {
       payload.resize(header.size);

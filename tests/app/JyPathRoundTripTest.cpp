@@ -49,20 +49,15 @@ std::vector<Piece> NamePieces() {
 // into one character where the text is read as GB18030, and the tree document and the engine's
 // conversion do not pair every such byte alike: it is followed only by an ASCII character other
 // than a backslash (which would start an escape in one of them and not in the other), never put
-// at the end (it would take the closing quote). A name holds kept escapes or
-// backslashes, not both: the tree document's name could not tell them apart.
+// at the end (it would take the closing quote). A name may hold kept escapes and backslashes
+// together: the tree document's name then keeps its backslashes escaped too.
 std::string RandomName(std::mt19937& random, const std::vector<Piece>& pieces) {
   std::uniform_int_distribution<size_t> count(1, 6);
   std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
   std::string json;
   bool lastAlone = false;
-  bool kept = false;
-  bool backslash = false;
   for (size_t i = count(random); i > 0; --i) {
     const Piece& piece = pieces[pick(random)];
-    if ((piece.keptEscape && backslash) || (piece.backslash && kept)) continue;
-    kept = kept || piece.keptEscape;
-    backslash = backslash || piece.backslash;
     if (lastAlone && (piece.json[0] == '\\' || static_cast<unsigned char>(piece.json[0]) >= 0x80)) json += 'x';
     json += piece.json;
     lastAlone = piece.highByteAlone;

@@ -69,6 +69,41 @@ TEST(DocWriter, WritesWhatTheNodeRoadWrites) {
   }
 }
 
+// A string or name that holds both a backslash and an escape kept as written (U+0000, a lone
+// surrogate) is written back with both: neither becomes the other's text.
+TEST(DocWriter, KeepsBackslashesBesideKeptEscapes) {
+  const struct {
+    const char* text;
+    const char* formatted;
+  } cases[] = {
+      {R"(["\\\udc00"])", "[\r\n    \"\\\\\\udc00\"\r\n]"},
+      {R"(["a\\b\u0000"])", "[\r\n    \"a\\\\b\\u0000\"\r\n]"},
+      {R"({"\u005c\ud800":1})", "{\r\n    \"\\\\\\ud800\" : 1\r\n}"},
+  };
+  const JsonCodec codec;
+  for (const auto& c : cases) {
+    tree::JsonDoc doc;
+    ASSERT_TRUE(doc.ParseText(c.text)) << c.text;
+    std::string formatted;
+    EXPECT_TRUE(codec.FormatDocument(doc, formatted));
+    EXPECT_EQ(formatted, c.formatted) << c.text;
+    EXPECT_EQ(NodeRoad(codec, c.text), c.formatted) << c.text;
+  }
+}
+
+// A lenient number beyond the range of doubles is written as a JSON number, never as "inf".
+TEST(DocWriter, WritesNumbersBeyondDoublesAsJsonNumbers) {
+  const JsonCodec codec;
+  const char* text = "[.5e999,-.5E999,.5]";
+  const char* formatted = "[\r\n    1e999,\r\n    -1e999,\r\n    0.5\r\n]";
+  tree::JsonDoc doc;
+  ASSERT_TRUE(doc.ParseText(text));
+  std::string written;
+  EXPECT_TRUE(codec.FormatDocument(doc, written));
+  EXPECT_EQ(written, formatted);
+  EXPECT_EQ(NodeRoad(codec, text), formatted);
+}
+
 TEST(DocWriter, StopsWhenAsked) {
   std::string text = "[";
   for (int i = 0; i < 200000; ++i) text += "[1],";

@@ -45,13 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{R"(["\ud800"])", R"(["\ud800"])"}, FormatCase{R"(["\uDC00a\uD83D"])", R"(["\udc00a\ud83d"])"}));
 
 // A backslash the text holds as a character is written escaped, also where it reads like a kept
-// escape; a text that mixes both keeps its values for the tree engine, which reads the six
-// characters either way.
+// escape; a text that mixes both keeps both: the backslash escaped, the unit as its escape (not
+// the six characters of its escape, which a reader would take for text).
 TEST(FormatKeepsValues, WrittenOutBackslashesStayEscaped) {
   JsonCodec codec;
   for (const auto& [source, written] :
        {std::pair{R"(["\\u0000"])", R"(["\\u0000"])"}, std::pair{R"({"\\ud800":"\u005c"})", R"({"\\ud800":"\\"})"},
-        std::pair{R"(["\u0000\\"])", R"(["\\u0000\\"])"}}) {
+        std::pair{R"(["\u0000\\"])", R"(["\u0000\\"])"}}) {
     ParseResult result;
     const JsonNode node = codec.ParseToNode(source, result);
     ASSERT_TRUE(result.ok) << source;

@@ -31,7 +31,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, KeptValues,
                                            KeptCase{"[2.5e3]", "[2.5e3]"}, KeptCase{R"(["\u0000"])", R"(["\u0000"])"},
                                            KeptCase{R"({"foo\u0000bar":1})", R"({foo\u0000bar:1})"},
                                            KeptCase{R"(["\ud800"])", R"(["\ud800"])"},
-                                           KeptCase{R"(["\uDC00\uD800x"])", R"(["\udc00\ud800x"])"}));
+                                           KeptCase{R"(["\uDC00\uD800x"])", R"(["\udc00\ud800x"])"},
+                                           // A backslash beside a kept escape stays escaped.
+                                           KeptCase{R"(["a\\b\u0000"])", R"(["a\\b\u0000"])"},
+                                           KeptCase{R"(["\u005c\udc00\n"])", "[\"\\\\\\udc00\n\"]"},
+                                           KeptCase{R"({"\\\ud800":1})", R"({\\\ud800:1})"}));
 
 // A name holding U+0000 is a member of its own: it is not the name without it.
 TEST(KeptValues, NameWithZeroUnitKeepsItsOwnPath) {
@@ -49,9 +53,8 @@ TEST(KeptValues, TextsThatHoldOnlyKeptEscapesAreMarked) {
     const char* literal;
     bool marked;
   } cases[] = {
-      {R"("\u0000")", true},        {R"("a\ud800b\u0000")", true}, {R"("\\u0000")", false},
-      {R"("\u0000\\")", false},     {R"("\u005cu0000")", false},   {R"("\u0041")", false},
-      {R"("\ud83d\ude00")", false},
+      {R"("\u0000")", true},       {R"("a\ud800b\u0000")", true}, {R"("\\u0000")", false},      {R"("\u0000\\")", true},
+      {R"("\u005cu0000")", false}, {R"("\u0041")", false},        {R"("\ud83d\ude00")", false},
   };
   for (const Case& c : cases) {
     JsonDoc doc;

@@ -56,6 +56,6 @@ unsigned long long PeakResidentMemoryBytes() { return Counters().PeakWorkingSetS
 
 // Windows keeps the peak working set for the life of the process and offers no way to start it
 // again: benchmarks that measure one step there read the peak of the whole run.
-void ResetPeakResidentMemory() {}
+bool ResetPeakResidentMemory() { return false; }
 
 }  // namespace qoxa::platform

@@ -164,6 +164,8 @@ TEST_F(DroppedFileTest, UnreadableFileEmptiesTheSourceBox) {
     t.commands.OnFileDropped(name);
     EXPECT_EQ(t.window.Text(EditBox::Source), "") << name;
   }
+  // Windows keeps a read-only file from being removed with its folder.
+  std::filesystem::permissions(unreadable, std::filesystem::perms::owner_all);
 }
 
 TEST_F(DroppedFileTest, DroppedTextGoesThroughEscapeDecoding) {

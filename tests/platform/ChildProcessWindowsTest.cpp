@@ -42,7 +42,7 @@ char Ask(ChildProcess& child, char request, const void* extra = nullptr, size_t 
 
 #define EXPECT_ENFORCED(held, limit)                                                \
   do {                                                                              \
-    if (!(held) && UnderWine()) GTEST_SKIP() << "Wine does not enforce: " << limit; \
+    if (!(held) && UnderWine()) GTEST_SKIP() << "not enforced under Wine: " << limit; \
     EXPECT_TRUE(held) << limit;                                                     \
   } while (false)
 
@@ -58,7 +58,10 @@ TEST(ChildProcessWindows, ChannelCarriesBytesBothWaysAndTheChildsEndIsTold) {
   char none;
   EXPECT_EQ(child->Receive(&none, 1, Clock::now() + std::chrono::milliseconds(50)), Transfer::TimedOut);
   EXPECT_FALSE(child->WaitReadable(Clock::now() + std::chrono::milliseconds(20)));
-  EXPECT_GT(child->AddressSpaceBytes(), 0u);
+  // Wine gives no memory figures of another process.
+  if (!UnderWine()) {
+    EXPECT_GT(child->AddressSpaceBytes(), 0u);
+  }
   const char exit = 'x';
   ASSERT_EQ(child->Send(&exit, 1, Clock::now() + seconds(10)), Transfer::Done);
   EXPECT_EQ(child->Receive(&none, 1, Clock::now() + seconds(10)), Transfer::Closed);
@@ -78,7 +81,8 @@ TEST(ChildProcessWindows, AlarmEndsTheWorkerOutOfTime) {
   ASSERT_TRUE(child);
   const char alarm = 'a';
   ASSERT_EQ(child->Send(&alarm, 1, Clock::now() + seconds(10)), Transfer::Done);
-  EXPECT_EQ(child->Reap(Clock::now() + seconds(15)), ChildEnd::OutOfTime);
+  EXPECT_ENFORCED(child->Reap(Clock::now() + seconds(15)) == ChildEnd::OutOfTime,
+                  "the worker's alarm (a timer that ends its process) inside a job");
 }
 
 TEST(ChildProcessWindows, MemoryLimitRefusesAllocations) {

@@ -40,6 +40,8 @@ TEST(SystemInfo, ResidentMemoryAndItsPeakFollowTouchedPages) {
     EXPECT_GE(PeakResidentMemoryBytes(), ResidentMemoryBytes());
   }
   EXPECT_GE(PeakResidentMemoryBytes(), before + kBytes / 2);
-  ResetPeakResidentMemory();
-  EXPECT_LE(PeakResidentMemoryBytes(), ResidentMemoryBytes() + (8u << 20));
+  // Windows cannot start the peak again.
+  if (ResetPeakResidentMemory()) {
+    EXPECT_LE(PeakResidentMemoryBytes(), ResidentMemoryBytes() + (8u << 20));
+  }
 }

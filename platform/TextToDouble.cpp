@@ -62,15 +62,15 @@ double TextToDouble(std::string_view text) {
     format = std::chars_format::hex;
     hex = true;
   }
-  // A sign after the one taken is no number ("+-1"); std::from_chars would take a minus there.
-  if (at < text.size() && text[at] == '-') return negative ? -0.0 : 0.0;
+  // A sign after the one taken is no number ("-+1", "+-1"); std::from_chars would take a minus there.
+  if (at < text.size() && text[at] == '-') return 0.0;
   double value = 0.0;
   const std::string_view digits = text.substr(at);
   const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, format);
   if (result.ec == std::errc::result_out_of_range) {
     value = TooBig(digits, hex) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (result.ec != std::errc()) {
-    value = 0.0;
+    return 0.0;  // no number: a zero without the sign, as atof gives
   }
   return negative ? -value : value;
 }

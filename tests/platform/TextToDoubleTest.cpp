@@ -52,7 +52,10 @@ TEST(TextToDouble, ReadsTheLongestNumberPrefixAsAtofDoesInTheCLocale) {
       {"   ", 0.0},
       {"abc", 0.0},
       {"+-1", 0.0},
-      {"-", -0.0},
+      {"-", 0.0},
+      {"-abc", 0.0},
+      {"-+1", 0.0},
+      {"-0x", -0.0},
       {".", 0.0},
       {"e5", 0.0},
   };

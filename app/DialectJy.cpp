@@ -161,6 +161,7 @@ EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool, bool s
   if (reply.status != script::JyStatus::Answered) {
     const ParseCode code = reply.status == script::JyStatus::TimeLimit     ? ParseCode::TimeLimit
                            : reply.status == script::JyStatus::MemoryLimit ? ParseCode::MemoryLimit
+                           : reply.status == script::JyStatus::Unavailable ? ParseCode::Unavailable
                                                                            : ParseCode::Unreadable;
     return {{code, JyFailureMessage(reply.status)}, {}};
   }

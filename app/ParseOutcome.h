@@ -11,6 +11,7 @@ enum class ParseCode {
   Unreadable,   // the engine cannot read the text
   TimeLimit,    // stopped by its time limit (jy)
   MemoryLimit,  // stopped by its memory limit (jy)
+  Unavailable,  // this build has no such engine (jy where its worker is not built)
 };
 
 // One outcome for every engine's parse: its code, the message the result box shows for it

@@ -31,6 +31,7 @@ ParseCode CodeOf(script::JyStatus status) {
   switch (status) {
     case script::JyStatus::TimeLimit: return ParseCode::TimeLimit;
     case script::JyStatus::MemoryLimit: return ParseCode::MemoryLimit;
+    case script::JyStatus::Unavailable: return ParseCode::Unavailable;
     case script::JyStatus::Answered:
     case script::JyStatus::WorkerLost:
     case script::JyStatus::Cancelled: break;

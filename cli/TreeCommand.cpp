@@ -1,15 +1,14 @@
 // tree: the import command, then one line (or one JSON object) per tree item, written as the
 // items are walked.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "app/TreeWalk.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
+#include "platform/Simd.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::cli {
@@ -19,7 +18,7 @@ namespace {
 // 0x80, other than backslash, tab, CR and LF; 16 bytes at a time (0 without SSE2).
 size_t PlainRun(std::string_view text, size_t at) {
   size_t run = 0;
-#if defined(__SSE2__)
+#if QOXA_SSE2
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -29,7 +28,7 @@ size_t PlainRun(std::string_view text, size_t at) {
     const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, backslash), _mm_cmpeq_epi8(block, tab)),
                                          _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
     const int stop = _mm_movemask_epi8(_mm_or_si128(block, special));
-    if (stop != 0) return run + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(stop)));
+    if (stop != 0) return run + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(stop)));
     run += 16;
   }
 #else

@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/HeapReuse.h"
+#include "platform/StandardStreams.h"
 
 namespace qoxa::cli {
 namespace {
@@ -112,5 +113,10 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   qoxa::platform::KeepFreedMemoryForReuse();
-  return qoxa::cli::Main(argc, argv);
+  qoxa::platform::UseBinaryStandardStreams();
+  std::vector<std::string> arguments = qoxa::platform::ProgramArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return qoxa::cli::Main(static_cast<int>(arguments.size()), pointers.data());
 }

@@ -1,10 +1,9 @@
 #include "formatengine/JsonNode.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstddef>
 
+#include "formatengine/AsciiCase.h"
 #include "formatengine/NumberText.h"
 
 namespace qoxa::format {
@@ -294,8 +293,7 @@ int JsonNode::Keys(std::vector<std::string>& names) const {
 }
 
 bool JsonNode::IsNullType() const {
-  const std::string& type = TypeWord();
-  return type.size() == 4 && strncasecmp(type.data(), "null", 4) == 0;
+  return EqualsIgnoringAsciiCase(TypeWord(), "null");
 }
 
 int64_t JsonNode::GetLong() const { return TruncateToLong(TextToDouble(value_)); }

@@ -1,10 +1,9 @@
 // The codec's writer and its string escaping.
-#include <strings.h>
-
 #include <algorithm>
 #include <tuple>
 #include <vector>
 
+#include "formatengine/AsciiCase.h"
 #include "formatengine/ByteText.h"
 #include "formatengine/JsonCodec.h"
 #include "formatengine/NumberText.h"
@@ -35,7 +34,7 @@ WriteKind KindOf(const JsonNode& node) {
       {"null", WriteKind::Null}};
   const std::string& type = node.TypeWord();
   for (const auto& [word, kind] : kWords)
-    if (type.size() == std::char_traits<char>::length(word) && strncasecmp(type.data(), word, type.size()) == 0)
+    if (EqualsIgnoringAsciiCase(type, word))
       return kind;
   return WriteKind::Nothing;
 }

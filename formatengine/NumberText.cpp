@@ -1,19 +1,15 @@
 #include "formatengine/NumberText.h"
 
-#include <locale.h>
-
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
+#include "platform/TextToDouble.h"
+
 namespace qoxa::format {
 
-double TextToDouble(const std::string& text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return strtod_l(text.c_str(), nullptr, cLocale);
-}
+double TextToDouble(const std::string& text) { return platform::TextToDouble(text); }
 
 namespace {
 

@@ -57,6 +57,8 @@ class ChildProcess {
   void ResetPeak() { peakAddressSpace_ = 0; }
   // Caps the child's address space: an allocation that would pass `bytes` fails in the child.
   bool LimitAddressSpace(uint64_t bytes);
+  // Caps the child's processor time: past `seconds` of it the system ends the child (OutOfTime).
+  bool LimitProcessorTime(std::chrono::seconds seconds);
 
   // Ends the child at once and reaps it (KilledByParent unless it had ended before).
   ChildEnd Kill();

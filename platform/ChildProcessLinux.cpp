@@ -199,6 +199,17 @@ bool ChildProcess::LimitAddressSpace(uint64_t bytes) {
   return prlimit(handle_->pid, RLIMIT_AS, &wanted, nullptr) == 0;
 }
 
+bool ChildProcess::LimitProcessorTime(std::chrono::seconds seconds) {
+  if (handle_->reaped || seconds.count() <= 0) return false;
+  rlimit current{};
+  if (prlimit(handle_->pid, RLIMIT_CPU, nullptr, &current) != 0) return false;
+  // The soft limit sends SIGXCPU (OutOfTime); the hard one, left as it is, could not be raised again.
+  rlimit wanted = current;
+  const auto limit = static_cast<rlim_t>(seconds.count());
+  wanted.rlim_cur = current.rlim_max == RLIM_INFINITY ? limit : std::min<rlim_t>(limit, current.rlim_max);
+  return prlimit(handle_->pid, RLIMIT_CPU, &wanted, nullptr) == 0;
+}
+
 ChildEnd ChildProcess::Kill() {
   if (handle_->TryReap()) return handle_->end;
   kill(handle_->pid, SIGKILL);

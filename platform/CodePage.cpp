@@ -1,15 +1,13 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/Gb18030Tables.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 namespace qoxa::platform {
 namespace {
@@ -19,11 +17,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Length of the run of ASCII bytes at the start of [p, end), sixteen (or eight) bytes at a time.
 size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
   const unsigned char* start = p;
-#if defined(__SSE2__)
+#if QOXA_SSE2
   while (end - p >= 16) {
     const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     if (high != 0)
-      return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+      return static_cast<size_t>(p - start) + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(high)));
     p += 16;
   }
 #endif
@@ -235,7 +233,7 @@ struct RawUtf16Writer {
   void End() {}
   void Ascii(const char* p, size_t n) {
     size_t i = 0;
-#if defined(__SSE2__)
+#if QOXA_SSE2
     const __m128i zero = _mm_setzero_si128();
     for (; n - i >= 16; i += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));

@@ -2,6 +2,9 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#elif defined(_WIN32)
+#include <malloc.h>
+#include <windows.h>
 #endif
 
 namespace qoxa::platform {
@@ -25,9 +28,15 @@ void UseOneHeapForAllThreads() {
 #endif
 }
 
+// On Windows the process heap keeps freed blocks for reuse by itself (only blocks of about a
+// megabyte and more are given back at once, as glibc's mapped blocks are), and every thread
+// allocates from that one heap: the first two calls have nothing to set there.
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
+#elif defined(_WIN32)
+  _heapmin();
+  HeapCompact(GetProcessHeap(), 0);
 #endif
 }
 

@@ -24,9 +24,10 @@ unsigned long long AddressSpaceBytes();
 size_t CurrentThreadStackBytes();
 
 // The process's resident memory now and at its peak, in bytes (0 when the system does not
-// tell), and a new peak started from the present size (for benchmarks that measure one step).
+// tell), and a new peak started from the present size (for benchmarks that measure one step;
+// false where the system keeps one peak for the whole life of the process, as Windows does).
 unsigned long long ResidentMemoryBytes();
 unsigned long long PeakResidentMemoryBytes();
-void ResetPeakResidentMemory();
+bool ResetPeakResidentMemory();
 
 }  // namespace qoxa::platform

@@ -86,12 +86,12 @@ unsigned long long AddressSpaceRoomBytes() {
 unsigned long long ResidentMemoryBytes() { return StatusField("VmRSS"); }
 unsigned long long PeakResidentMemoryBytes() { return StatusField("VmHWM"); }
 
-void ResetPeakResidentMemory() {
+bool ResetPeakResidentMemory() {
   // Writing 5 to clear_refs sets the peak (VmHWM) back to the present resident size.
-  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", refs);
-    std::fclose(refs);
-  }
+  std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+  if (refs == nullptr) return false;
+  const bool written = std::fputs("5", refs) >= 0;
+  return std::fclose(refs) == 0 && written;
 }
 
 }  // namespace qoxa::platform

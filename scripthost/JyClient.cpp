@@ -24,6 +24,16 @@ using protocol::Kind;
 using protocol::Status;
 
 constexpr const char* kWorkerName = "qoxa-jy-worker";
+
+#if defined(QOXA_JY_WORKER_BUILD_PATH)
+constexpr bool kWorkerBuilt = true;
+#else
+// A build without the jy engine (its script engine is not at hand on every system): every request
+// answers Unavailable and no program is looked for.
+constexpr bool kWorkerBuilt = false;
+#define QOXA_JY_WORKER_BUILD_PATH ""
+#define QOXA_JY_WORKER_FROM_PROGRAM_FOLDER "."
+#endif
 // How long a worker may take to start its engine (generous: a loaded machine, a sanitizer build).
 constexpr auto kStartTime = std::chrono::seconds(20);
 // How long a worker that has ended its answers may take to be gone.
@@ -142,6 +152,11 @@ JyReply JyClient::Parse(std::string_view text, const platform::ProgressStep* ste
   if (worker_ && workerHasParsed_) Release();
   if (worker_ && !DrainPendingAnswers()) worker_.reset();
   documentBytes_ = text.size();  // after Release, which forgets the size of the last one
+  if (!kWorkerBuilt) {
+    JyReply unavailable;
+    unavailable.status = JyStatus::Unavailable;
+    return unavailable;
+  }
   if (!StartWorker()) return JyReply{};
 
   const JyLimits limits = GetJyLimits();

@@ -44,6 +44,7 @@ enum class JyStatus {
   MemoryLimit,  // stopped at the memory limit
   WorkerLost,   // the worker could not be started, or ended for another reason
   Cancelled,    // stopped because the request's step was cancelled
+  Unavailable,  // this build has no jy engine
 };
 
 struct JyReply {

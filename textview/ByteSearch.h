@@ -1,10 +1,9 @@
 #pragma once
 // Fast searches over byte runs, used by the passes that look at every byte of a text once.
+#include <bit>
 #include <cstddef>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 namespace qoxa::textview {
 
@@ -13,14 +12,14 @@ namespace qoxa::textview {
 // per line.
 template <typename Found>
 void ForEachLineBreak(const char* p, const char* end, Found found) {
-#if defined(__SSE2__)
+#if QOXA_SSE2
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   for (; end - p >= 16; p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     auto hits =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
-    for (; hits != 0; hits &= hits - 1) found(p + __builtin_ctz(hits));
+    for (; hits != 0; hits &= hits - 1) found(p + std::countr_zero(hits));
   }
 #endif
   for (; p < end; ++p) {

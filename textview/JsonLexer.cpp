@@ -1,15 +1,13 @@
 #include "textview/JsonLexer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
+#include "platform/Simd.h"
 #include "textview/ByteSearch.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace qoxa::textview {
 namespace {
@@ -31,14 +29,14 @@ size_t CharLength(std::string_view bytes, size_t at) {
 size_t FindStringSpecial(std::string_view bytes, size_t from, size_t to) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t i = from;
-#if defined(__SSE2__)
+#if QOXA_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   for (; to - i >= 16; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const int hits =
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))) | _mm_movemask_epi8(v);
-    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    if (hits != 0) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits)));
   }
 #endif
   for (; i < to; ++i) {

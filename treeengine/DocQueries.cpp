@@ -1,27 +1,14 @@
 // The queries: a node named by a path from a start node, answered from the stored tables.
-#include <locale.h>
-
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/TextToDouble.h"
 #include "treeengine/DocMessages.h"
 #include "treeengine/JsonDoc.h"
 
 namespace qoxa::tree {
-namespace {
-
-// atof in the "C" locale, whatever locale the process runs in (a GUI may set the user's).
-double CLocaleAtof(const std::string& text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  if (cLocale == static_cast<locale_t>(nullptr)) return std::atof(text.c_str());
-  return strtod_l(text.c_str(), nullptr, cLocale);
-}
-
-}  // namespace
-
 int JsonDoc::Locate(std::string_view path, int start) const {
   if (start == 0) start = 1;
   if (start < 0 || start > ValueCount()) return 0;
@@ -179,7 +166,7 @@ double JsonDoc::NumberValue(std::string_view path, int start) const {
   const std::optional<DocValue> value = Find(path, start);
   if (!value || (value->type != DocType::String && value->type != DocType::Integer && value->type != DocType::Decimal))
     return 0;
-  return CLocaleAtof(SourceText(value->start, value->end));
+  return platform::TextToDouble(SourceText(value->start, value->end));
 }
 
 // Truncated toward zero. Beyond the 64-bit range the result saturates and NaN gives 0, where a

@@ -1,11 +1,10 @@
 // The token readers: strings (unescaped in place), numbers, comments, and \u code units.
 #include <array>
+#include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/HexDigit.h"
+#include "platform/Simd.h"
 #include "treeengine/DocMessages.h"
 #include "treeengine/Gb18030Units.h"
 #include "treeengine/JsonDoc.h"
@@ -37,7 +36,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // lead-range bytes they pair up from the run's first byte, and a byte below 0x81 always ends a
 // unit. The text ends in a zero byte followed by padding, so the loads stay inside it.
 int32_t SkipPlainBlocks(const char* s, int32_t at) {
-#if defined(__SSE2__)
+#if QOXA_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -53,11 +52,11 @@ int32_t SkipPlainBlocks(const char* s, int32_t at) {
     const __m128i lead = _mm_andnot_si128(_mm_cmpeq_epi8(block, x80), _mm_cmplt_epi8(block, zero));
     const auto notableMask = static_cast<unsigned>(_mm_movemask_epi8(notable));
     const auto leadMask = static_cast<unsigned>(_mm_movemask_epi8(lead));
-    const unsigned limit = notableMask != 0 ? static_cast<unsigned>(__builtin_ctz(notableMask)) : 16u;
+    const unsigned limit = notableMask != 0 ? static_cast<unsigned>(std::countr_zero(notableMask)) : 16u;
     // The lead-range bytes directly in front of `limit`: an odd number of them leaves the last
     // one a lead byte, and the byte at `limit` is its second byte.
     const unsigned others = ~leadMask & ((1u << limit) - 1u);
-    const unsigned leads = others != 0 ? limit - 1u - static_cast<unsigned>(31 - __builtin_clz(others)) : limit;
+    const unsigned leads = others != 0 ? limit - 1u - static_cast<unsigned>(31 - std::countl_zero(others)) : limit;
     if ((leads & 1u) != 0) {
       at += static_cast<int32_t>(limit) + 1;
       continue;

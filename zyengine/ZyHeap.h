@@ -13,6 +13,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/Simd.h"
+
 namespace qoxa::zy {
 
 class ZyHeap {
@@ -37,7 +39,7 @@ class ZyHeap {
         cursor_ += blockBytes;
         // The slab is written front to back: ask for the lines a few blocks ahead, so that
         // fetching them overlaps the work instead of stalling the next writes.
-        __builtin_prefetch(cursor_ + kPrefetchAhead, 1);
+        platform::PrefetchForWrite(cursor_ + kPrefetchAhead);
         ++live_;
         return block;
       }

@@ -1,18 +1,16 @@
 #include "zyengine/ZyScanner.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
 #include "platform/HexDigit.h"
+#include "platform/Simd.h"
 #include "platform/WorkProgress.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyTable.h"
@@ -161,7 +159,7 @@ class Scanner {
         i = base + 64;
         continue;
       }
-      const int offset = __builtin_ctzll(candidates);
+      const int offset = std::countr_zero(candidates);
       const bool afterHighByte = (blockTrailRisk_ >> (i - base + offset)) & 1;
       i += offset;
       if (afterHighByte && i > boundary) {
@@ -190,7 +188,7 @@ class Scanner {
       p = tail;
     }
     uint64_t inString = 0, outside = 0, trailable = 0, high = 0;
-#if defined(__SSE2__)
+#if QOXA_SSE2
     for (int k = 0; k < 4; ++k) {
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
       const auto eq = [&](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
@@ -258,7 +256,7 @@ class Scanner {
       char16_t* out = buffer.data();
       size_t k = 0, written = 0;
       while (k < n) {
-#if defined(__SSE2__)
+#if QOXA_SSE2
         // ASCII runs (without backslashes when unescaping) are widened 16 bytes at a time. The 16
         // bytes read may go past the slice but not past the text; all 16 units are stored (the
         // buffer has room), but only the plain bytes inside the slice count.
@@ -270,7 +268,7 @@ class Scanner {
           const __m128i zero = _mm_setzero_si128();
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), _mm_unpacklo_epi8(chunk, zero));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + 8), _mm_unpackhi_epi8(chunk, zero));
-          size_t plain = static_cast<size_t>(__builtin_ctz(special | 0x10000u));
+          size_t plain = static_cast<size_t>(std::countr_zero(special | 0x10000u));
           if (plain > n - k) plain = n - k;
           k += plain;
           written += plain;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/Simd.h"
 #include "zyengine/ZyList.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyTable.h"
@@ -27,7 +28,7 @@ void ReleaseChildren(ZyValue* v, std::vector<ZyValue*>& dying) {
   const int32_t count = children->Count();
   for (int32_t i = 0; i < count; ++i) {
     // Big documents are released at memory speed: ask for the next records early.
-    if (i + 8 < count) __builtin_prefetch(items[i + 8], 1);
+    if (i + 8 < count) platform::PrefetchForWrite(items[i + 8]);
     ZyValue* child = items[i];
     child->parent = nullptr;
     child->key.Free(child->Heap());

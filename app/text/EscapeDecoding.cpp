@@ -1,14 +1,13 @@
 #include "app/text/EscapeDecoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/CodePage.h"
 #include "platform/HexDigit.h"
+#include "platform/Simd.h"
 
 namespace qoxa::app {
 namespace {
@@ -44,7 +43,7 @@ namespace {
 // whatever that byte is, so in a run of such bytes they pair up from the run's first byte: an odd
 // run right in front of a backslash makes it a second byte. Without SSE2 it stays at `at`.
 size_t SkipToBackslash(std::string_view text, size_t at) {
-#if defined(__SSE2__)
+#if QOXA_SSE2
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i zero = _mm_setzero_si128();
@@ -54,9 +53,9 @@ size_t SkipToBackslash(std::string_view text, size_t at) {
     // Lead-range bytes 0x81..0xFF: negative as signed bytes, 0x80 excepted.
     const auto leads = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(block, x80), _mm_cmplt_epi8(block, zero))));
-    const unsigned limit = slashes != 0 ? static_cast<unsigned>(__builtin_ctz(slashes)) : 16u;
+    const unsigned limit = slashes != 0 ? static_cast<unsigned>(std::countr_zero(slashes)) : 16u;
     const unsigned others = ~leads & ((1u << limit) - 1u);
-    const unsigned run = others != 0 ? limit - 1u - static_cast<unsigned>(31 - __builtin_clz(others)) : limit;
+    const unsigned run = others != 0 ? limit - 1u - static_cast<unsigned>(31 - std::countl_zero(others)) : limit;
     if ((run & 1u) != 0) {
       at += limit + 1;  // the byte at `limit` is the second byte of a unit
       continue;

@@ -19,6 +19,7 @@ std::string JyFailureMessage(script::JyStatus status) {
   switch (status) {
     case script::JyStatus::TimeLimit: return platform::Utf8ToGb18030("精易提示：取值超时，已停止");
     case script::JyStatus::MemoryLimit: return platform::Utf8ToGb18030("精易提示：内存超限，已停止");
+    case script::JyStatus::Unavailable: return platform::Utf8ToGb18030("jy 引擎在此版本中不可用");
     case script::JyStatus::Answered:
     case script::JyStatus::WorkerLost:
     case script::JyStatus::Cancelled: break;

@@ -16,7 +16,8 @@ namespace qoxa::app {
 std::string UnreadableSourceMessage(Mode mode);
 
 // The result-box text of a jy request that gave no value: the message of the limit that stopped
-// it, or the jy message for a source it cannot read (also when its worker was lost otherwise).
+// it, or the jy message for a source it cannot read (also when its worker was lost otherwise), or
+// that this build has no jy engine.
 std::string JyFailureMessage(script::JyStatus status);
 
 // The most text the zy engine writes for the result box and the CLI's get: 256 MB. A deeply

@@ -9,10 +9,6 @@
 // more. With QOXA_BENCH_1GB=1 the 1 GB document (20 copies of the 50 MB one in an array) is
 // written too, for tree (30 s, 5 GB) and parse --engine doc (8 s).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +21,7 @@
 #include "bench/common/GeneratedDocument.h"
 #include "bench/common/Targets.h"
 #include "platform/CodePage.h"
+#include "platform/ProcessFigures.h"
 
 namespace {
 
@@ -58,29 +55,14 @@ struct ProcessFigures {
   int status = -1;
 };
 
-// Runs the program with its output to /dev/null and waits for it.
+// Runs the program with its output thrown away and waits for it.
 ProcessFigures RunProcess(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  const qoxa::platform::ProgramFigures run = qoxa::platform::RunProgramMeasured(args);
   ProcessFigures figures;
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  figures.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  figures.wallSeconds = run.wallSeconds;
+  figures.cpuSeconds = run.cpuSeconds;
+  figures.peakMb = run.peakMemoryBytes / (1024.0 * 1024.0);
+  figures.status = run.exitCode;
   return figures;
 }
 

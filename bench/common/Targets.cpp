@@ -1,11 +1,11 @@
 #include "bench/common/Targets.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <utility>
+
+#include "platform/ProcessFigures.h"
 
 namespace qoxa::bench {
 namespace {
@@ -46,7 +46,7 @@ std::string Verdicts(const benchmark::BenchmarkReporter::Run& run) {
 
 class TargetReporter : public benchmark::ConsoleReporter {
  public:
-  TargetReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+  TargetReporter() : ConsoleReporter(platform::StandardOutputIsTerminal() ? OO_Color : OO_None) {}
 
  protected:
   void PrintRunData(const Run& run) override {

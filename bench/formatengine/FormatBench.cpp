@@ -8,7 +8,6 @@
 // The three Regex replacements that compact stands for and the code-page conversions of the
 // formatted text are timed for comparison. Time is wall-clock time, CPU this process's own.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "formatengine/WhiteSpaceCompactor.h"
 #include "platform/CodePage.h"
 #include "app/text/Regex.h"
+#include "platform/ProcessFigures.h"
 #include "treeengine/JsonDoc.h"
 
 namespace {
@@ -32,13 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// CPU seconds used so far by this process (RUSAGE_SELF), or by its finished children.
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using platform::FinishedChildrenCpuSeconds;
+using platform::ProcessCpuSeconds;
 
 // jq's time on the document (wall and CPU seconds), for the comparison with format.
 double jqWall = 0, jqCpu = 0;
@@ -72,10 +67,10 @@ void BM_JqFormat(benchmark::State& state) {
   const std::string command = "/usr/bin/jq . '" + path + "' > /dev/null";
   for (auto _ : state) {
     const auto start = Clock::now();
-    const double before = CpuSeconds(RUSAGE_CHILDREN);
+    const double before = FinishedChildrenCpuSeconds();
     if (std::system(command.c_str()) != 0) state.SkipWithError("jq failed");
     jqWall = Seconds(start);
-    jqCpu = CpuSeconds(RUSAGE_CHILDREN) - before;
+    jqCpu = FinishedChildrenCpuSeconds() - before;
   }
   std::filesystem::remove(path);
   state.counters["jq_cpu_s"] = jqCpu;
@@ -88,10 +83,10 @@ void BM_Format(benchmark::State& state) {
   size_t written = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const double cpu = CpuSeconds(RUSAGE_SELF);
+    const double cpu = ProcessCpuSeconds();
     written = FormatDocument(&parse, &write).size();  // the node is freed inside, as the command frees it
     const double wall = Seconds(start);
-    const double used = CpuSeconds(RUSAGE_SELF) - cpu;
+    const double used = ProcessCpuSeconds() - cpu;
     if (bestWall == 0 || wall < bestWall) bestWall = wall;
     if (bestCpu == 0 || used < bestCpu) bestCpu = used;
   }
@@ -111,7 +106,7 @@ void BM_FormatFromDocument(benchmark::State& state) {
   size_t written = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const double cpu = CpuSeconds(RUSAGE_SELF);
+    const double cpu = ProcessCpuSeconds();
     format::JsonCodec codec;
     tree::JsonDoc doc;
     doc.ParseText(bench::FiftyMegabyteDocument());
@@ -119,7 +114,7 @@ void BM_FormatFromDocument(benchmark::State& state) {
     codec.FormatDocument(doc, pretty);
     written = pretty.size();
     const double wall = Seconds(start);
-    const double used = CpuSeconds(RUSAGE_SELF) - cpu;
+    const double used = ProcessCpuSeconds() - cpu;
     if (bestWall == 0 || wall < bestWall) bestWall = wall;
     if (bestCpu == 0 || used < bestCpu) bestCpu = used;
   }

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "app/DroppedFile.h"
+#include "platform/SystemInfo.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -148,13 +147,13 @@ TEST_F(DroppedFileTest, BytesBecomeTheSourceText) {
 TEST_F(DroppedFileTest, UnreadableFileEmptiesTheSourceBox) {
   const std::string missing = (dir_ / "missing.json").string();
   const std::string unreadable = WriteFile("[1]");
-  chmod(unreadable.c_str(), 0);
-  const bool rootReadsAnyway = access(unreadable.c_str(), R_OK) == 0;
+  std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+  // Root, or a system whose rights these are not (Windows only makes the file read-only).
+  const bool rootReadsAnyway = std::ifstream(unreadable).is_open();
   // A sparse file larger than the machine's memory: refused before anything is read.
   const std::string huge = (dir_ / "huge.json").string();
   { std::ofstream(huge, std::ios::binary) << "["; }
-  const auto memoryBytes =
-      static_cast<uintmax_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uintmax_t>(sysconf(_SC_PAGESIZE));
+  const auto memoryBytes = static_cast<uintmax_t>(qoxa::platform::PhysicalMemoryBytes());
   std::error_code error;
   std::filesystem::resize_file(huge, memoryBytes + (1u << 20), error);
   // Special files are refused without waiting on them: a FIFO nobody writes to would block the
@@ -171,6 +170,8 @@ TEST_F(DroppedFileTest, UnreadableFileEmptiesTheSourceBox) {
     EXPECT_EQ(Utf8(t.window.Status(StatusPart::Notice)), "无法读取文件：" + name);
     EXPECT_EQ(t.window.Status(StatusPart::Source), "") << name;
   }
+  // Windows keeps a read-only file from being removed with its folder.
+  std::filesystem::permissions(unreadable, std::filesystem::perms::owner_all);
 }
 
 // The status line shows the file's size while the box holds the file's text, and the UTF-8 size

@@ -41,8 +41,10 @@ TEST(SystemInfo, ResidentMemoryAndItsPeakFollowTouchedPages) {
     EXPECT_GE(PeakResidentMemoryBytes(), ResidentMemoryBytes());
   }
   EXPECT_GE(PeakResidentMemoryBytes(), before + kBytes / 2);
-  ResetPeakResidentMemory();
-  EXPECT_LE(PeakResidentMemoryBytes(), ResidentMemoryBytes() + (8u << 20));
+  // Windows cannot start the peak again.
+  if (ResetPeakResidentMemory()) {
+    EXPECT_LE(PeakResidentMemoryBytes(), ResidentMemoryBytes() + (8u << 20));
+  }
 }
 
 // The room below the address-space limit is what the limit leaves above what the process has

@@ -26,6 +26,7 @@ const char* NameOf(JyStatus status) {
     case JyStatus::TimeLimit: return "time limit";
     case JyStatus::MemoryLimit: return "memory limit";
     case JyStatus::Cancelled: return "cancelled";
+    case JyStatus::Unavailable: return "unavailable";
     case JyStatus::WorkerLost: break;
   }
   return "worker lost";

@@ -23,19 +23,8 @@
 using qoxa::app::EditBox;
 using qoxa::platform::Utf8ToGb18030;
 
-namespace {
-QString Shown(const std::string& gb) { return QString::fromStdString(qoxa::platform::Gb18030ToUtf8(gb)); }
-
-// The action of `menu` (or of one of its submenus) whose text starts with `text`.
-QAction* FindAction(QMenu* menu, const QString& text) {
-  for (QAction* action : menu->actions()) {
-    if (action->text().startsWith(text)) return action;
-    if (action->menu() != nullptr)
-      if (QAction* inner = FindAction(action->menu(), text)) return inner;
-  }
-  return nullptr;
-}
-}  // namespace
+using qoxa::qt::testing::FindAction;
+using qoxa::qt::testing::Shown;
 
 class TreeFeaturesTest : public qoxa::qt::testing::WindowFixture {
   Q_OBJECT

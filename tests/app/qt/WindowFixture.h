@@ -2,7 +2,10 @@
 // What the tests of the real window share: a fresh main window for each test function, its
 // controls by object name, and a sample document. A test class derives from it and calls OpenWindow from its init()
 // slot and CloseWindow from cleanup() (the fixture has no slots, so QtTest runs none of its own).
+#include <QAction>
+#include <QMenu>
 #include <QObject>
+#include <QString>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -11,6 +14,19 @@
 #include "platform/CodePage.h"
 
 namespace qoxa::qt::testing {
+
+// A GB18030 text as the window shows it.
+inline QString Shown(const std::string& gb) { return QString::fromStdString(platform::Gb18030ToUtf8(gb)); }
+
+// The action of `menu` (or of one of its submenus) whose text starts with `text`.
+inline QAction* FindAction(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions()) {
+    if (action->text().startsWith(text)) return action;
+    if (action->menu() != nullptr)
+      if (QAction* inner = FindAction(action->menu(), text)) return inner;
+  }
+  return nullptr;
+}
 
 // A document of `items` list entries (about 130 bytes each) with Chinese text, escapes, an emoji,
 // numbers of every form and some nesting, as GB18030.

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -22,46 +23,77 @@ struct Descriptor {
 
 }  // namespace
 
-bool MappedFile::Open(const std::string& fileName, unsigned long long limit) {
+// Pages of a mapping read in between two looks at the cancel request.
+constexpr size_t kReadAheadChunk = size_t{4} << 20;
+
+bool MappedFile::Open(const std::string& fileName, unsigned long long limit, const ProgressStep& step) {
   Close();
   const std::wstring name = WindowsFileName(fileName);
   if (name.empty()) return false;
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   const Descriptor file{_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT)};
-  return file.fd >= 0 && OpenDescriptor(file.fd, limit);
+  if (file.fd < 0) return false;
+  // Only a file on a disk is read: a pipe or a device (NUL, CON) is refused, never waited on.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd));
+  LARGE_INTEGER size{};
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &size) == 0)
+    return false;
+  if (static_cast<unsigned long long>(size.QuadPart) >= limit) return false;
+  if (size.QuadPart == 0) return step.Report(1, 1);
+  return MapRegular(file.fd, static_cast<size_t>(size.QuadPart), step);
 }
 
 bool MappedFile::OpenStandardInput(unsigned long long limit) {
   Close();
-  return OpenDescriptor(_fileno(stdin), limit);
-}
-
-bool MappedFile::OpenDescriptor(int fd, unsigned long long limit) {
+  const int fd = _fileno(stdin);
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (handle == INVALID_HANDLE_VALUE) return false;
-  const DWORD type = GetFileType(handle);
   LARGE_INTEGER size{};
-  const bool disk = type == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) != 0;
-  if (disk && size.QuadPart > 0 && static_cast<unsigned long long>(size.QuadPart) >= limit) return false;
-  // A disk file is mapped whole unless some of it has been read already (standard input).
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) != 0;
+  // A disk file is mapped whole unless some of it has been read already.
   LARGE_INTEGER here{};
   if (disk && size.QuadPart > 0 && SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) != 0 &&
       here.QuadPart == 0) {
-    if (HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr)) {
-      void* address = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-      CloseHandle(mapping);  // the view keeps the mapping
-      if (address != nullptr) {
-        data_ = static_cast<const char*>(address);
-        size_ = static_cast<size_t>(size.QuadPart);
-        mapped_ = true;
-        return true;
-      }
+    if (static_cast<unsigned long long>(size.QuadPart) >= limit) return false;
+    if (MapRegular(fd, static_cast<size_t>(size.QuadPart), {})) return true;
+  }
+  return ReadToEnd(fd, limit);
+}
+
+bool MappedFile::MapRegular(int fd, size_t size, const ProgressStep& step) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) return false;
+  void* address = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  CloseHandle(mapping);  // the view keeps the mapping
+  if (address == nullptr) return false;
+  data_ = static_cast<const char*>(address);
+  size_ = size;
+  mapped_ = true;
+  // The pages are read in a piece at a time (touching one byte of each page), so that the share
+  // read can be shown and a cancel seen; the readers then find them in memory.
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const size_t page = std::max<size_t>(4096, system.dwPageSize);
+  volatile char sink = 0;
+  for (size_t done = 0; done < size;) {
+    const size_t end = std::min(size, done + kReadAheadChunk);
+    for (size_t at = done; at < end; at += page) sink = sink + data_[at];
+    done = end;
+    if (!step.Report(done, size)) {
+      Close();
+      return false;
     }
   }
-  // Not mappable (a pipe, a console, an empty file): read it whole.
+  return true;
+}
+
+// Reads what cannot be mapped (a pipe, a console, an empty file) whole.
+bool MappedFile::ReadToEnd(int fd, unsigned long long limit) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return false;
   try {
-    if (disk && size.QuadPart > 0) read_.reserve(static_cast<size_t>(size.QuadPart));
     char buffer[1 << 16];
     for (;;) {
       DWORD got = 0;

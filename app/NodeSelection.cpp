@@ -115,6 +115,10 @@ TextPieces JyValuePieces(script::JyClient& client, std::string first) {
 // result box shows the first at once and the rest as it comes.
 std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
+  if (std::optional<std::string> value = engines.JyNativeValue(window.Text(EditBox::Path))) {
+    window.AdoptText(EditBox::Result, std::move(*value));
+    return {};
+  }
   const SelectionCache::JyDocument document = engines.Jy();
   if (document.client == nullptr) {
     window.SetText(EditBox::Result, JyFailureMessage(document.status));

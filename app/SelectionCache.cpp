@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/text/PathDialects.h"
+#include "scripthost/JyNativeJson.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
@@ -18,6 +19,10 @@ struct SelectionCache::Parsed {
   std::unique_ptr<standins::CometJson> hx;
   std::unique_ptr<standins::E2eeStore> e2ee;
   script::JyStatus jyStatus = script::JyStatus::Answered;
+  // jy on a strict JSON text answers plain paths from the text itself; the worker parses it only
+  // for the first path that needs the script engine.
+  bool jyNative = false;
+  bool jyWorkerParsed = false;
 };
 
 SelectionCache::SelectionCache() = default;
@@ -96,7 +101,8 @@ SelectionCache::Engine SelectionCache::EngineOf(Mode mode) {
 }
 
 bool SelectionCache::KeptFor(Engine engine) const {
-  const bool jyLost = engine == Engine::Jy && (!jyClient_ || !jyClient_->HoldsDocument());
+  const bool jyNative = parsed_ && parsed_->jyNative;
+  const bool jyLost = engine == Engine::Jy && !jyNative && (!jyClient_ || !jyClient_->HoldsDocument());
   return parsed_ && parsed_->engine == engine && parsed_->reusable && !jyLost;
 }
 
@@ -124,6 +130,12 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       parsed->ok = parsed->e2ee->LoadJson(source, true, true);
       break;
     case Engine::Jy: {
+      if (!strictJson) strictJson = standins::CometJson::IsStrictJson(source);
+      if (*strictJson && script::JyNativeTakesText(source)) {
+        parsed->ok = parsed->jyNative = true;
+        break;
+      }
+      if (step.Cancelled()) break;
       if (!jyClient) jyClient = std::make_unique<script::JyClient>("da");
       // A cancel of the step kills the worker at once: its parse does not run on to its end.
       const script::JyReply reply = jyClient->Parse(source, &step);
@@ -140,6 +152,10 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
   return parsed;
 }
 
+std::string_view SelectionCache::SourceText(std::string& buffer) const {
+  return haveSource_ && !sourceHeld_ && window_ != nullptr ? window_->TextView(EditBox::Source, buffer) : source_;
+}
+
 SelectionCache::Parsed& SelectionCache::For(Engine engine) {
   const bool madeAhead = parsed_ && parsed_->ahead && parsed_->engine == engine;
   if (parsed_) parsed_->ahead = false;
@@ -147,8 +163,7 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
     DropParsed();  // one parse kept at a time: release the old one before making the next
     ++parseCount_;
     std::string buffer;  // the window's text when the cache holds none: read for this parse only
-    const std::string_view text =
-        haveSource_ && !sourceHeld_ && window_ != nullptr ? window_->TextView(EditBox::Source, buffer) : source_;
+    const std::string_view text = SourceText(buffer);
     parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {});
     DropSourceNamedByRevision();
   }
@@ -250,8 +265,29 @@ const standins::E2eeStore* SelectionCache::E2ee() {
   return parsed.ok ? parsed.e2ee.get() : nullptr;
 }
 
+std::optional<std::string> SelectionCache::JyNativeValue(std::string_view path) {
+  const bool ready = parsed_ && parsed_->engine == Engine::Jy && (parsed_->ahead || KeptFor(Engine::Jy));
+  if (!ready) {
+    For(Engine::Jy);
+    // A parse for the worker is the one the Jy() that follows takes.
+    if (!parsed_->jyNative) parsed_->ahead = true;
+  }
+  if (!parsed_->jyNative) return std::nullopt;
+  std::string buffer;
+  return script::JyNativeJsonAt(SourceText(buffer), path);
+}
+
 SelectionCache::JyDocument SelectionCache::Jy() {
-  const Parsed& parsed = For(Engine::Jy);
+  Parsed& parsed = For(Engine::Jy);
+  if (parsed.jyNative && (!parsed.jyWorkerParsed || !jyClient_ || !jyClient_->HoldsDocument())) {
+    // A path the text does not answer: the worker parses the text now, once.
+    if (!jyClient_) jyClient_ = std::make_unique<script::JyClient>("da");
+    std::string buffer;
+    const script::JyReply reply = jyClient_->Parse(SourceText(buffer));
+    parsed.jyWorkerParsed = reply.status == script::JyStatus::Answered;
+    if (!parsed.jyWorkerParsed || !reply.hasValue) return {nullptr, reply.status};
+    return {jyClient_.get(), script::JyStatus::Answered};
+  }
   if (parsed.ok) return {jyClient_.get(), script::JyStatus::Answered};
   return {nullptr, parsed.jyStatus};
 }

@@ -78,6 +78,10 @@ class SelectionCache {
     script::JyStatus status = script::JyStatus::Answered;
   };
   JyDocument Jy();
+  // jy's answer for `path` found from the text itself, where it is certain without the script
+  // engine (a strict JSON text and a plain path: scripthost/JyNativeJson.h); else std::nullopt,
+  // and Jy() answers.
+  std::optional<std::string> JyNativeValue(std::string_view path);
   // Called with every path evaluated on the engine Jy() gave; a path that might write makes the
   // next Jy() parse afresh.
   void JyEvaluated(std::string_view path);
@@ -104,6 +108,8 @@ class SelectionCache {
   static std::unique_ptr<Parsed> MakeParse(Engine engine, std::string_view source,
                                            std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
                                            const platform::ProgressStep& step);
+  // The text the cache works on: held, or read from the window into `buffer`.
+  std::string_view SourceText(std::string& buffer) const;
   // Drops the kept parse (a jy document also in its worker).
   void DropParsed();
   // Tells the worker to let go of the kept jy document, when the kept parse is one.

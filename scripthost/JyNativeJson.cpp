@@ -1,0 +1,650 @@
+#include "scripthost/JyNativeJson.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "scripthost/protocol/JsonTextEscapes.h"
+
+namespace qoxa::script {
+namespace {
+
+// The engine's writer refuses values nested deeper than its stack allows; within this depth it
+// surely writes them (and its reader surely reads texts nested within kTextDepthLimit).
+constexpr size_t kValueDepthLimit = 512;
+constexpr size_t kTextDepthLimit = 10000;
+// The largest array index: names that spell 0 ... 2^32 - 2 are index-like.
+constexpr uint64_t kLargestIndex = 4294967294u;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reading a strict JSON text in GB18030: outside strings only ASCII; inside strings a byte of 0x80
+// and above starts a character of one, two or four bytes, whose later bytes may look like ASCII.
+class TextReader {
+ public:
+  explicit TextReader(std::string_view text) : t_(text) {}
+
+  std::string_view Text() const { return t_; }
+
+  size_t SkipBlanks(size_t at) const {
+    while (at < t_.size() && IsBlank(t_[at])) ++at;
+    return at;
+  }
+
+  // The offset just after the string whose opening quote is at `open`.
+  size_t StringEnd(size_t open) const {
+    size_t at = open + 1;
+    const size_t n = t_.size();
+    while (at < n) {
+      const auto c = static_cast<unsigned char>(t_[at]);
+      if (c == '"') return at + 1;
+      if (c == '\\') {
+        at += 2;
+      } else if (c >= 0x80) {
+        at += platform::Gb18030CharLength(t_, at);
+      } else {
+        ++at;
+      }
+    }
+    return n;
+  }
+
+  // The offset just after the value at `at`.
+  size_t ValueEnd(size_t at) const {
+    const char c = t_[at];
+    if (c == '"') return StringEnd(at);
+    if (c != '{' && c != '[') {
+      while (at < t_.size() && t_[at] != ',' && t_[at] != '}' && t_[at] != ']' && !IsBlank(t_[at])) ++at;
+      return at;
+    }
+    size_t depth = 0;
+    const size_t n = t_.size();
+    while (at < n) {
+      const char b = t_[at];
+      if (b == '"') {
+        at = StringEnd(at);
+        continue;
+      }
+      if (b == '{' || b == '[') {
+        ++depth;
+      } else if (b == '}' || b == ']') {
+        if (--depth == 0) return at + 1;
+      }
+      ++at;
+    }
+    return n;
+  }
+
+  // After a value or a member ending at `at`: the start of the next one, or kNone at the closer.
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t NextItem(size_t at) const {
+    at = SkipBlanks(at);
+    if (at >= t_.size() || t_[at] != ',') return kNone;
+    return SkipBlanks(at + 1);
+  }
+  // The first item of the container opened at `open`, or kNone when it is empty.
+  size_t FirstItem(size_t open) const {
+    const size_t at = SkipBlanks(open + 1);
+    return at < t_.size() && (t_[at] == '}' || t_[at] == ']') ? kNone : at;
+  }
+  // The member whose name starts at `name`: the value's offset.
+  size_t MemberValue(size_t name) const {
+    size_t at = SkipBlanks(StringEnd(name));
+    return SkipBlanks(at + 1);  // past ':'
+  }
+
+  // The characters of the string whose opening quote is at `open`, escapes decoded, as the
+  // script holds them (UTF-16, unpaired surrogates kept).
+  void Decode(size_t open, std::u16string& out) const {
+    out.clear();
+    size_t at = open + 1;
+    const size_t n = t_.size();
+    while (at < n) {
+      const auto c = static_cast<unsigned char>(t_[at]);
+      if (c == '"') return;
+      if (c >= 0x80) {
+        char32_t cp = 0;
+        at += platform::DecodeGb18030Char(t_, at, cp);
+        AppendCodePoint(cp, out);
+        continue;
+      }
+      if (c != '\\') {
+        out += static_cast<char16_t>(c);
+        ++at;
+        continue;
+      }
+      const char kind = at + 1 < n ? t_[at + 1] : '\0';
+      at += 2;
+      switch (kind) {
+        case 'b': out += u'\b'; break;
+        case 'f': out += u'\f'; break;
+        case 'n': out += u'\n'; break;
+        case 'r': out += u'\r'; break;
+        case 't': out += u'\t'; break;
+        case 'u': {
+          unsigned value = 0;
+          std::from_chars(t_.data() + at, t_.data() + std::min(at + 4, n), value, 16);
+          out += static_cast<char16_t>(value);
+          at += 4;
+          break;
+        }
+        default: out += static_cast<char16_t>(kind); break;  // " \ /
+      }
+    }
+  }
+
+  static void AppendCodePoint(char32_t cp, std::u16string& out) {
+    if (cp < 0x10000) {
+      out += static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+  }
+
+ private:
+  std::string_view t_;
+};
+
+// The value of a name that spells an array index, or -1.
+int64_t IndexOfName(std::u16string_view name) {
+  if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == u'0')) return -1;
+  uint64_t value = 0;
+  for (char16_t c : name) {
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value <= kLargestIndex ? static_cast<int64_t>(value) : -1;
+}
+
+// ---- Writing values as the engine's JSON writer does ----
+
+// A string's JSON text: the writer's escapes, then the classic ones (JsonTextFromEngine).
+void AppendQuoted(std::u16string_view chars, std::u16string& scratch, std::string& out) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  scratch.clear();
+  scratch += u'"';
+  const size_t n = chars.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = chars[i];
+    switch (c) {
+      case u'"': scratch += u"\\\""; continue;
+      case u'\\': scratch += u"\\\\"; continue;
+      case u'\b': scratch += u"\\b"; continue;
+      case u'\f': scratch += u"\\f"; continue;
+      case u'\n': scratch += u"\\n"; continue;
+      case u'\r': scratch += u"\\r"; continue;
+      case u'\t': scratch += u"\\t"; continue;
+      default: break;
+    }
+    bool escape = c < 0x20;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < n && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
+        scratch += c;
+        scratch += chars[++i];
+        continue;
+      }
+      escape = true;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      escape = true;
+    }
+    if (escape) {
+      const char16_t unit[6] = {u'\\', u'u', kHex[c >> 12], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+      scratch.append(unit, 6);
+    } else {
+      scratch += c;
+    }
+  }
+  scratch += u'"';
+  out += JsonTextFromEngine(scratch);
+}
+
+// A string written as it stands when it is plain ASCII that needs no escape.
+bool AppendPlainString(std::string_view text, size_t open, size_t end, std::string& out) {
+  for (size_t i = open + 1; i + 1 < end; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\' || c >= 0x7F) return false;
+  }
+  out.append(text.substr(open, end - open));
+  return true;
+}
+
+// The script's text of a number: the shortest digits that read back to the same double, written
+// in plain or exponent form by the script's rules; non-finite numbers are written as null.
+void AppendNumber(double value, std::string& out) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0) {
+    out += '0';
+    return;
+  }
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  std::string_view exponentText = sci.substr(e + 1);
+  if (exponentText.front() == '+') exponentText.remove_prefix(1);
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // the value is 0.digits times ten to the n
+  if (k <= n && n <= 21) {
+    out += digits;
+    out.append(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, 0, static_cast<size_t>(n));
+    out += '.';
+    out.append(digits, static_cast<size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-n), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += n - 1 < 0 ? '-' : '+';
+    out += std::to_string(std::abs(n - 1));
+  }
+}
+
+// A number token of the text as the script's reader holds it and its writer writes it.
+void AppendNumberToken(std::string_view token, std::string& out) {
+  // Integers of up to 15 digits are held exactly and written as they stand (-0 is written 0).
+  const bool negative = token.front() == '-';
+  const std::string_view digits = token.substr(negative ? 1 : 0);
+  if (digits.size() <= 15 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    out += digits == "0" ? std::string_view("0") : token;
+    return;
+  }
+  double value = 0;
+  const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too big gives an infinity (written null), too small a zero: told by the place of the first
+    // significant digit.
+    const size_t e = digits.find_first_of("eE");
+    const std::string_view mantissa = digits.substr(0, e);
+    int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view text = digits.substr(e + 1);
+      if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+      if (std::from_chars(text.data(), text.data() + text.size(), exponent).ec != std::errc()) {
+        exponent = text.starts_with('-') ? INT64_MIN / 2 : INT64_MAX / 2;
+      }
+    }
+    const size_t point = mantissa.find('.');
+    const size_t integerDigits = point == std::string_view::npos ? mantissa.size() : point;
+    const size_t firstSignificant = mantissa.find_first_of("123456789");
+    int64_t place = 0;  // the power of ten of the first significant digit, less the exponent
+    if (firstSignificant < integerDigits) {
+      place = static_cast<int64_t>(integerDigits - firstSignificant) - 1;
+    } else {
+      place = -static_cast<int64_t>(firstSignificant - integerDigits);
+    }
+    out += place + exponent > 0 ? "null" : "0";
+    return;
+  }
+  AppendNumber(value, out);
+}
+
+// ---- The path ----
+
+struct Step {
+  std::u16string name;  // the property name (an index written in decimal)
+};
+
+bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$'; }
+bool IsIdentifierPart(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The string literal whose opening quote is at `at` (the quote is ' or "): its value, and `at`
+// just after its closing quote. False for what this reading does not settle.
+bool ReadLiteral(std::string_view path, size_t& at, std::u16string& value) {
+  const char quote = path[at++];
+  while (at < path.size()) {
+    const auto c = static_cast<unsigned char>(path[at]);
+    if (c >= 0x80) {
+      char32_t cp = 0;
+      at += platform::DecodeGb18030Char(path, at, cp);
+      if (cp == 0x2028 || cp == 0x2029) return false;
+      TextReader::AppendCodePoint(cp, value);
+      continue;
+    }
+    ++at;
+    if (c == static_cast<unsigned char>(quote)) return true;
+    if (c == '\n' || c == '\r') return false;
+    if (c != '\\') {
+      value += static_cast<char16_t>(c);
+      continue;
+    }
+    if (at >= path.size()) return false;
+    const char kind = path[at++];
+    switch (kind) {
+      case '\\':
+      case '\'':
+      case '"': value += static_cast<char16_t>(kind); break;
+      case 'n': value += u'\n'; break;
+      case 'r': value += u'\r'; break;
+      case 't': value += u'\t'; break;
+      case 'b': value += u'\b'; break;
+      case 'f': value += u'\f'; break;
+      case 'v': value += u'\v'; break;
+      case 'u': {
+        if (at + 4 > path.size()) return false;
+        unsigned unit = 0;
+        for (int k = 0; k < 4; ++k) {
+          const int digit = HexValue(path[at++]);
+          if (digit < 0) return false;
+          unit = unit * 16 + static_cast<unsigned>(digit);
+        }
+        value += static_cast<char16_t>(unit);
+        break;
+      }
+      default: return false;
+    }
+  }
+  return false;
+}
+
+// The steps of a path of plain member accesses: "a", "a.b", "[2]", "['x y']", "a[0].b['c']".
+std::optional<std::vector<Step>> ReadPath(std::string_view path) {
+  std::vector<Step> steps;
+  size_t at = 0;
+  const size_t n = path.size();
+  while (at < n) {
+    Step step;
+    if (path[at] == '[') {
+      ++at;
+      if (at < n && (path[at] == '\'' || path[at] == '"')) {
+        if (!ReadLiteral(path, at, step.name)) return std::nullopt;
+      } else {
+        const size_t start = at;
+        while (at < n && path[at] >= '0' && path[at] <= '9') ++at;
+        const std::string_view digits = path.substr(start, at - start);
+        if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+        step.name.assign(digits.begin(), digits.end());
+        if (IndexOfName(step.name) < 0) return std::nullopt;
+      }
+      if (at >= n || path[at] != ']') return std::nullopt;
+      ++at;
+    } else {
+      if (path[at] == '.') {
+        if (steps.empty() && at == 0) return std::nullopt;  // "da..x"
+        ++at;
+      } else if (at != 0) {
+        return std::nullopt;
+      }
+      if (at >= n || !IsIdentifierStart(path[at])) return std::nullopt;
+      const size_t start = at;
+      while (at < n && IsIdentifierPart(path[at])) ++at;
+      step.name.assign(path.begin() + static_cast<std::ptrdiff_t>(start),
+                       path.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+// ---- The walk and the writer ----
+
+// The value of the member named `name` of the object at `object` (the last of that name), or kNone.
+size_t MemberNamed(const TextReader& reader, size_t object, std::u16string_view name, std::u16string& scratch) {
+  size_t found = TextReader::kNone;
+  for (size_t item = reader.FirstItem(object); item != TextReader::kNone;) {
+    reader.Decode(item, scratch);
+    const size_t value = reader.MemberValue(item);
+    if (scratch == name) found = value;
+    item = reader.NextItem(reader.ValueEnd(value));
+  }
+  return found;
+}
+
+size_t ElementAt(const TextReader& reader, size_t array, uint64_t index) {
+  size_t item = reader.FirstItem(array);
+  for (uint64_t i = 0; item != TextReader::kNone && i < index; ++i) item = reader.NextItem(reader.ValueEnd(item));
+  return item;
+}
+
+// The members of an object in the order the writer lists them, with the value each name has.
+struct Member {
+  size_t name;   // the offset of the name's opening quote
+  size_t value;  // the offset of its (last) value
+};
+
+void OrderedMembers(const TextReader& reader, size_t object, std::vector<Member>& members, std::u16string& scratch) {
+  members.clear();
+  std::vector<std::u16string> names;
+  bool plain = true;  // no index-like name: the document order holds
+  for (size_t item = reader.FirstItem(object); item != TextReader::kNone;) {
+    const size_t value = reader.MemberValue(item);
+    members.push_back({item, value});
+    reader.Decode(item, scratch);
+    if (IndexOfName(scratch) >= 0) plain = false;
+    names.push_back(scratch);
+    item = reader.NextItem(reader.ValueEnd(value));
+  }
+  // A repeated name keeps its first place and takes its last value.
+  std::vector<bool> keep(members.size(), true);
+  bool repeated = false;
+  const auto repeatOf = [&](size_t place, size_t i) {
+    members[place].value = members[i].value;
+    keep[i] = false;
+    repeated = true;
+  };
+  if (members.size() <= 16) {
+    for (size_t i = 1; i < members.size(); ++i) {
+      for (size_t place = 0; place < i; ++place) {
+        if (keep[place] && names[place] == names[i]) {
+          repeatOf(place, i);
+          break;
+        }
+      }
+    }
+  } else {
+    std::unordered_map<std::u16string_view, size_t> first;
+    first.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+      const auto [place, added] = first.emplace(names[i], i);
+      if (!added) repeatOf(place->second, i);
+    }
+  }
+  if (plain && !repeated) return;
+  std::vector<Member> named;
+  std::vector<std::pair<int64_t, Member>> byIndex;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (!keep[i]) continue;
+    const int64_t index = IndexOfName(names[i]);
+    if (index >= 0) {
+      byIndex.emplace_back(index, members[i]);
+    } else {
+      named.push_back(members[i]);
+    }
+  }
+  std::sort(byIndex.begin(), byIndex.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  members.clear();
+  for (const auto& entry : byIndex) members.push_back(entry.second);
+  members.insert(members.end(), named.begin(), named.end());
+}
+
+class Writer {
+ public:
+  explicit Writer(const TextReader& reader) : reader_(reader), text_(reader.Text()) {}
+
+  // The JSON text of the value at `at`; false when it is nested too deep to be certain.
+  bool Write(size_t at, std::string& out) {
+    if (!Open(at, out)) {
+      AppendScalar(at, out);
+      return true;
+    }
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      size_t value = TextReader::kNone;
+      if (frame.object) {
+        if (frame.next == frame.members.size()) {
+          out += '}';
+          frames_.pop_back();
+          continue;
+        }
+        if (frame.next > 0) out += ',';
+        const Member member = frame.members[frame.next++];
+        AppendName(member.name, out);
+        out += ':';
+        value = member.value;
+      } else {
+        if (frame.next == TextReader::kNone) {
+          out += ']';
+          frames_.pop_back();
+          continue;
+        }
+        if (!frame.first) out += ',';
+        frame.first = false;
+        value = frame.next;
+        frame.next = reader_.NextItem(reader_.ValueEnd(value));
+      }
+      if (frames_.size() >= kValueDepthLimit && (text_[value] == '{' || text_[value] == '[')) return false;
+      if (!Open(value, out)) AppendScalar(value, out);
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool object = false;
+    bool first = true;
+    size_t next = TextReader::kNone;  // an array's next element; an object's next member
+    std::vector<Member> members;
+  };
+
+  // Starts writing a container; false for a scalar.
+  bool Open(size_t at, std::string& out) {
+    const char c = text_[at];
+    if (c != '{' && c != '[') return false;
+    Frame frame;
+    frame.object = c == '{';
+    out += c;
+    if (frame.object) {
+      OrderedMembers(reader_, at, frame.members, scratch_);
+      frame.next = 0;
+    } else {
+      frame.next = reader_.FirstItem(at);
+    }
+    frames_.push_back(std::move(frame));
+    return true;
+  }
+
+  void AppendName(size_t open, std::string& out) {
+    const size_t end = reader_.StringEnd(open);
+    if (AppendPlainString(text_, open, end, out)) return;
+    reader_.Decode(open, scratch_);
+    AppendQuoted(scratch_, quoted_, out);
+  }
+
+  void AppendScalar(size_t at, std::string& out) {
+    switch (text_[at]) {
+      case '"': AppendName(at, out); return;
+      case 't': out += "true"; return;
+      case 'f': out += "false"; return;
+      case 'n': out += "null"; return;
+      default: AppendNumberToken(text_.substr(at, reader_.ValueEnd(at) - at), out); return;
+    }
+  }
+
+  const TextReader& reader_;
+  std::string_view text_;
+  std::vector<Frame> frames_;
+  std::u16string scratch_;
+  std::u16string quoted_;
+};
+
+}  // namespace
+
+bool JyNativeTakesText(std::string_view strictJson) {
+  const TextReader reader(strictJson);
+  const size_t root = reader.SkipBlanks(0);
+  if (root >= strictJson.size() || (strictJson[root] != '{' && strictJson[root] != '[')) return false;
+  // One pass: the depth of nesting, and every member name that could spell "__proto__".
+  std::vector<bool> inObject;
+  bool nameNext = false;  // the next string is a member name
+  std::u16string scratch;
+  const size_t n = strictJson.size();
+  for (size_t at = root; at < n;) {
+    const char c = strictJson[at];
+    if (c == '"') {
+      const size_t end = reader.StringEnd(at);
+      if (nameNext) {
+        const std::string_view raw = strictJson.substr(at, end - at);
+        if (raw.find("__proto__") != std::string_view::npos || raw.find('\\') != std::string_view::npos) {
+          reader.Decode(at, scratch);
+          if (scratch == u"__proto__") return false;
+        }
+        nameNext = false;
+      }
+      at = end;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      inObject.push_back(c == '{');
+      nameNext = c == '{';
+      if (inObject.size() > kTextDepthLimit) return false;
+    } else if (c == '}' || c == ']') {
+      if (!inObject.empty()) inObject.pop_back();
+    } else if (c == ',') {
+      nameNext = !inObject.empty() && inObject.back();
+    }
+    ++at;
+  }
+  return true;
+}
+
+std::optional<std::string> JyNativeJsonAt(std::string_view strictJson, std::string_view path) {
+  const std::optional<std::vector<Step>> steps = ReadPath(path);
+  if (!steps) return std::nullopt;
+  const TextReader reader(strictJson);
+  size_t at = reader.SkipBlanks(0);
+  std::u16string scratch;
+  for (const Step& step : *steps) {
+    const char c = strictJson[at];
+    if (c == '[') {
+      const int64_t index = IndexOfName(step.name);
+      if (index < 0) return std::nullopt;  // "length", or what arrays inherit
+      at = ElementAt(reader, at, static_cast<uint64_t>(index));
+    } else if (c == '{') {
+      at = MemberNamed(reader, at, step.name, scratch);
+    } else {
+      return std::nullopt;
+    }
+    if (at == TextReader::kNone) return std::nullopt;
+  }
+  std::string out;
+  Writer writer(reader);
+  if (!writer.Write(at, out)) return std::nullopt;
+  return out;
+}
+
+}  // namespace qoxa::script

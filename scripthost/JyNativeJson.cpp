@@ -39,6 +39,15 @@ class TextReader {
 
   // The offset just after the string whose opening quote is at `open`.
   size_t StringEnd(size_t open) const {
+    // No character's later byte is a quote, so the first quote after the opening one closes the
+    // string unless a backslash stands before it; only then are the characters read one by one.
+    const size_t quote = t_.find('"', open + 1);
+    if (quote == std::string_view::npos) return t_.size();
+    if (t_[quote - 1] != '\\') return quote + 1;
+    return StringEndByCharacters(open);
+  }
+
+  size_t StringEndByCharacters(size_t open) const {
     size_t at = open + 1;
     const size_t n = t_.size();
     while (at < n) {

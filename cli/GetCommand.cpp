@@ -53,6 +53,10 @@ int RunGetCommand(CliRun& run) {
         text = app::ZyResultText(*document, path, !run.options().Flag("compact"));
       break;
     case app::Mode::Jy: {
+      if (std::optional<std::string> value = engines.JyNativeValue(path)) {
+        text = std::move(*value);
+        break;
+      }
       const app::SelectionCache::JyDocument document = engines.Jy();
       script::JyStatus status = document.status;
       if (document.client != nullptr) {

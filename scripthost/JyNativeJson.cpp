@@ -440,24 +440,137 @@ size_t ElementAt(const TextReader& reader, size_t array, uint64_t index) {
   return item;
 }
 
+// The ends of every container inside a value, found in one pass, so that writing a value reads
+// each byte a bounded number of times however deep it nests. Offsets are kept relative to the
+// value's start in 32 bits; a value of 4 GB or more is read without the index.
+class ContainerEnds {
+ public:
+  ContainerEnds(const TextReader& reader, size_t start) : reader_(reader), start_(start) {
+    const std::string_view text = reader.Text();
+    if (text[start] != '{' && text[start] != '[') return;
+    std::vector<uint32_t> open;
+    for (size_t at = start; at < text.size();) {
+      const char c = text[at];
+      if (c == '"') {
+        at = reader.StringEnd(at);
+        continue;
+      }
+      if (at - start >= UINT32_MAX) {
+        opens_.clear();
+        ends_.clear();
+        return;
+      }
+      if (c == '{' || c == '[') {
+        open.push_back(static_cast<uint32_t>(opens_.size()));
+        opens_.push_back(static_cast<uint32_t>(at - start));
+        ends_.push_back(0);
+      } else if (c == '}' || c == ']') {
+        ends_[open.back()] = static_cast<uint32_t>(at + 1 - start);
+        open.pop_back();
+        if (open.empty()) return;
+      }
+      ++at;
+    }
+  }
+
+  // The offset just after the value at `at`.
+  size_t End(size_t at) const {
+    if (!opens_.empty()) {
+      const char c = reader_.Text()[at];
+      if (c == '{' || c == '[') {
+        const auto found = std::lower_bound(opens_.begin(), opens_.end(), static_cast<uint32_t>(at - start_));
+        return start_ + ends_[static_cast<size_t>(found - opens_.begin())];
+      }
+    }
+    return reader_.ValueEnd(at);
+  }
+
+ private:
+  const TextReader& reader_;
+  size_t start_;
+  std::vector<uint32_t> opens_;
+  std::vector<uint32_t> ends_;
+};
+
 // The members of an object in the order the writer lists them, with the value each name has.
 struct Member {
   size_t name;   // the offset of the name's opening quote
   size_t value;  // the offset of its (last) value
 };
 
-void OrderedMembers(const TextReader& reader, size_t object, std::vector<Member>& members, std::u16string& scratch) {
+// A member name in a form that compares as the script's name does: a name of ASCII characters as
+// those bytes (written plainly, or decoded when it has escapes); any other name as its UTF-16 units
+// after a byte 0xFF, which no ASCII name holds.
+class MemberNames {
+ public:
+  void Clear() {
+    arena_.clear();
+    places_.clear();
+  }
+  void Add(const TextReader& reader, size_t open, std::u16string& scratch) {
+    const std::string_view text = reader.Text();
+    const size_t end = reader.StringEnd(open) - 1;  // the closing quote
+    bool plain = true;
+    for (size_t i = open + 1; i < end && plain; ++i)
+      plain = text[i] != '\\' && static_cast<unsigned char>(text[i]) < 0x80;
+    if (plain) {
+      places_.push_back({false, open + 1, end - open - 1});
+      return;
+    }
+    reader.Decode(open, scratch);
+    const size_t from = arena_.size();
+    if (std::all_of(scratch.begin(), scratch.end(), [](char16_t c) { return c < 0x80; })) {
+      for (char16_t c : scratch) arena_ += static_cast<char>(c);
+    } else {
+      arena_ += '\xFF';
+      for (char16_t c : scratch) {
+        arena_ += static_cast<char>(c >> 8);
+        arena_ += static_cast<char>(c & 0xFF);
+      }
+    }
+    places_.push_back({true, from, arena_.size() - from});
+  }
+  // Valid until the next Add.
+  std::string_view At(std::string_view text, size_t i) const {
+    const Place& place = places_[i];
+    return (place.inArena ? std::string_view(arena_) : text).substr(place.from, place.size);
+  }
+  size_t Size() const { return places_.size(); }
+
+ private:
+  struct Place {
+    bool inArena;
+    size_t from;
+    size_t size;
+  };
+  std::string arena_;
+  std::vector<Place> places_;
+};
+
+// The value of a name that spells an array index, or -1.
+int64_t IndexOfName(std::string_view name) {
+  if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return -1;
+  uint64_t value = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value <= kLargestIndex ? static_cast<int64_t>(value) : -1;
+}
+
+void OrderedMembers(const TextReader& reader, const ContainerEnds& ends, size_t object, std::vector<Member>& members,
+                    MemberNames& names, std::u16string& scratch) {
+  const std::string_view text = reader.Text();
   members.clear();
-  std::vector<std::u16string> names;
-  bool plain = true;  // no index-like name: the document order holds
+  names.Clear();
   for (size_t item = reader.FirstItem(object); item != TextReader::kNone;) {
     const size_t value = reader.MemberValue(item);
     members.push_back({item, value});
-    reader.Decode(item, scratch);
-    if (IndexOfName(scratch) >= 0) plain = false;
-    names.push_back(scratch);
-    item = reader.NextItem(reader.ValueEnd(value));
+    names.Add(reader, item, scratch);
+    item = reader.NextItem(ends.End(value));
   }
+  bool plain = true;  // no index-like name: the document order holds
+  for (size_t i = 0; i < members.size() && plain; ++i) plain = IndexOfName(names.At(text, i)) < 0;
   // A repeated name keeps its first place and takes its last value.
   std::vector<bool> keep(members.size(), true);
   bool repeated = false;
@@ -469,17 +582,17 @@ void OrderedMembers(const TextReader& reader, size_t object, std::vector<Member>
   if (members.size() <= 16) {
     for (size_t i = 1; i < members.size(); ++i) {
       for (size_t place = 0; place < i; ++place) {
-        if (keep[place] && names[place] == names[i]) {
+        if (keep[place] && names.At(text, place) == names.At(text, i)) {
           repeatOf(place, i);
           break;
         }
       }
     }
   } else {
-    std::unordered_map<std::u16string_view, size_t> first;
+    std::unordered_map<std::string_view, size_t> first;
     first.reserve(members.size());
     for (size_t i = 0; i < members.size(); ++i) {
-      const auto [place, added] = first.emplace(names[i], i);
+      const auto [place, added] = first.emplace(names.At(text, i), i);
       if (!added) repeatOf(place->second, i);
     }
   }
@@ -488,7 +601,7 @@ void OrderedMembers(const TextReader& reader, size_t object, std::vector<Member>
   std::vector<std::pair<int64_t, Member>> byIndex;
   for (size_t i = 0; i < members.size(); ++i) {
     if (!keep[i]) continue;
-    const int64_t index = IndexOfName(names[i]);
+    const int64_t index = IndexOfName(names.At(text, i));
     if (index >= 0) {
       byIndex.emplace_back(index, members[i]);
     } else {
@@ -503,9 +616,10 @@ void OrderedMembers(const TextReader& reader, size_t object, std::vector<Member>
 
 class Writer {
  public:
-  explicit Writer(const TextReader& reader) : reader_(reader), text_(reader.Text()) {}
+  Writer(const TextReader& reader, size_t at) : reader_(reader), text_(reader.Text()), ends_(reader, at) {}
 
-  // The JSON text of the value at `at`; false when it is nested too deep to be certain.
+  // The JSON text of the value at `at` (the one given to the constructor); false when it is
+  // nested too deep to be certain.
   bool Write(size_t at, std::string& out) {
     if (!Open(at, out)) {
       AppendScalar(at, out);
@@ -534,7 +648,7 @@ class Writer {
         if (!frame.first) out += ',';
         frame.first = false;
         value = frame.next;
-        frame.next = reader_.NextItem(reader_.ValueEnd(value));
+        frame.next = reader_.NextItem(ends_.End(value));
       }
       if (frames_.size() >= kValueDepthLimit && (text_[value] == '{' || text_[value] == '[')) return false;
       if (!Open(value, out)) AppendScalar(value, out);
@@ -558,7 +672,7 @@ class Writer {
     frame.object = c == '{';
     out += c;
     if (frame.object) {
-      OrderedMembers(reader_, at, frame.members, scratch_);
+      OrderedMembers(reader_, ends_, at, frame.members, names_, scratch_);
       frame.next = 0;
     } else {
       frame.next = reader_.FirstItem(at);
@@ -587,6 +701,8 @@ class Writer {
   const TextReader& reader_;
   std::string_view text_;
   std::vector<Frame> frames_;
+  ContainerEnds ends_;
+  MemberNames names_;
   std::u16string scratch_;
   std::u16string quoted_;
 };
@@ -651,7 +767,7 @@ std::optional<std::string> JyNativeJsonAt(std::string_view strictJson, std::stri
     if (at == TextReader::kNone) return std::nullopt;
   }
   std::string out;
-  Writer writer(reader);
+  Writer writer(reader, at);
   if (!writer.Write(at, out)) return std::nullopt;
   return out;
 }

@@ -5,6 +5,7 @@
 // and writes it back. The engines' parses of the source text come from the selection cache,
 // which parses again whenever the text or the engine differs from the last selection.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
 #include "scripthost/JyClient.h"
+#include "scripthost/JyNativeJson.h"
 #include "scripthost/Regex.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
@@ -115,8 +117,10 @@ TextPieces JyValuePieces(script::JyClient& client, std::string first) {
 // result box shows the first at once and the rest as it comes.
 std::string SelectInJy(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
-  if (std::optional<std::string> value = engines.JyNativeValue(window.Text(EditBox::Path))) {
-    window.AdoptText(EditBox::Result, std::move(*value));
+  // A strict JSON text answers a plain path itself, in pieces as the result box asks for them.
+  if (std::shared_ptr<script::JyNativeText> value = engines.JyNativePieces(window.Text(EditBox::Path))) {
+    window.ShowTextInPieces(
+        EditBox::Result, AppendingPieces([value](std::string& out, size_t bytes) { return value->Next(out, bytes); }));
     return {};
   }
   const SelectionCache::JyDocument document = engines.Jy();

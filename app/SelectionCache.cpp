@@ -199,22 +199,22 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const bool keptServes = KeptFor(engine);
   if (engine == Engine::Jy) ahead->jyClient = std::move(jyClient_);
   const std::optional<bool> heldStrictJson = strictJson_;
-  const bool finished = window.RunWork(
-      [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision](LongWork& work) {
-        ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
-        if (work.Cancelled()) return;
-        ahead->sameText = sameRevision || (held != nullptr && *held == ahead->source);
-        ahead->sourceIsList = ahead->source.starts_with('[');
-        work.Detach();
-        if (!(ahead->sameText && keptServes)) {
-          if (ahead->sameText) ahead->strictJson = heldStrictJson;
-          ahead->parsed =
-              MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1));
-        }
-        // The window's revision names the text: the cache keeps no copy, and this one is freed here,
-        // off the window's thread.
-        if (revision != 0) std::string().swap(ahead->source);
-      });
+  const bool finished = window.RunWork([&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson,
+                                        revision](LongWork& work) {
+    ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
+    if (work.Cancelled()) return;
+    ahead->sameText = sameRevision || (held != nullptr && *held == ahead->source);
+    ahead->sourceIsList = ahead->source.starts_with('[');
+    work.Detach();
+    if (!(ahead->sameText && keptServes)) {
+      if (ahead->sameText) ahead->strictJson = heldStrictJson;
+      ahead->parsed =
+          MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1));
+    }
+    // The window's revision names the text: the cache keeps no copy, and this one is freed here,
+    // off the window's thread.
+    if (revision != 0) std::string().swap(ahead->source);
+  });
   if (engine == Engine::Jy && finished) jyClient_ = std::move(ahead->jyClient);
   if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) {
     window.DisposeLater(std::move(ahead));  // what a work that ended as it was cancelled made
@@ -265,16 +265,26 @@ const standins::E2eeStore* SelectionCache::E2ee() {
   return parsed.ok ? parsed.e2ee.get() : nullptr;
 }
 
-std::optional<std::string> SelectionCache::JyNativeValue(std::string_view path) {
+bool SelectionCache::JyAnswersFromText() {
   const bool ready = parsed_ && parsed_->engine == Engine::Jy && (parsed_->ahead || KeptFor(Engine::Jy));
   if (!ready) {
     For(Engine::Jy);
     // A parse for the worker is the one the Jy() that follows takes.
     if (!parsed_->jyNative) parsed_->ahead = true;
   }
-  if (!parsed_->jyNative) return std::nullopt;
+  return parsed_->jyNative;
+}
+
+std::optional<std::string> SelectionCache::JyNativeValue(std::string_view path) {
+  if (!JyAnswersFromText()) return std::nullopt;
   std::string buffer;
   return script::JyNativeJsonAt(SourceText(buffer), path);
+}
+
+std::unique_ptr<script::JyNativeText> SelectionCache::JyNativePieces(std::string_view path) {
+  if (!JyAnswersFromText()) return nullptr;
+  std::string buffer;
+  return script::JyNativeText::At(SourceText(buffer), path);
 }
 
 SelectionCache::JyDocument SelectionCache::Jy() {

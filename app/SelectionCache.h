@@ -30,6 +30,9 @@
 namespace qoxa::zy {
 class ZyJson;
 }
+namespace qoxa::script {
+class JyNativeText;
+}
 namespace qoxa::standins {
 class CometJson;
 class E2eeStore;
@@ -82,6 +85,8 @@ class SelectionCache {
   // engine (a strict JSON text and a plain path: scripthost/JyNativeJson.h); else std::nullopt,
   // and Jy() answers.
   std::optional<std::string> JyNativeValue(std::string_view path);
+  // The same in pieces (for a value that may be big), or nullptr.
+  std::unique_ptr<script::JyNativeText> JyNativePieces(std::string_view path);
   // Called with every path evaluated on the engine Jy() gave; a path that might write makes the
   // next Jy() parse afresh.
   void JyEvaluated(std::string_view path);
@@ -108,6 +113,8 @@ class SelectionCache {
   static std::unique_ptr<Parsed> MakeParse(Engine engine, std::string_view source,
                                            std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
                                            const platform::ProgressStep& step);
+  // Parses the text for jy when needed; true when its answers come from the text itself.
+  bool JyAnswersFromText();
   // The text the cache works on: held, or read from the window into `buffer`.
   std::string_view SourceText(std::string& buffer) const;
   // Drops the kept parse (a jy document also in its worker).

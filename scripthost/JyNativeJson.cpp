@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -445,49 +447,73 @@ size_t ElementAt(const TextReader& reader, size_t array, uint64_t index) {
 // value's start in 32 bits; a value of 4 GB or more is read without the index.
 class ContainerEnds {
  public:
-  ContainerEnds(const TextReader& reader, size_t start) : reader_(reader), start_(start) {
+  ContainerEnds(const TextReader& reader, size_t start) : start_(start) {
     const std::string_view text = reader.Text();
-    if (text[start] != '{' && text[start] != '[') return;
+    if (text[start] != '{' && text[start] != '[') {
+      end_ = reader.ValueEnd(start);
+      return;
+    }
     std::vector<uint32_t> open;
+    bool indexed = true;
+    size_t depth = 0;
     for (size_t at = start; at < text.size();) {
       const char c = text[at];
       if (c == '"') {
         at = reader.StringEnd(at);
         continue;
       }
-      if (at - start >= UINT32_MAX) {
-        opens_.clear();
-        ends_.clear();
-        return;
+      if (indexed && at - start >= UINT32_MAX) {
+        indexed = false;
+        std::vector<uint32_t>().swap(opens_);
+        std::vector<uint32_t>().swap(ends_);
       }
       if (c == '{' || c == '[') {
-        open.push_back(static_cast<uint32_t>(opens_.size()));
-        opens_.push_back(static_cast<uint32_t>(at - start));
-        ends_.push_back(0);
+        maxDepth_ = std::max(maxDepth_, ++depth);
+        if (indexed) {
+          open.push_back(static_cast<uint32_t>(opens_.size()));
+          opens_.push_back(static_cast<uint32_t>(at - start));
+          ends_.push_back(0);
+        }
       } else if (c == '}' || c == ']') {
-        ends_[open.back()] = static_cast<uint32_t>(at + 1 - start);
-        open.pop_back();
-        if (open.empty()) return;
+        if (indexed) {
+          ends_[open.back()] = static_cast<uint32_t>(at + 1 - start);
+          open.pop_back();
+        }
+        if (--depth == 0) {
+          end_ = at + 1;
+          return;
+        }
       }
       ++at;
     }
+    end_ = text.size();
   }
 
-  // The offset just after the value at `at`.
-  size_t End(size_t at) const {
+  // The offset just after the value the ends are of, and its deepest nesting of containers.
+  size_t ValueEnd() const { return end_; }
+  size_t MaxDepth() const { return maxDepth_; }
+  // The value now starts at `start` (a copy of its text).
+  void MoveTo(size_t start) {
+    end_ = end_ - start_ + start;
+    start_ = start;
+  }
+
+  // The offset just after the value at `at` (inside the value the ends are of).
+  size_t End(const TextReader& reader, size_t at) const {
     if (!opens_.empty()) {
-      const char c = reader_.Text()[at];
+      const char c = reader.Text()[at];
       if (c == '{' || c == '[') {
         const auto found = std::lower_bound(opens_.begin(), opens_.end(), static_cast<uint32_t>(at - start_));
         return start_ + ends_[static_cast<size_t>(found - opens_.begin())];
       }
     }
-    return reader_.ValueEnd(at);
+    return reader.ValueEnd(at);
   }
 
  private:
-  const TextReader& reader_;
   size_t start_;
+  size_t end_ = 0;
+  size_t maxDepth_ = 0;
   std::vector<uint32_t> opens_;
   std::vector<uint32_t> ends_;
 };
@@ -567,7 +593,7 @@ void OrderedMembers(const TextReader& reader, const ContainerEnds& ends, size_t 
     const size_t value = reader.MemberValue(item);
     members.push_back({item, value});
     names.Add(reader, item, scratch);
-    item = reader.NextItem(ends.End(value));
+    item = reader.NextItem(ends.End(reader, value));
   }
   bool plain = true;  // no index-like name: the document order holds
   for (size_t i = 0; i < members.size() && plain; ++i) plain = IndexOfName(names.At(text, i)) < 0;
@@ -616,16 +642,25 @@ void OrderedMembers(const TextReader& reader, const ContainerEnds& ends, size_t 
 
 class Writer {
  public:
-  Writer(const TextReader& reader, size_t at) : reader_(reader), text_(reader.Text()), ends_(reader, at) {}
+  // Writes the value at `at` of `reader`'s text, whose container ends are `ends`.
+  Writer(const TextReader& reader, ContainerEnds ends, size_t at)
+      : reader_(reader), text_(reader.Text()), ends_(std::move(ends)), at_(at) {}
 
-  // The JSON text of the value at `at` (the one given to the constructor); false when it is
-  // nested too deep to be certain.
-  bool Write(size_t at, std::string& out) {
-    if (!Open(at, out)) {
-      AppendScalar(at, out);
-      return true;
+  // Whether the engine's writer surely takes the value: it is not nested too deep.
+  bool Certain() const { return ends_.MaxDepth() <= kValueDepthLimit; }
+
+  // Appends the value's JSON text until `out` has grown by at least `bytes` (ending between two
+  // values) or the text is complete; true while more follows.
+  bool Next(std::string& out, size_t bytes) {
+    const size_t stop = out.size() + std::min(bytes, std::numeric_limits<size_t>::max() - out.size());
+    if (!started_) {
+      started_ = true;
+      if (!Open(at_, out)) {
+        AppendScalar(at_, out);
+        return false;
+      }
     }
-    while (!frames_.empty()) {
+    while (!frames_.empty() && out.size() < stop) {
       Frame& frame = frames_.back();
       size_t value = TextReader::kNone;
       if (frame.object) {
@@ -648,12 +683,11 @@ class Writer {
         if (!frame.first) out += ',';
         frame.first = false;
         value = frame.next;
-        frame.next = reader_.NextItem(ends_.End(value));
+        frame.next = reader_.NextItem(ends_.End(reader_, value));
       }
-      if (frames_.size() >= kValueDepthLimit && (text_[value] == '{' || text_[value] == '[')) return false;
       if (!Open(value, out)) AppendScalar(value, out);
     }
-    return true;
+    return !frames_.empty();
   }
 
  private:
@@ -702,6 +736,8 @@ class Writer {
   std::string_view text_;
   std::vector<Frame> frames_;
   ContainerEnds ends_;
+  size_t at_;
+  bool started_ = false;
   MemberNames names_;
   std::u16string scratch_;
   std::u16string quoted_;
@@ -747,29 +783,70 @@ bool JyNativeTakesText(std::string_view strictJson) {
   return true;
 }
 
-std::optional<std::string> JyNativeJsonAt(std::string_view strictJson, std::string_view path) {
+namespace {
+
+// The offset of the value at `path`, or kNone where the walk is not certain.
+size_t WalkTo(const TextReader& reader, std::string_view path) {
   const std::optional<std::vector<Step>> steps = ReadPath(path);
-  if (!steps) return std::nullopt;
-  const TextReader reader(strictJson);
+  if (!steps) return TextReader::kNone;
+  const std::string_view text = reader.Text();
   size_t at = reader.SkipBlanks(0);
   std::u16string scratch;
   for (const Step& step : *steps) {
-    const char c = strictJson[at];
+    const char c = text[at];
     if (c == '[') {
       const int64_t index = IndexOfName(step.name);
-      if (index < 0) return std::nullopt;  // "length", or what arrays inherit
+      if (index < 0) return TextReader::kNone;  // "length", or what arrays inherit
       at = ElementAt(reader, at, static_cast<uint64_t>(index));
     } else if (c == '{') {
       at = MemberNamed(reader, at, step.name, scratch);
     } else {
-      return std::nullopt;
+      return TextReader::kNone;
     }
-    if (at == TextReader::kNone) return std::nullopt;
+    if (at == TextReader::kNone) return TextReader::kNone;
   }
+  return at;
+}
+
+}  // namespace
+
+std::optional<std::string> JyNativeJsonAt(std::string_view strictJson, std::string_view path) {
+  const TextReader reader(strictJson);
+  const size_t at = WalkTo(reader, path);
+  if (at == TextReader::kNone) return std::nullopt;
+  Writer writer(reader, ContainerEnds(reader, at), at);
+  if (!writer.Certain()) return std::nullopt;
   std::string out;
-  Writer writer(reader, at);
-  if (!writer.Write(at, out)) return std::nullopt;
+  writer.Next(out, std::numeric_limits<size_t>::max());
   return out;
 }
+
+// The value's own text, its container ends and the writer over them.
+struct JyNativeText::State {
+  std::string text;
+  TextReader reader{text};
+  std::optional<Writer> writer;
+};
+
+JyNativeText::JyNativeText() = default;
+JyNativeText::~JyNativeText() = default;
+
+std::unique_ptr<JyNativeText> JyNativeText::At(std::string_view strictJson, std::string_view path) {
+  const TextReader reader(strictJson);
+  const size_t at = WalkTo(reader, path);
+  if (at == TextReader::kNone) return nullptr;
+  ContainerEnds ends(reader, at);
+  if (ends.MaxDepth() > kValueDepthLimit) return nullptr;
+  std::unique_ptr<JyNativeText> value(new JyNativeText);
+  value->state_ = std::make_unique<State>();
+  State& state = *value->state_;
+  state.text.assign(strictJson.substr(at, ends.ValueEnd() - at));
+  state.reader = TextReader(state.text);
+  ends.MoveTo(0);
+  state.writer.emplace(state.reader, std::move(ends), 0);
+  return value;
+}
+
+bool JyNativeText::Next(std::string& out, size_t bytes) { return state_->writer->Next(out, bytes); }
 
 }  // namespace qoxa::script

@@ -15,6 +15,7 @@
 // the engine's writer surely takes.
 //
 // Texts are GB18030 bytes, as everywhere in the engines.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,27 @@ bool JyNativeTakesText(std::string_view strictJson);
 // The text GetValue(path, true) gives on the document of `strictJson` (a text JyNativeTakesText
 // takes), or std::nullopt when the answer is not certain here.
 std::optional<std::string> JyNativeJsonAt(std::string_view strictJson, std::string_view path);
+
+// The same text a piece at a time, for a window that shows the start of a big value while the
+// rest is being written. It keeps a copy of the value's own bytes, so it stays valid whatever
+// becomes of the text it was found in.
+class JyNativeText {
+ public:
+  // The value at `path` in `strictJson` (a text JyNativeTakesText takes), or nullptr when
+  // JyNativeJsonAt would give std::nullopt.
+  static std::unique_ptr<JyNativeText> At(std::string_view strictJson, std::string_view path);
+  ~JyNativeText();
+  JyNativeText(const JyNativeText&) = delete;
+  JyNativeText& operator=(const JyNativeText&) = delete;
+
+  // Appends the next piece to `out`: at least `bytes` bytes, ending between two values, or the
+  // rest; true while more follows. The pieces joined are JyNativeJsonAt's text.
+  bool Next(std::string& out, size_t bytes);
+
+ private:
+  JyNativeText();
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace qoxa::script

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -208,6 +209,25 @@ TEST(JyNativeAnswer, LeavesTextsTheScriptReadsOtherwiseToTheWorker) {
   EXPECT_EQ(script::JyNativeJsonAt(nested, "[0]"), std::nullopt);
   const std::string shallow = std::string(300, '[') + std::string(300, ']');
   EXPECT_EQ(script::JyNativeJsonAt(shallow, "[0][0]"), shallow.substr(2, 596));
+}
+
+// Pieces of any size join into the whole text, and they hold their own copy of the value.
+TEST(JyNativeAnswer, PiecesJoinIntoTheWholeTextAfterTheSourceIsGone) {
+  for (const size_t bytes : {size_t{1}, size_t{5}, size_t{64}}) {
+    std::string source = Gb(R"({"x":0,"v":[{"b":1,"a":[2,"三\u0001"],"1":{}},[],{"0":[[]]},-0,1e21]})");
+    const std::optional<std::string> whole = script::JyNativeJsonAt(source, "v");
+    ASSERT_TRUE(whole);
+    std::unique_ptr<script::JyNativeText> pieces = script::JyNativeText::At(source, "v");
+    ASSERT_NE(pieces, nullptr);
+    std::string().swap(source);
+    std::string joined;
+    int count = 1;
+    while (pieces->Next(joined, bytes)) ++count;
+    EXPECT_EQ(Utf8(joined), Utf8(*whole)) << bytes;
+    EXPECT_EQ(Utf8(joined), R"([{"1":{},"b":1,"a":[2,"三\u0001"]},[],{"0":[[]]},0,1e+21])");
+    EXPECT_GT(count, bytes < 64 ? 5 : 0) << bytes;
+  }
+  EXPECT_EQ(script::JyNativeText::At(Gb("[1]"), "length"), nullptr);
 }
 
 // A strict JSON text is answered without the script engine, so a document the engine cannot read

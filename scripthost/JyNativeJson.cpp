@@ -1,6 +1,7 @@
 #include "scripthost/JyNativeJson.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -745,7 +746,14 @@ class Writer {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> nativeAnswers{true};
+}  // namespace
+
+void SetJyNativeAnswers(bool on) { nativeAnswers = on; }
+
 bool JyNativeTakesText(std::string_view strictJson) {
+  if (!nativeAnswers) return false;
   const TextReader reader(strictJson);
   const size_t root = reader.SkipBlanks(0);
   if (root >= strictJson.size() || (strictJson[root] != '{' && strictJson[root] != '[')) return false;

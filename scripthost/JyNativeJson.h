@@ -27,6 +27,9 @@ namespace qoxa::script {
 // "__proto__" (the script reads that name as the object's prototype), and its nesting stays
 // within what the script engine surely reads.
 bool JyNativeTakesText(std::string_view strictJson);
+// Process-wide: with false, JyNativeTakesText takes no text and every answer comes from the
+// worker (for tests of the worker's own route). On by default.
+void SetJyNativeAnswers(bool on);
 
 // The text GetValue(path, true) gives on the document of `strictJson` (a text JyNativeTakesText
 // takes), or std::nullopt when the answer is not certain here.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/text/PathDialects.h"
+#include "platform/SystemInfo.h"
 #include "scripthost/JyNativeJson.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
@@ -75,6 +76,7 @@ void SelectionCache::DropParsed() {
 
 void SelectionCache::Clear() {
   DropParsed();
+  aside_.reset();
   std::string().swap(source_);
   sourceHeld_ = false;
   haveSource_ = false;
@@ -86,6 +88,7 @@ void SelectionCache::Clear() {
 void SelectionCache::ClearLater(WindowServices& window) {
   ReleaseJyDocument();
   window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+  window.DisposeLater(std::shared_ptr<const Parsed>(std::move(aside_)));
   window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
   Clear();
 }
@@ -100,10 +103,33 @@ SelectionCache::Engine SelectionCache::EngineOf(Mode mode) {
   return Engine::None;
 }
 
-bool SelectionCache::KeptFor(Engine engine) const {
-  const bool jyNative = parsed_ && parsed_->jyNative;
+bool SelectionCache::Serves(const Parsed* parsed, Engine engine) const {
+  const bool jyNative = parsed && parsed->jyNative;
   const bool jyLost = engine == Engine::Jy && !jyNative && (!jyClient_ || !jyClient_->HoldsDocument());
-  return parsed_ && parsed_->engine == engine && parsed_->reusable && !jyLost;
+  return parsed && parsed->engine == engine && parsed->reusable && !jyLost;
+}
+
+bool SelectionCache::KeptFor(Engine engine) const {
+  return Serves(parsed_.get(), engine) || Serves(aside_.get(), engine);
+}
+
+bool SelectionCache::GoesAside(const Parsed* previous, const Parsed& next) {
+  if (previous == nullptr || !previous->reusable) return false;
+  const bool pair = (next.jyNative && previous->engine != Engine::Jy && previous->ok) ||
+                    (previous->jyNative && next.engine != Engine::Jy);
+  // Keeping a document costs nothing new, but a system short of memory gets it back.
+  return pair && platform::AvailableMemoryBytes() >= platform::PhysicalMemoryBytes() / 8;
+}
+
+void SelectionCache::PutAside(std::unique_ptr<Parsed> previous, WindowServices* window) {
+  if (previous->jyNative && previous->jyWorkerParsed && jyClient_) {
+    jyClient_->Release();  // the worker's document is made again when a path needs it
+    previous->jyWorkerParsed = false;
+  }
+  previous->ahead = false;
+  std::unique_ptr<Parsed> old = std::move(aside_);
+  aside_ = std::move(previous);
+  if (old && window != nullptr) window->DisposeLater(std::shared_ptr<const Parsed>(std::move(old)));
 }
 
 std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine, std::string_view source,
@@ -159,12 +185,30 @@ std::string_view SelectionCache::SourceText(std::string& buffer) const {
 SelectionCache::Parsed& SelectionCache::For(Engine engine) {
   const bool madeAhead = parsed_ && parsed_->ahead && parsed_->engine == engine;
   if (parsed_) parsed_->ahead = false;
+  if (!madeAhead && !Serves(parsed_.get(), engine) && Serves(aside_.get(), engine)) std::swap(parsed_, aside_);
   if (!madeAhead && !KeptFor(engine)) {
-    DropParsed();  // one parse kept at a time: release the old one before making the next
+    // One document kept at a time, and jy's answers from the text beside it: the old parse is
+    // released before the next is made, unless it may stay beside the next one.
+    std::unique_ptr<Parsed> previous;
+    const bool mayStay =
+        parsed_ && ((engine == Engine::Jy && parsed_->engine != Engine::Jy && strictJson_.value_or(true)) ||
+                    (parsed_->jyNative && engine != Engine::Jy));
+    if (mayStay) {
+      previous = std::move(parsed_);
+    } else {
+      DropParsed();
+    }
+    if (engine != Engine::Jy) aside_.reset();
     ++parseCount_;
     std::string buffer;  // the window's text when the cache holds none: read for this parse only
     const std::string_view text = SourceText(buffer);
     parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {});
+    if (GoesAside(previous.get(), *parsed_)) {
+      PutAside(std::move(previous), nullptr);
+    } else {
+      if (previous && previous->engine == Engine::Jy && jyClient_) jyClient_->Release();
+      if (!parsed_->jyNative) aside_.reset();
+    }
     DropSourceNamedByRevision();
   }
   return *parsed_;
@@ -224,8 +268,15 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   // frees big things. A jy parse has replaced the worker's document already: the old one is not
   // released on top of it.
   if (ahead->parsed) {
-    if (engine != Engine::Jy) ReleaseJyDocument();
-    window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+    if (ahead->sameText && GoesAside(parsed_.get(), *ahead->parsed)) {
+      PutAside(std::move(parsed_), &window);
+    } else {
+      if (engine != Engine::Jy) ReleaseJyDocument();
+      window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+      if (!ahead->sameText || !ahead->parsed->jyNative) {
+        window.DisposeLater(std::shared_ptr<const Parsed>(std::move(aside_)));
+      }
+    }
   }
   if (!ahead->sameText || (revision != 0 && sourceHeld_)) {
     window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));

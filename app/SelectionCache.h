@@ -5,7 +5,8 @@
 // Parsing a large text again on every click would make each click cost a full parse, so the
 // parse of the last source text is kept as long as the text stays byte for byte the same and the
 // engine is the same: the lookups only read the parsed document, so they answer exactly what a
-// fresh parse would. One engine's parse is kept at a time.
+// fresh parse would. One engine's document is kept at a time; jy's answers from a strict JSON
+// text hold none, so they are kept beside another Mode's parse unless memory is short.
 //
 // The cache holds no copy of a text the window counts revisions of: a revision names the text,
 // and a parse that needs the text again (another engine's, on the same text) reads it from the
@@ -104,6 +105,13 @@ class SelectionCache {
   struct Ahead;
 
   static Engine EngineOf(Mode mode);
+  // `parsed` (the kept parse or the one beside it) answers the next request of `engine`.
+  bool Serves(const Parsed* parsed, Engine engine) const;
+  // Whether `previous` stays beside `next` (one of the two is jy's answers from the text, which
+  // hold no document) rather than being released; not when memory is short.
+  static bool GoesAside(const Parsed* previous, const Parsed& next);
+  // Keeps `previous` beside the kept parse; what was beside it is freed (by `window` when given).
+  void PutAside(std::unique_ptr<Parsed> previous, WindowServices* window);
   // The kept parse of `engine`, or a fresh one in its place.
   Parsed& For(Engine engine);
   // The kept parse answers the next request of `engine`.
@@ -135,6 +143,9 @@ class SelectionCache {
   const WindowServices* window_ = nullptr;  // where a text named by revision_ is read
   std::optional<bool> strictJson_;
   std::unique_ptr<Parsed> parsed_;
+  // Beside parsed_ when one of the two is jy's answers from the text: switching between jy and
+  // another Mode then parses nothing again.
+  std::unique_ptr<Parsed> aside_;
   std::unique_ptr<script::JyClient> jyClient_;  // made at the first jy parse, kept with its worker
   int64_t parseCount_ = 0;
 };

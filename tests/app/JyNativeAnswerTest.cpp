@@ -230,6 +230,38 @@ TEST(JyNativeAnswer, PiecesJoinIntoTheWholeTextAfterTheSourceIsGone) {
   EXPECT_EQ(script::JyNativeText::At(Gb("[1]"), "length"), nullptr);
 }
 
+// jy's answers from the text hold no document: switching between jy and another Mode keeps the
+// other Mode's parse, and each Mode still shows its own engine's answer.
+TEST(JyNativeAnswer, SwitchingBetweenJyAndAnotherModeParsesNothingAgain) {
+  SelectionWindow w;
+  w.Import(Mode::Zy, R"({"a":[1.50,{"b":true}]})");
+  const int item = w.ItemWithPath("a[0]");
+  SelectionCache& cache = w.commands.SelectionEngines();
+  w.Select(item);
+  EXPECT_EQ(w.Result(), "1.50");
+  w.window.SetChecked(RadioOf(Mode::Jy), true);
+  w.Select(item);
+  EXPECT_EQ(w.Result(), "1.5");
+  const int64_t parses = cache.ParseCount();
+  for (int round = 0; round < 2; ++round) {
+    w.window.SetChecked(RadioOf(Mode::Zy), true);
+    w.Select(item);
+    EXPECT_EQ(w.Result(), "1.50");
+    w.window.SetChecked(RadioOf(Mode::Jy), true);
+    w.Select(item);
+    EXPECT_EQ(w.Result(), "1.5");
+  }
+  EXPECT_EQ(cache.ParseCount(), parses);
+  // A third Mode's parse takes the place of the one kept beside jy's.
+  w.window.SetChecked(RadioOf(Mode::Hx), true);
+  w.Select(item);
+  EXPECT_EQ(cache.ParseCount(), parses + 1);
+  w.window.SetChecked(RadioOf(Mode::Zy), true);
+  w.Select(item);
+  EXPECT_EQ(cache.ParseCount(), parses + 2);
+  EXPECT_EQ(w.Result(), "1.50");
+}
+
 // A strict JSON text is answered without the script engine, so a document the engine cannot read
 // within its limits is still shown: here no limit would let the worker answer anything.
 TEST(JyNativeAnswer, NodeSelectionShowsStrictJsonWithoutTheWorker) {

@@ -115,6 +115,8 @@ std::optional<std::string> Select(WindowServices& window, SelectionCache& engine
         EditBox::Result, AppendingPieces([value](std::string& out, size_t bytes) { return value->Next(out, bytes); }));
     return std::string();
   }
+  // The worker's parse of a text answered from the text until now is long work too.
+  if (!engines.ParseJyWorkerAhead(window)) return std::nullopt;
   const SelectionCache::JyDocument document = engines.Jy();
   if (document.client == nullptr) {
     window.SetText(EditBox::Result, JyFailureMessage(document.status));

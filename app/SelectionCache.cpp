@@ -29,6 +29,8 @@ struct SelectionCache::Parsed {
   // for the first path that needs the script engine.
   bool jyNative = false;
   bool jyWorkerParsed = false;
+  // The worker's parse of such a text failed (a limit stopped it): kept, as a failed jy parse is.
+  std::optional<script::JyStatus> jyWorkerFailure;
 };
 
 namespace {
@@ -374,15 +376,64 @@ std::unique_ptr<script::JyNativeText> SelectionCache::JyNativePieces(std::string
   return script::JyNativeText::At(SourceText(buffer), path);
 }
 
+void SelectionCache::TakeJyWorkerParse(Parsed& parsed, const script::JyReply& reply) {
+  parsed.jyWorkerParsed = reply.status == script::JyStatus::Answered && reply.hasValue;
+  if (!parsed.jyWorkerParsed) parsed.jyWorkerFailure = reply.status;
+}
+
+bool SelectionCache::WorkerParseNeeded(const Parsed& parsed) const {
+  return parsed.engine == Engine::Jy && parsed.jyNative && !parsed.jyWorkerFailure &&
+         (!parsed.jyWorkerParsed || !jyClient_ || !jyClient_->HoldsDocument());
+}
+
+// What the work of ParseJyWorkerAhead hands back: the jy client (with the worker that parsed) and
+// its reply.
+struct SelectionCache::WorkerParse {
+  std::unique_ptr<script::JyClient> client;
+  script::JyReply reply;
+};
+
+bool SelectionCache::ParseJyWorkerAhead(WindowServices& window) {
+  UseSourceBox(window);
+  const bool jyKept = parsed_ && (parsed_->ahead || Serves(parsed_.get(), Engine::Jy));
+  if (!jyKept || !WorkerParseNeeded(*parsed_)) return true;
+  auto job = std::make_shared<WorkerParse>();
+  job->client = jyClient_ ? std::move(jyClient_) : std::make_unique<script::JyClient>("da");
+  const std::string* held = sourceHeld_ ? &source_ : nullptr;
+  const bool finished = window.RunWork([&window, job, held](LongWork& work) {
+    if (held != nullptr) {
+      // The text the cache holds is read in place: the work does not detach, which costs no wait,
+      // since a cancel kills the worker at once.
+      job->reply = job->client->Parse(*held, &work.Step());
+      return;
+    }
+    const std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
+    if (work.Cancelled()) return;
+    work.Detach();
+    const platform::ProgressStep step = work.Step().Part(kSourceCopyShare, 1);
+    job->reply = job->client->Parse(source, &step);
+  });
+  if (!finished || job->reply.status == script::JyStatus::Cancelled) {
+    // The worker is killed; the parse held stays as it was, and the next need parses afresh.
+    window.DisposeLater(std::move(job));
+    return false;
+  }
+  jyClient_ = std::move(job->client);
+  TakeJyWorkerParse(*parsed_, job->reply);
+  return true;
+}
+
 SelectionCache::JyDocument SelectionCache::Jy() {
   Parsed& parsed = For(Engine::Jy);
-  if (parsed.jyNative && (!parsed.jyWorkerParsed || !jyClient_ || !jyClient_->HoldsDocument())) {
-    // A path the text does not answer: the worker parses the text now, once.
-    if (!jyClient_) jyClient_ = std::make_unique<script::JyClient>("da");
-    std::string buffer;
-    const script::JyReply reply = jyClient_->Parse(SourceText(buffer));
-    parsed.jyWorkerParsed = reply.status == script::JyStatus::Answered;
-    if (!parsed.jyWorkerParsed || !reply.hasValue) return {nullptr, reply.status};
+  if (parsed.jyNative) {
+    if (WorkerParseNeeded(parsed)) {
+      // A path the text does not answer, where no window ran the parse as long work
+      // (ParseJyWorkerAhead): the worker parses the text now, once.
+      if (!jyClient_) jyClient_ = std::make_unique<script::JyClient>("da");
+      std::string buffer;
+      TakeJyWorkerParse(parsed, jyClient_->Parse(SourceText(buffer)));
+    }
+    if (parsed.jyWorkerFailure) return {nullptr, *parsed.jyWorkerFailure};
     return {jyClient_.get(), script::JyStatus::Answered};
   }
   if (parsed.ok) return {jyClient_.get(), script::JyStatus::Answered};

@@ -83,6 +83,12 @@ class SelectionCache {
     script::JyStatus status = script::JyStatus::Answered;
   };
   JyDocument Jy();
+  // Before Jy() on a text whose jy answers came from the text itself: the worker's parse of it,
+  // made only for the first path the text cannot settle, runs as long work of `window` (with its
+  // progress and cancel) instead of inside Jy() on the window's thread. False when the user
+  // cancelled it: the cache is then as before (the worker gone; the next one parses afresh).
+  // Nothing to do, and true, when the worker holds the document already or none is needed.
+  bool ParseJyWorkerAhead(WindowServices& window);
   // How the parse of the Mode's engine (made now when none is kept) ended: the same outcome type
   // for every engine, with the message node selection shows for a failure.
   ParseOutcome Outcome(Mode mode);
@@ -107,6 +113,7 @@ class SelectionCache {
   enum class Engine { None, Zy, Hx, E2ee, Jy };
   struct Parsed;
   struct Ahead;
+  struct WorkerParse;
 
   static Engine EngineOf(Mode mode);
   // `parsed` (the kept parse or the one beside it) answers the next request of `engine`.
@@ -125,6 +132,10 @@ class SelectionCache {
   static std::unique_ptr<Parsed> MakeParse(Engine engine, std::string_view source,
                                            std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
                                            const platform::ProgressStep& step);
+  // Whether jy's answers from the text need the worker's parse of it before the worker can answer.
+  bool WorkerParseNeeded(const Parsed& parsed) const;
+  // Records the outcome of that parse.
+  static void TakeJyWorkerParse(Parsed& parsed, const script::JyReply& reply);
   // Parses the text for jy when needed; true when its answers come from the text itself.
   bool JyAnswersFromText();
   // The text the cache works on: held, or read from the window into `buffer`.

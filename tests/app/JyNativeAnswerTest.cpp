@@ -284,5 +284,39 @@ TEST(JyNativeAnswer, NodeSelectionShowsStrictJsonWithoutTheWorker) {
   script::SetJyLimits(saved);
 }
 
+// A path the text cannot settle (the first "k" is no member of the value, and the second is a
+// string, whose length the script reads) needs the worker's parse of the text: it runs as long work
+// like the parse-ahead, so a cancel leaves the item, the boxes and the cache as they were, and the
+// next click parses in the worker and answers.
+TEST(JyNativeAnswer, TheWorkersParseForAPathTheTextCannotSettleIsLongWork) {
+  SelectionWindow w;
+  w.Import(Mode::Jy, R"({"k":{"length":1},"k":"ab"})");
+  w.Select(w.ItemWithPath(""));
+  ASSERT_EQ(w.Result(), R"({"k":"ab"})");
+  const int before = w.window.CurrentItem();
+  const int works = w.window.WorkCount();
+  const int64_t parses = w.commands.SelectionEngines().ParseCount();
+
+  w.window.onWork = [](LongWork&, platform::WorkProgress& progress) { progress.RequestCancel(); };
+  w.Select(w.ItemWithPath("k.length"));
+  EXPECT_EQ(w.window.WorkCount(), works + 1);  // the parse, and no lookup after it
+  EXPECT_EQ(w.window.CurrentItem(), before);
+  EXPECT_EQ(w.Path(), "");
+  EXPECT_EQ(w.Result(), R"({"k":"ab"})");
+
+  w.window.onWork = nullptr;
+  w.Select(w.ItemWithPath("k.length"));
+  EXPECT_EQ(w.window.WorkCount(), works + 3);  // the parse, then the lookup
+  EXPECT_EQ(w.Path(), "k.length");
+  EXPECT_EQ(w.Result(), "2");
+  // The worker holds the document now: the next path it answers needs no parse.
+  w.Select(w.ItemWithPath(""));
+  EXPECT_EQ(w.Result(), R"({"k":"ab"})");
+  w.Select(w.ItemWithPath("k.length"));
+  EXPECT_EQ(w.window.WorkCount(), works + 4);
+  EXPECT_EQ(w.Result(), "2");
+  EXPECT_EQ(w.commands.SelectionEngines().ParseCount(), parses);
+}
+
 }  // namespace
 }  // namespace qoxa::app::testing

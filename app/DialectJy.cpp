@@ -2,6 +2,7 @@
 // are ASCII letters only, else ['name'] with the name escaped as a script string literal; elements
 // [i] from 0. The value is the JSON text of GetValue(path, true), in parts when big.
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
 #include "scripthost/JyClient.h"
+#include "scripthost/JyNativeJson.h"
 
 namespace qoxa::app {
 namespace {
@@ -103,8 +105,18 @@ TextPieces JyValuePieces(script::JyClient& client, std::string first) {
 // the window: one answered at once is simply waited for, a slower one keeps the window painting
 // with its progress and Esc. Cancelled, the worker is killed (the next selection parses again in
 // a fresh one) and the answer is nullopt, with the result box as it was.
+//
+// A strict JSON text answers a plain path itself, in pieces as the result box asks for them; the
+// worker is asked only for what the text cannot settle.
 std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
+  if (std::shared_ptr<script::JyNativeText> value = engines.JyNativePieces(window.Text(EditBox::Path))) {
+    window.ShowTextInPieces(
+        EditBox::Result, AppendingPieces([value](std::string& out, size_t bytes) { return value->Next(out, bytes); }));
+    return std::string();
+  }
+  // The worker's parse of a text answered from the text until now is long work too.
+  if (!engines.ParseJyWorkerAhead(window)) return std::nullopt;
   const SelectionCache::JyDocument document = engines.Jy();
   if (document.client == nullptr) {
     window.SetText(EditBox::Result, JyFailureMessage(document.status));
@@ -151,20 +163,28 @@ std::optional<std::string> Select(WindowServices& window, SelectionCache& engine
   return std::string();
 }
 
+ParseOutcome FailureOutcome(script::JyStatus status) {
+  const ParseCode code = status == script::JyStatus::TimeLimit     ? ParseCode::TimeLimit
+                         : status == script::JyStatus::MemoryLimit ? ParseCode::MemoryLimit
+                         : status == script::JyStatus::Unavailable ? ParseCode::Unavailable
+                                                                   : ParseCode::Unreadable;
+  return {code, JyFailureMessage(status)};
+}
+
 // The text of GetValue(path, true); for a reader of its start only (the comparison) taken from the
 // worker in parts, so that it does not wait for the whole of a big value.
+// A strict JSON text answers a plain path from the text itself, as node selection does.
 EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool, bool start) {
+  if (std::shared_ptr<script::JyNativeText> value = engines.JyNativePieces(path)) {
+    return {{}, AppendingPieces([value](std::string& out, size_t bytes) { return value->Next(out, bytes); })};
+  }
   const SelectionCache::JyDocument document = engines.Jy();
-  if (document.client == nullptr) return {engines.Outcome(Mode::Jy), {}};
+  // The worker's parse of a text answered from the text until now may fail too: its own status
+  // tells why (the kept parse's outcome says only that the text was taken).
+  if (document.client == nullptr) return {FailureOutcome(document.status), {}};
   engines.JyEvaluated(path);
   script::JyReply reply = start ? document.client->GetJsonInParts(path) : document.client->GetValue(path, true);
-  if (reply.status != script::JyStatus::Answered) {
-    const ParseCode code = reply.status == script::JyStatus::TimeLimit     ? ParseCode::TimeLimit
-                           : reply.status == script::JyStatus::MemoryLimit ? ParseCode::MemoryLimit
-                           : reply.status == script::JyStatus::Unavailable ? ParseCode::Unavailable
-                                                                           : ParseCode::Unreadable;
-    return {{code, JyFailureMessage(reply.status)}, {}};
-  }
+  if (reply.status != script::JyStatus::Answered) return {FailureOutcome(reply.status), {}};
   if (reply.more) return {{}, JyValuePieces(*document.client, std::move(reply.text))};
   return {{}, [text = std::move(reply.text)](std::string& out, size_t) mutable {
             out += text;

@@ -6,6 +6,8 @@
 #include "app/EngineMemory.h"
 #include "app/text/PathDialects.h"
 #include "app/text/SelectionMessages.h"
+#include "platform/SystemInfo.h"
+#include "scripthost/JyNativeJson.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 #include "zyengine/ZyJson.h"
@@ -23,6 +25,12 @@ struct SelectionCache::Parsed {
   std::unique_ptr<standins::E2eeStore> e2ee;
   script::JyStatus jyStatus = script::JyStatus::Answered;
   ParseOutcome outcome;
+  // jy on a strict JSON text answers plain paths from the text itself; the worker parses it only
+  // for the first path that needs the script engine.
+  bool jyNative = false;
+  bool jyWorkerParsed = false;
+  // The worker's parse of such a text failed (a limit stopped it): kept, as a failed jy parse is.
+  std::optional<script::JyStatus> jyWorkerFailure;
 };
 
 namespace {
@@ -91,6 +99,7 @@ void SelectionCache::DropParsed() {
 
 void SelectionCache::Clear() {
   DropParsed();
+  aside_.reset();
   std::string().swap(source_);
   sourceHeld_ = false;
   haveSource_ = false;
@@ -102,6 +111,7 @@ void SelectionCache::Clear() {
 void SelectionCache::ClearLater(WindowServices& window) {
   ReleaseJyDocument();
   window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+  window.DisposeLater(std::shared_ptr<const Parsed>(std::move(aside_)));
   window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
   Clear();
 }
@@ -116,9 +126,33 @@ SelectionCache::Engine SelectionCache::EngineOf(Mode mode) {
   return Engine::None;
 }
 
+bool SelectionCache::Serves(const Parsed* parsed, Engine engine) const {
+  const bool jyNative = parsed && parsed->jyNative;
+  const bool jyLost = engine == Engine::Jy && !jyNative && (!jyClient_ || !jyClient_->HoldsDocument());
+  return parsed && parsed->engine == engine && parsed->reusable && !jyLost;
+}
+
 bool SelectionCache::KeptFor(Engine engine) const {
-  const bool jyLost = engine == Engine::Jy && (!jyClient_ || !jyClient_->HoldsDocument());
-  return parsed_ && parsed_->engine == engine && parsed_->reusable && !jyLost;
+  return Serves(parsed_.get(), engine) || Serves(aside_.get(), engine);
+}
+
+bool SelectionCache::GoesAside(const Parsed* previous, const Parsed& next) {
+  if (previous == nullptr || !previous->reusable) return false;
+  const bool pair = (next.jyNative && previous->engine != Engine::Jy && previous->ok) ||
+                    (previous->jyNative && next.engine != Engine::Jy);
+  // Keeping a document costs nothing new, but a system short of memory gets it back.
+  return pair && platform::AvailableMemoryBytes() >= platform::PhysicalMemoryBytes() / 8;
+}
+
+void SelectionCache::PutAside(std::unique_ptr<Parsed> previous, WindowServices* window) {
+  if (previous->jyNative && previous->jyWorkerParsed && jyClient_) {
+    jyClient_->Release();  // the worker's document is made again when a path needs it
+    previous->jyWorkerParsed = false;
+  }
+  previous->ahead = false;
+  std::unique_ptr<Parsed> old = std::move(aside_);
+  aside_ = std::move(previous);
+  if (old && window != nullptr) window->DisposeLater(std::shared_ptr<const Parsed>(std::move(old)));
 }
 
 std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine, std::string_view source,
@@ -152,6 +186,12 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       parsed->ok = parsed->e2ee->LoadJson(source, true, true);
       break;
     case Engine::Jy: {
+      if (!strictJson) strictJson = standins::CometJson::IsStrictJson(source);
+      if (*strictJson && script::JyNativeTakesText(source)) {
+        parsed->ok = parsed->jyNative = true;
+        break;
+      }
+      if (step.Cancelled()) break;
       if (!jyClient) jyClient = std::make_unique<script::JyClient>("da");
       // A cancel of the step kills the worker at once: its parse does not run on to its end.
       const script::JyReply reply = jyClient->Parse(source, &step);
@@ -177,16 +217,37 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
   return parsed;
 }
 
+std::string_view SelectionCache::SourceText(std::string& buffer) const {
+  return haveSource_ && !sourceHeld_ && window_ != nullptr ? window_->TextView(EditBox::Source, buffer) : source_;
+}
+
 SelectionCache::Parsed& SelectionCache::For(Engine engine) {
   const bool madeAhead = parsed_ && parsed_->ahead && parsed_->engine == engine;
   if (parsed_) parsed_->ahead = false;
+  if (!madeAhead && !Serves(parsed_.get(), engine) && Serves(aside_.get(), engine)) std::swap(parsed_, aside_);
   if (!madeAhead && !KeptFor(engine)) {
-    DropParsed();  // one parse kept at a time: release the old one before making the next
+    // One document kept at a time, and jy's answers from the text beside it: the old parse is
+    // released before the next is made, unless it may stay beside the next one.
+    std::unique_ptr<Parsed> previous;
+    const bool mayStay =
+        parsed_ && ((engine == Engine::Jy && parsed_->engine != Engine::Jy && strictJson_.value_or(true)) ||
+                    (parsed_->jyNative && engine != Engine::Jy));
+    if (mayStay) {
+      previous = std::move(parsed_);
+    } else {
+      DropParsed();
+    }
+    if (engine != Engine::Jy) aside_.reset();
     ++parseCount_;
     std::string buffer;  // the window's text when the cache holds none: read for this parse only
-    const std::string_view text =
-        haveSource_ && !sourceHeld_ && window_ != nullptr ? window_->TextView(EditBox::Source, buffer) : source_;
+    const std::string_view text = SourceText(buffer);
     parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {});
+    if (GoesAside(previous.get(), *parsed_)) {
+      PutAside(std::move(previous), nullptr);
+    } else {
+      if (previous && previous->engine == Engine::Jy && jyClient_) jyClient_->Release();
+      if (!parsed_->jyNative) aside_.reset();
+    }
     DropSourceNamedByRevision();
   }
   return *parsed_;
@@ -246,8 +307,15 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   // frees big things. A jy parse has replaced the worker's document already: the old one is not
   // released on top of it.
   if (ahead->parsed) {
-    if (engine != Engine::Jy) ReleaseJyDocument();
-    window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+    if (ahead->sameText && GoesAside(parsed_.get(), *ahead->parsed)) {
+      PutAside(std::move(parsed_), &window);
+    } else {
+      if (engine != Engine::Jy) ReleaseJyDocument();
+      window.DisposeLater(std::shared_ptr<const Parsed>(std::move(parsed_)));
+      if (!ahead->sameText || !ahead->parsed->jyNative) {
+        window.DisposeLater(std::shared_ptr<const Parsed>(std::move(aside_)));
+      }
+    }
   }
   if (!ahead->sameText || (revision != 0 && sourceHeld_)) {
     window.DisposeLater(std::make_shared<const std::string>(std::move(source_)));
@@ -287,8 +355,88 @@ const standins::E2eeStore* SelectionCache::E2ee() {
   return parsed.ok ? parsed.e2ee.get() : nullptr;
 }
 
+bool SelectionCache::JyAnswersFromText() {
+  const bool ready = parsed_ && parsed_->engine == Engine::Jy && (parsed_->ahead || KeptFor(Engine::Jy));
+  if (!ready) {
+    For(Engine::Jy);
+    // A parse for the worker is the one the Jy() that follows takes.
+    if (!parsed_->jyNative) parsed_->ahead = true;
+  }
+  return parsed_->jyNative;
+}
+
+std::optional<std::string> SelectionCache::JyNativeValue(std::string_view path) {
+  if (!JyAnswersFromText()) return std::nullopt;
+  std::string buffer;
+  return script::JyNativeJsonAt(SourceText(buffer), path);
+}
+
+std::unique_ptr<script::JyNativeText> SelectionCache::JyNativePieces(std::string_view path) {
+  if (!JyAnswersFromText()) return nullptr;
+  std::string buffer;
+  return script::JyNativeText::At(SourceText(buffer), path);
+}
+
+void SelectionCache::TakeJyWorkerParse(Parsed& parsed, const script::JyReply& reply) {
+  parsed.jyWorkerParsed = reply.status == script::JyStatus::Answered && reply.hasValue;
+  if (!parsed.jyWorkerParsed) parsed.jyWorkerFailure = reply.status;
+}
+
+bool SelectionCache::WorkerParseNeeded(const Parsed& parsed) const {
+  return parsed.engine == Engine::Jy && parsed.jyNative && !parsed.jyWorkerFailure &&
+         (!parsed.jyWorkerParsed || !jyClient_ || !jyClient_->HoldsDocument());
+}
+
+// What the work of ParseJyWorkerAhead hands back: the jy client (with the worker that parsed) and
+// its reply.
+struct SelectionCache::WorkerParse {
+  std::unique_ptr<script::JyClient> client;
+  script::JyReply reply;
+};
+
+bool SelectionCache::ParseJyWorkerAhead(WindowServices& window) {
+  UseSourceBox(window);
+  const bool jyKept = parsed_ && (parsed_->ahead || Serves(parsed_.get(), Engine::Jy));
+  if (!jyKept || !WorkerParseNeeded(*parsed_)) return true;
+  auto job = std::make_shared<WorkerParse>();
+  job->client = jyClient_ ? std::move(jyClient_) : std::make_unique<script::JyClient>("da");
+  const std::string* held = sourceHeld_ ? &source_ : nullptr;
+  const bool finished = window.RunWork([&window, job, held](LongWork& work) {
+    if (held != nullptr) {
+      // The text the cache holds is read in place: the work does not detach, which costs no wait,
+      // since a cancel kills the worker at once.
+      job->reply = job->client->Parse(*held, &work.Step());
+      return;
+    }
+    const std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
+    if (work.Cancelled()) return;
+    work.Detach();
+    const platform::ProgressStep step = work.Step().Part(kSourceCopyShare, 1);
+    job->reply = job->client->Parse(source, &step);
+  });
+  if (!finished || job->reply.status == script::JyStatus::Cancelled) {
+    // The worker is killed; the parse held stays as it was, and the next need parses afresh.
+    window.DisposeLater(std::move(job));
+    return false;
+  }
+  jyClient_ = std::move(job->client);
+  TakeJyWorkerParse(*parsed_, job->reply);
+  return true;
+}
+
 SelectionCache::JyDocument SelectionCache::Jy() {
-  const Parsed& parsed = For(Engine::Jy);
+  Parsed& parsed = For(Engine::Jy);
+  if (parsed.jyNative) {
+    if (WorkerParseNeeded(parsed)) {
+      // A path the text does not answer, where no window ran the parse as long work
+      // (ParseJyWorkerAhead): the worker parses the text now, once.
+      if (!jyClient_) jyClient_ = std::make_unique<script::JyClient>("da");
+      std::string buffer;
+      TakeJyWorkerParse(parsed, jyClient_->Parse(SourceText(buffer)));
+    }
+    if (parsed.jyWorkerFailure) return {nullptr, *parsed.jyWorkerFailure};
+    return {jyClient_.get(), script::JyStatus::Answered};
+  }
   if (parsed.ok) return {jyClient_.get(), script::JyStatus::Answered};
   return {nullptr, parsed.jyStatus};
 }

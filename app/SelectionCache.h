@@ -5,7 +5,8 @@
 // Parsing a large text again on every click would make each click cost a full parse, so the
 // parse of the last source text is kept as long as the text stays byte for byte the same and the
 // engine is the same: the lookups only read the parsed document, so they answer exactly what a
-// fresh parse would. One engine's parse is kept at a time.
+// fresh parse would. One engine's document is kept at a time; jy's answers from a strict JSON
+// text hold none, so they are kept beside another Mode's parse unless memory is short.
 //
 // The cache holds no copy of a text the window counts revisions of: a revision names the text,
 // and a parse that needs the text again (another engine's, on the same text) reads it from the
@@ -30,6 +31,9 @@
 
 namespace qoxa::zy {
 class ZyJson;
+}
+namespace qoxa::script {
+class JyNativeText;
 }
 namespace qoxa::standins {
 class CometJson;
@@ -79,9 +83,21 @@ class SelectionCache {
     script::JyStatus status = script::JyStatus::Answered;
   };
   JyDocument Jy();
+  // Before Jy() on a text whose jy answers came from the text itself: the worker's parse of it,
+  // made only for the first path the text cannot settle, runs as long work of `window` (with its
+  // progress and cancel) instead of inside Jy() on the window's thread. False when the user
+  // cancelled it: the cache is then as before (the worker gone; the next one parses afresh).
+  // Nothing to do, and true, when the worker holds the document already or none is needed.
+  bool ParseJyWorkerAhead(WindowServices& window);
   // How the parse of the Mode's engine (made now when none is kept) ended: the same outcome type
   // for every engine, with the message node selection shows for a failure.
   ParseOutcome Outcome(Mode mode);
+  // jy's answer for `path` found from the text itself, where it is certain without the script
+  // engine (a strict JSON text and a plain path: scripthost/JyNativeJson.h); else std::nullopt,
+  // and Jy() answers.
+  std::optional<std::string> JyNativeValue(std::string_view path);
+  // The same in pieces (for a value that may be big), or nullptr.
+  std::unique_ptr<script::JyNativeText> JyNativePieces(std::string_view path);
   // Called with every path evaluated on the engine Jy() gave; a path that might write makes the
   // next Jy() parse afresh.
   void JyEvaluated(std::string_view path);
@@ -97,8 +113,16 @@ class SelectionCache {
   enum class Engine { None, Zy, Hx, E2ee, Jy };
   struct Parsed;
   struct Ahead;
+  struct WorkerParse;
 
   static Engine EngineOf(Mode mode);
+  // `parsed` (the kept parse or the one beside it) answers the next request of `engine`.
+  bool Serves(const Parsed* parsed, Engine engine) const;
+  // Whether `previous` stays beside `next` (one of the two is jy's answers from the text, which
+  // hold no document) rather than being released; not when memory is short.
+  static bool GoesAside(const Parsed* previous, const Parsed& next);
+  // Keeps `previous` beside the kept parse; what was beside it is freed (by `window` when given).
+  void PutAside(std::unique_ptr<Parsed> previous, WindowServices* window);
   // The kept parse of `engine`, or a fresh one in its place.
   Parsed& For(Engine engine);
   // The kept parse answers the next request of `engine`.
@@ -108,6 +132,14 @@ class SelectionCache {
   static std::unique_ptr<Parsed> MakeParse(Engine engine, std::string_view source,
                                            std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
                                            const platform::ProgressStep& step);
+  // Whether jy's answers from the text need the worker's parse of it before the worker can answer.
+  bool WorkerParseNeeded(const Parsed& parsed) const;
+  // Records the outcome of that parse.
+  static void TakeJyWorkerParse(Parsed& parsed, const script::JyReply& reply);
+  // Parses the text for jy when needed; true when its answers come from the text itself.
+  bool JyAnswersFromText();
+  // The text the cache works on: held, or read from the window into `buffer`.
+  std::string_view SourceText(std::string& buffer) const;
   // Drops the kept parse (a jy document also in its worker).
   void DropParsed();
   // Tells the worker to let go of the kept jy document, when the kept parse is one.
@@ -126,6 +158,9 @@ class SelectionCache {
   const WindowServices* window_ = nullptr;  // where a text named by revision_ is read
   std::optional<bool> strictJson_;
   std::unique_ptr<Parsed> parsed_;
+  // Beside parsed_ when one of the two is jy's answers from the text: switching between jy and
+  // another Mode then parses nothing again.
+  std::unique_ptr<Parsed> aside_;
   std::unique_ptr<script::JyClient> jyClient_;  // made at the first jy parse, kept with its worker
   int64_t parseCount_ = 0;
 };

@@ -1,7 +1,5 @@
 #include "standins/StrictJsonText.h"
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -283,14 +281,12 @@ bool MatchNumber(std::string_view text, size_t& at) {
 // The JSON grammar of RFC 8259, checked without building a document and without recursion (nesting
 // costs heap, not stack). Numbers of any magnitude and unpaired surrogate escapes are grammatical.
 //
-// Over valid UTF-8 (kGb18030 false) bytes from 0x80 up are string content. Over GB18030 bytes the
-// characters are read as the conversion to UTF-8 reads them (a multi-byte character may hold bytes
-// that look like ASCII, such as a backslash, so string content is read character by character), and
-// the check answers what converting the text and running IsStrictJson over it answers: outside
+// The characters are read as the conversion to UTF-8 reads them (a multi-byte character may hold
+// bytes that look like ASCII, such as a backslash, so string content is read character by
+// character). Taken are exactly the texts whose UTF-8 form is one strict JSON value: outside
 // strings only ASCII (a byte of 0x80 and above there is a character no JSON token holds), no
 // character that would convert to a surrogate (no valid UTF-8), and a UTF-8 length the document's
 // 32-bit offsets can hold.
-template <bool kGb18030>
 class GrammarCheck {
  public:
   explicit GrammarCheck(std::string_view text) : text_(text) {}
@@ -322,7 +318,7 @@ class GrammarCheck {
       // After a value: close containers or go on to the next element or member.
       for (;;) {
         Blanks();
-        if (open.empty()) return at_ == text_.size() && (!kGb18030 || Utf8Length() < UINT32_MAX);
+        if (open.empty()) return at_ == text_.size() && Utf8Length() < UINT32_MAX;
         if (at_ >= text_.size()) return false;
         const char next = text_[at_];
         if (next == ',') {
@@ -362,7 +358,7 @@ class GrammarCheck {
   bool String() {
     for (++at_; at_ < text_.size();) {
       const unsigned char c = static_cast<unsigned char>(text_[at_]);
-      if (kGb18030 && c >= 0x80) {
+      if (c >= 0x80) {
         char32_t cp = 0;
         const size_t length = platform::DecodeGb18030Char(text_, at_, cp);
         if (cp >= 0xD800 && cp <= 0xDFFF) return false;
@@ -400,54 +396,28 @@ class GrammarCheck {
  private:
   std::string_view text_;
   size_t at_ = 0;
-  // GB18030: the UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
+  // The UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
   // (every other byte is ASCII and keeps its length).
   uint64_t utf8Length_ = 0;
   size_t asciiCounted_ = 0;
 };
 
-// The strict parse. simdjson answers nearly every text; the numbers it cannot hold and the
-// unpaired surrogate escapes it refuses are grammatical JSON, so those refusals are checked
-// again against the grammar. Deep documents are retried with a depth limit that the text
-// cannot exceed.
-bool IsStrictJson(const std::string& paddedUtf8, size_t length) {
-  simdjson::dom::parser parser;
-  simdjson::error_code error = parser.parse(paddedUtf8.data(), length, false).error();
-  if (error == simdjson::DEPTH_ERROR) {
-    const size_t openers =
-        static_cast<size_t>(std::count_if(paddedUtf8.begin(), paddedUtf8.begin() + static_cast<std::ptrdiff_t>(length),
-                                          [](char c) { return c == '[' || c == '{'; }));
-    simdjson::dom::parser deepParser;
-    error = deepParser.allocate(length, openers + 1);
-    if (error == simdjson::SUCCESS) error = deepParser.parse(paddedUtf8.data(), length, false).error();
-  }
-  // Memory running out is no answer about the text: it goes to the caller as any failed allocation.
-  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
-  if (error == simdjson::NUMBER_ERROR || error == simdjson::STRING_ERROR) {
-    return GrammarCheck<false>(std::string_view(paddedUtf8.data(), length)).Matches();
-  }
-  return error == simdjson::SUCCESS;
-}
-
 }  // namespace
 
-bool StrictJsonText::IsStrict(std::string_view gb18030) { return GrammarCheck<true>(gb18030).Matches(); }
+bool StrictJsonText::IsStrict(std::string_view gb18030) { return GrammarCheck(gb18030).Matches(); }
 
 std::optional<size_t> StrictJsonText::NotStrictAt(std::string_view gb18030) {
-  GrammarCheck<true> check(gb18030);
+  GrammarCheck check(gb18030);
   if (check.Matches()) return std::nullopt;
   return std::min(check.StoppedAt(), gb18030.size());
 }
 
 std::shared_ptr<const StrictJsonText> StrictJsonText::Load(std::string_view gb18030) {
+  // The grammar is checked on the text as it is, which takes no memory: a document is made only
+  // for a text it takes (whose UTF-8 form the 32-bit offsets of the container index can hold).
+  if (!IsStrict(gb18030)) return nullptr;
   auto doc = std::make_shared<StrictJsonText>();
   doc->utf8_ = platform::Gb18030ToUtf8(gb18030);
-  const size_t length = doc->utf8_.size();
-  // simdjson is 4 GB-bounded anyway; the container index stores 32-bit offsets.
-  if (length >= UINT32_MAX) return nullptr;
-  doc->utf8_.append(simdjson::SIMDJSON_PADDING, '\0');
-  if (!IsStrictJson(doc->utf8_, length)) return nullptr;
-  doc->utf8_.resize(length);
   doc->root_ = doc->SkipBlanks(0);
   doc->BuildContainerIndex();
   return doc;

@@ -3,9 +3,9 @@
 // key-value table): a strict JSON document held as UTF-8, the walk along an access path,
 // and the text rules for the value found.
 //
-// The text is validated once with simdjson (RFC 8259, white space around the value allowed).
-// simdjson's DOM does not keep number tokens as written, so the document keeps the UTF-8
-// source instead and reads values from it directly; an index of container ends, built in
+// The text is validated once by a grammar check over its GB18030 bytes (RFC 8259, white space
+// around the value allowed), which takes no memory; the document keeps the UTF-8 source and reads
+// values from it directly (number tokens as written); an index of container ends, built in
 // one pass at load time, lets a walk step over a sibling container in constant time, so
 // a query costs the number of siblings passed on the way, never the document's size.
 #include <cstddef>

@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
-#include "scripthost/worker/JsonTextEscapes.h"
+#include "scripthost/protocol/JsonTextEscapes.h"
 #include "scripthost/worker/ScriptContext.h"
 
 namespace qoxa::script {

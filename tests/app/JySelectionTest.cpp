@@ -7,6 +7,7 @@
 
 #include "SelectionWindow.h"
 #include "scripthost/JyClient.h"
+#include "scripthost/JyNativeJson.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -146,6 +147,11 @@ namespace {
 // A lookup is long work of its own: cancelled (here as it starts), the worker goes, the item and
 // the boxes are as before the click, and the next click parses again and answers.
 TEST_F(JySelection, CancelledLookupLeavesTheItemBeforeAndTheNextOneAnswers) {
+  // The worker's own route: a strict JSON text would otherwise be answered without it.
+  script::SetJyNativeAnswers(false);
+  struct Restore {
+    ~Restore() { script::SetJyNativeAnswers(true); }
+  } restore;
   SelectionWindow w;
   w.Import(Mode::Jy, R"({"a":[1,2],"b":"中文"})");
   w.Select(w.ItemWithPath("a"));

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "app/qt/StatusLine.h"
 #include "app/qt/WorkRunner.h"
 #include "platform/CodePage.h"
+#include "scripthost/JyNativeJson.h"
 
 using qoxa::app::EditBox;
 using qoxa::app::LongWork;
@@ -294,6 +296,9 @@ void LongWorkTest::closingTheWindowCancelsAndClosesWhenTheWorkIsOver() {
 // Esc stops it and kills the worker, the item current before comes back with its path and value,
 // and the next click parses again in a fresh worker and answers.
 void LongWorkTest::slowJyLookupIsLongWorkThatEscCancels() {
+  // The worker's own route: a strict JSON text would otherwise be answered without it.
+  qoxa::script::SetJyNativeAnswers(false);
+  const auto restore = qScopeGuard([] { qoxa::script::SetJyNativeAnswers(true); });
   window_->SetText(EditBox::Source, SampleDocument());
   window_->SetChecked(RadioButton::Jy, true);
   QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/qt/MainWindow.h"
 #include "app/qt/PiecesFill.h"
 #include "platform/CodePage.h"
+#include "scripthost/JyNativeJson.h"
 #include "textview/TextView.h"
 
 using qoxa::app::EditBox;
@@ -74,7 +76,7 @@ class ResultPiecesTest : public qoxa::qt::testing::WindowFixture {
 void ResultPiecesTest::rootValueFilledInPiecesIsTheHeadlessOne_data() {
   QTest::addColumn<int>("modeNumber");
   QTest::addColumn<bool>("inPieces");
-  QTest::newRow("jy") << static_cast<int>(RadioButton::Jy) << false;  // the worker answers with the whole text
+  QTest::newRow("jy") << static_cast<int>(RadioButton::Jy) << true;  // a strict JSON text answers itself
   QTest::newRow("zy") << static_cast<int>(RadioButton::Zy) << true;
   QTest::newRow("hx") << static_cast<int>(RadioButton::Hx) << true;
   QTest::newRow("E2EE") << static_cast<int>(RadioButton::E2ee) << true;
@@ -123,6 +125,9 @@ void ResultPiecesTest::anotherClickWhileFillingShowsOnlyTheNewValue() {
 // rest: the box shows a start of the value at once and the headless window's text once complete.
 // A click while the parts arrive shows the new item's value alone, from the same parse.
 void ResultPiecesTest::jyValueArrivesInPartsAndAClickOvertakesIt() {
+  // The worker's own route: a strict JSON text would otherwise be answered without it.
+  qoxa::script::SetJyNativeAnswers(false);
+  const auto restore = qScopeGuard([] { qoxa::script::SetJyNativeAnswers(true); });
   const std::string root = HeadlessResult(SampleDocument(3000), RadioButton::Jy, 0);
   const std::string item = HeadlessResult(SampleDocument(3000), RadioButton::Jy, 5);
   QVERIFY(root.size() > 200000);

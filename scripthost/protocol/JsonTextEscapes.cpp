@@ -1,4 +1,4 @@
-#include "scripthost/worker/JsonTextEscapes.h"
+#include "scripthost/protocol/JsonTextEscapes.h"
 
 #include <algorithm>
 

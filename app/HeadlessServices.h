@@ -56,6 +56,8 @@ class HeadlessServices : public WindowServices {
   void FocusTree() override;
 
   void SetStatus(StatusPart part, std::string_view text, StatusTone tone = StatusTone::Plain) override;
+  bool ShowsSourceFacts() const override { return showsSourceFacts_; }
+  void SetShowsSourceFacts(bool shows) { showsSourceFacts_ = shows; }
   size_t CaretOffset(EditBox box) const override { return carets_[static_cast<size_t>(box)]; }
   void SetCaret(EditBox box, size_t offset) override;
   void MarkText(EditBox box, size_t from, size_t to) override;
@@ -123,6 +125,7 @@ class HeadlessServices : public WindowServices {
   std::array<size_t, 4> carets_{};
   Mark sourceMark_;
   bool handOverSource_ = false;
+  bool showsSourceFacts_ = true;
 };
 
 }  // namespace qoxa::app

@@ -51,6 +51,17 @@ uint64_t Utf8SizeOfGb18030(std::string_view gb18030) {
       ++size;
       continue;
     }
+    // A two-byte character whose first byte is not A1-A9 is a Han character, a symbol of the
+    // GBK extensions or of the user-defined areas: U+0800 or above, three bytes in UTF-8.
+    const auto lead = static_cast<unsigned char>(gb18030[at]);
+    if (at + 1 < gb18030.size() && (lead <= 0xA0 || lead >= 0xAA) && lead != 0x80 && lead != 0xFF) {
+      const auto trail = static_cast<unsigned char>(gb18030[at + 1]);
+      if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
+        at += 2;
+        size += 3;
+        continue;
+      }
+    }
     char32_t codePoint = 0;
     at += platform::DecodeGb18030Char(gb18030, at, codePoint);
     size += codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
@@ -91,6 +102,7 @@ uint64_t MainCommands::SourceSizeForUser() {
 void MainCommands::ShowSourceFacts() {
   // The current item's place holds only in the text imported.
   if (!SourceIsImported()) window_.SetStatus(StatusPart::Item, {});
+  if (!window_.ShowsSourceFacts()) return;
   const size_t length = window_.TextLength(EditBox::Source);
   if (length == 0) {
     window_.SetStatus(StatusPart::Source, {});

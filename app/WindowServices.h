@@ -287,6 +287,9 @@ class WindowServices {
 
   // The status line below the result box: texts in parts of their own (empty hides a part).
   virtual void SetStatus(StatusPart /*part*/, std::string_view /*text*/, StatusTone /*tone*/ = StatusTone::Plain) {}
+  // Whether the status line shows the source text's size and lines (a window without one, such as
+  // the command-line tool's, need not count them after every change of a big text).
+  virtual bool ShowsSourceFacts() const { return true; }
 
   // Places in a multi-line box (the source box). Offsets are byte offsets into its text.
   // The caret; SetCaret also gives the box the focus and scrolls the caret into view.

@@ -19,6 +19,7 @@ void WriteErr(std::string_view bytes) { Write(stderr, bytes); }
 CliRun::CliRun(CliOptions options)
     : options_(std::move(options)), commands_(window_), out_(stdout, options_.encoding != "gb18030") {
   window_.onCurrentItemChanged = [this] { commands_.OnTreeItemChanged(); };
+  window_.SetShowsSourceFacts(false);  // the tool prints no status line
 }
 
 bool CliRun::LoadInput() {

@@ -236,7 +236,8 @@ TEST(StatusSize, SizesAndUtf8LengthsAsTheUserKnowsThem) {
   for (const auto& c : sizes) EXPECT_EQ(Utf8(SizeText(c.bytes)), c.shown) << c.bytes;
   const struct {
     const char* utf8;
-  } texts[] = {{""}, {"plain ASCII over eight bytes"}, {"中"}, {"é·×Ω"}, {"😀a"}, {"abcdefg中hijklmnop😀€"}};
+  } texts[] = {{""}, {"plain ASCII over eight bytes"}, {"中"}, {"é·×Ω"}, {"😀a"}, {"abcdefg中hijklmnop😀€"},
+               {"丂ˊЁ\uE000齄"}};  // GBK's own Han area, a two-byte symbol below U+0800, a user-defined one
   for (const auto& c : texts) EXPECT_EQ(Utf8SizeOfGb18030(Gb(c.utf8)), std::string_view(c.utf8).size()) << c.utf8;
 }
 

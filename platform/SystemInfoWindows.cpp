@@ -45,6 +45,20 @@ unsigned long long AvailableMemoryBytes() {
   return physical > 0 ? physical : ~0ULL;
 }
 
+// Windows sets no limit on a process's address space below its user-mode range: the room is the
+// part of that range not yet reserved.
+unsigned long long AddressSpaceBytes() {
+  MEMORYSTATUSEX status{};
+  return MemoryStatus(status) && status.ullTotalVirtual > status.ullAvailVirtual
+             ? status.ullTotalVirtual - status.ullAvailVirtual
+             : 0;
+}
+
+unsigned long long AddressSpaceRoomBytes() {
+  MEMORYSTATUSEX status{};
+  return MemoryStatus(status) ? status.ullAvailVirtual : ~0ULL;
+}
+
 size_t CurrentThreadStackBytes() {
   ULONG_PTR low = 0, high = 0;
   GetCurrentThreadStackLimits(&low, &high);

@@ -56,9 +56,25 @@ for file in strict.json lenient.json generated.json escapes.json; do
   done
 done
 
-# jy Mode: the Windows build has no jy engine and says so.
+# jy Mode: strict JSON is answered from the text itself, the same in both builds; a text that needs
+# the script engine gets, from the Windows build, which has no jy engine, the message saying so.
+for file in strict.json generated.json; do
+  for item in 1 3 12; do
+    set +e
+    "$linux_cli" select --mode jy --item "$item" "$file" >linux.out 2>linux.err
+    linux_status=$?
+    "$wine" "$windows_cli" select --mode jy --item "$item" "$file" >windows.out 2>windows.err
+    windows_status=$?
+    set -e
+    compared=$((compared + 1))
+    if ! cmp -s linux.out windows.out || ! cmp -s linux.err windows.err || [ "$linux_status" -ne "$windows_status" ]; then
+      echo "differs: select --mode jy --item $item $file (exit $linux_status on Linux, $windows_status on Windows)"
+      failed=$((failed + 1))
+    fi
+  done
+done
 set +e
-"$wine" "$windows_cli" select --mode jy --item 1 strict.json >windows.out 2>windows.err
+"$wine" "$windows_cli" select --mode jy --item 0 lenient.json >windows.out 2>windows.err
 set -e
 compared=$((compared + 1))
 if ! grep -q 'jy 引擎在此版本中不可用' windows.out; then

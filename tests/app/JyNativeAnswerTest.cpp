@@ -277,7 +277,17 @@ TEST(JyNativeAnswer, NodeSelectionShowsStrictJsonWithoutTheWorker) {
   EXPECT_EQ(w.Result(), R"([[],[],{"a":[1e+21,"\u2028"]}])");
   w.Select(w.ItemWithPath("[2].a[0]"));
   EXPECT_EQ(w.Result(), "1e+21");
-  // A text that is no strict JSON goes to the worker, which the limit stops.
+  script::SetJyLimits(saved);
+}
+
+// A text that is no strict JSON goes to the worker, which a limit of no time stops.
+TEST(JyNativeAnswer, TextThatIsNoStrictJsonGoesToTheWorker) {
+  const script::JyLimits saved = script::GetJyLimits();
+  script::JyLimits limits = saved;
+  limits.baseTime = 0ms;
+  limits.timePerMegabyte = 0ms;
+  script::SetJyLimits(limits);
+  SelectionWindow w;
   w.Import(Mode::Jy, "[1,]");
   w.Select(w.ItemWithPath(""));
   EXPECT_EQ(w.Result(), "精易提示：取值超时，已停止");

@@ -149,33 +149,42 @@ TEST(SourceAndTree, BrokenTextIsLocatedAndThePartialTreeStays) {
 
 // A text the tree document reads and a Mode's engine does not: the strict engines' place is
 // marked (never the clicked value, which the engine did not read); jy tells no place.
+struct RefusalCase {
+  Mode mode;
+  const char* source;
+  std::optional<size_t> place;
+  HeadlessServices::Mark mark;
+};
+
+void ExpectRefusal(const RefusalCase& c) {
+  SCOPED_TRACE(c.source);
+  TestWindow w;
+  w.window.SetChecked(RadioButton::Jy, false);
+  w.window.SetChecked(RadioOf(c.mode), true);
+  w.SetSource(c.source);
+  w.commands.OnImportClicked();
+  w.window.SetCurrentItem(1);
+  EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), UnreadableText(c.mode));
+  EXPECT_EQ(w.window.SourceMark(), c.mark);
+  w.commands.OnNoticeClicked();
+  EXPECT_EQ(w.window.CaretOffset(EditBox::Source), c.place.value_or(0));
+  // Strict text: the selection reads it and the notice goes.
+  w.SetSource("[1,2]");
+  w.window.SetCurrentItem(2);
+  EXPECT_EQ(w.window.Status(StatusPart::Notice), "");
+}
+
 TEST(SourceAndTree, EngineThatRejectsAReadableTextSaysSoWithItsPlace) {
-  struct Case {
-    Mode mode;
-    const char* source;
-    std::optional<size_t> place;
-    HeadlessServices::Mark mark;
-  };
-  for (const Case& c : {Case{Mode::Hx, "[1,/*c*/2]", 3, {3, 4}},  // a comment
-                        Case{Mode::E2ee, "[1,/*c*/2]", 3, {3, 4}},
-                        Case{Mode::E2ee, " [1,2]", 1, {1, 2}},  // a key-value table holds no array
-                        Case{Mode::Hx, "[1,2] x", 6, {6, 7}}, Case{Mode::Jy, "[1,2] x", std::nullopt, {}}}) {
-    SCOPED_TRACE(c.source);
-    TestWindow w;
-    w.window.SetChecked(RadioButton::Jy, false);
-    w.window.SetChecked(RadioOf(c.mode), true);
-    w.SetSource(c.source);
-    w.commands.OnImportClicked();
-    w.window.SetCurrentItem(1);
-    EXPECT_EQ(Utf8(w.window.Status(StatusPart::Notice)), UnreadableText(c.mode));
-    EXPECT_EQ(w.window.SourceMark(), c.mark);
-    w.commands.OnNoticeClicked();
-    EXPECT_EQ(w.window.CaretOffset(EditBox::Source), c.place.value_or(0));
-    // Strict text: the selection reads it and the notice goes.
-    w.SetSource("[1,2]");
-    w.window.SetCurrentItem(2);
-    EXPECT_EQ(w.window.Status(StatusPart::Notice), "");
-  }
+  for (const RefusalCase& c : {RefusalCase{Mode::Hx, "[1,/*c*/2]", 3, {3, 4}},  // a comment
+                               RefusalCase{Mode::E2ee, "[1,/*c*/2]", 3, {3, 4}},
+                               // a key-value table holds no array
+                               RefusalCase{Mode::E2ee, " [1,2]", 1, {1, 2}},
+                               RefusalCase{Mode::Hx, "[1,2] x", 6, {6, 7}}})
+    ExpectRefusal(c);
+}
+
+TEST(SourceAndTree, JyRejectsAReadableTextWithoutAPlace) {
+  ExpectRefusal(RefusalCase{Mode::Jy, "[1,2] x", std::nullopt, {}});
 }
 
 TEST(SourceAndTree, CopyCommandsInTwoModes) {

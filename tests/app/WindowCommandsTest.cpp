@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/DroppedFile.h"
@@ -156,11 +160,16 @@ TEST_F(DroppedFileTest, UnreadableFileEmptiesTheSourceBox) {
   const auto memoryBytes = static_cast<uintmax_t>(qoxa::platform::PhysicalMemoryBytes());
   std::error_code error;
   std::filesystem::resize_file(huge, memoryBytes + (1u << 20), error);
+  std::vector<std::string> names = {missing, dir_.string(), unreadable, huge};
+#if !defined(_WIN32)
   // Special files are refused without waiting on them: a FIFO nobody writes to would block the
   // open, an endless device would be read until memory runs out.
   const std::string fifo = (dir_ / "fifo.json").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& name : {missing, dir_.string(), unreadable, huge, fifo, std::string("/dev/zero")}) {
+  names.push_back(fifo);
+  names.push_back("/dev/zero");
+#endif
+  for (const std::string& name : names) {
     if (name == unreadable && rootReadsAnyway) continue;
     if (name == huge && error) continue;
     TestWindow t;

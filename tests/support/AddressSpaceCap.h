@@ -3,7 +3,11 @@
 // the process's soft address-space limit is what it has mapped now plus `headroom` bytes, so
 // that a bigger allocation fails (std::bad_alloc) and the memory check sees that little room.
 // The destructor puts the limit back (a soft limit may be raised again up to the hard one).
+// Windows has no such limit a process sets on itself: there the cap is never active and the
+// tests that need it skip.
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <cstddef>
 #include <fstream>
@@ -14,6 +18,9 @@ namespace qoxa::testing {
 class AddressSpaceCap {
  public:
   explicit AddressSpaceCap(size_t headroom) {
+#if defined(_WIN32)
+    (void)headroom;
+#else
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer maps its shadow and its heap as it goes: under a limit this close it
     // ends the process itself. Such a build checks nothing here.
@@ -25,9 +32,12 @@ class AddressSpaceCap {
     lowered.rlim_cur = MappedBytes() + headroom;
     if (saved_.rlim_max != RLIM_INFINITY && lowered.rlim_cur > saved_.rlim_max) return;
     active_ = setrlimit(RLIMIT_AS, &lowered) == 0;
+#endif
   }
   ~AddressSpaceCap() {
+#if !defined(_WIN32)
     if (active_) setrlimit(RLIMIT_AS, &saved_);
+#endif
   }
   AddressSpaceCap(const AddressSpaceCap&) = delete;
   AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
@@ -44,7 +54,9 @@ class AddressSpaceCap {
   }
 
  private:
+#if !defined(_WIN32)
   rlimit saved_{};
+#endif
   bool active_ = false;
 };
 

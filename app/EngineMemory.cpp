@@ -18,9 +18,10 @@ PeakFactors PeakPerTextByte(MemoryUser user) {
     case MemoryUser::Format: return {9.5, 14.5};
     // 7.83 / 3.80, 7.84 / 3.83.
     case MemoryUser::Zy: return {8.0, 8.0};
-    // 4.94 / 6.27, 15.5 / 15.3: simdjson's buffers are reserved for the whole text and filled in part.
-    case MemoryUser::Hx: return {6.5, 16.0};
-    case MemoryUser::E2ee: return {6.5, 16.0};
+    // hx 1.69 / 1.50, 2.37 / 1.90; E2EE 2.03 / 2.12, 2.53 / 2.53 (strict JSON checked by a grammar
+    // pass, kept as UTF-8 with an index of container ends).
+    case MemoryUser::Hx: return {2.5, 3.0};
+    case MemoryUser::E2ee: return {2.5, 3.0};
   }
   return {16.0, 16.0};
 }

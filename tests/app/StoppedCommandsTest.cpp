@@ -121,7 +121,7 @@ TEST(MemoryCheck, RefusesWorkThatWouldNotFitWithTheSameMessage) {
     w.window.SetText(EditBox::Source, w.window.Text(EditBox::Source) + " ");  // the next selection parses again
     const std::string before = State(w);
     {
-      ::qoxa::testing::AddressSpaceCap cap(size_t{12} << 20);
+      ::qoxa::testing::AddressSpaceCap cap(size_t{4} << 20);
       if (!cap.Active()) GTEST_SKIP() << "the address-space limit cannot be lowered";
       EXPECT_FALSE(w.commands.Run(Command::Selection, [&] { w.Select(2); })) << NameOf(mode);
     }

@@ -22,7 +22,7 @@ using qoxa::app::StatusPart;
 namespace {
 
 // Room for the work's thread (its stack) and the copy of the text it takes, not for the parse.
-constexpr size_t kHeadroom = size_t{24} << 20;
+constexpr size_t kHeadroom = size_t{20} << 20;
 
 }  // namespace
 

@@ -65,6 +65,10 @@ std::optional<Mode> CheckedModeOf(const WindowServices& window);
 void UseDottedNames(WindowServices& window);
 // The result box says that the Mode's engine cannot read the source text; answers the message.
 std::string ShowUnreadable(WindowServices& window, const ParseOutcome& outcome);
+// A dialect's `show` that writes its engine's `lookUp` of the path box's text (pretty where the
+// engine writes both ways) into the result box; and its `select` that first takes the names dotted.
+std::optional<std::string> ShowLookedUp(Mode mode, WindowServices& window, SelectionCache& engines);
+std::optional<std::string> SelectDottedAndShow(Mode mode, WindowServices& window, SelectionCache& engines);
 // Appends a member step as a dotted name when `passes`, else as ['name'] with the name as given.
 void AppendDottedOrBracketed(std::string_view name, bool passes, std::string& path);
 // The form of a command-line name: a dialect's or a standard syntax's; none for an unknown one.

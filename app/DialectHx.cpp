@@ -15,18 +15,11 @@ void AppendStep(std::string_view name, bool, std::string& path) {
 std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
 
 std::optional<std::string> Show(WindowServices& window, SelectionCache& engines) {
-  engines.UseSourceBox(window);
-  if (const standins::CometJson* document = engines.Hx()) {
-    const standins::CometJson value = document->Query(window.Text(EditBox::Path));
-    window.ShowTextInPieces(EditBox::Result, AppendingPieces(value.TextValuePieces()));
-    return std::string();  // read: no message
-  }
-  return ShowUnreadable(window, engines.Outcome(Mode::Hx));
+  return ShowLookedUp(Mode::Hx, window, engines);
 }
 
 std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
-  UseDottedNames(window);
-  return Show(window, engines);
+  return SelectDottedAndShow(Mode::Hx, window, engines);
 }
 
 bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }

@@ -17,17 +17,11 @@ void AppendStep(std::string_view name, bool, std::string& path) {
 std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
 
 std::optional<std::string> Show(WindowServices& window, SelectionCache& engines) {
-  engines.UseSourceBox(window);
-  if (const zy::ZyJson* document = engines.Zy()) {
-    window.ShowTextInPieces(EditBox::Result, ZyResultPieces(*document, window.Text(EditBox::Path), true));
-    return std::string();  // read: no message
-  }
-  return ShowUnreadable(window, engines.Outcome(Mode::Zy));
+  return ShowLookedUp(Mode::Zy, window, engines);
 }
 
 std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
-  UseDottedNames(window);
-  return Show(window, engines);
+  return SelectDottedAndShow(Mode::Zy, window, engines);
 }
 
 bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }

@@ -1,7 +1,9 @@
 // The table of dialects and what the dialects share.
 #include <array>
+#include <utility>
 
 #include "app/Dialect.h"
+#include "app/SelectionCache.h"
 #include "app/text/PathDialects.h"
 
 namespace qoxa::app {
@@ -58,6 +60,19 @@ void UseDottedNames(WindowServices& window) {
 std::string ShowUnreadable(WindowServices& window, const ParseOutcome& outcome) {
   window.SetText(EditBox::Result, outcome.message);
   return outcome.message;
+}
+
+std::optional<std::string> ShowLookedUp(Mode mode, WindowServices& window, SelectionCache& engines) {
+  engines.UseSourceBox(window);
+  EngineAnswer answer = DialectOf(mode).lookUp(engines, window.Text(EditBox::Path), true, false);
+  if (!answer.parse.Ok()) return ShowUnreadable(window, answer.parse);
+  window.ShowTextInPieces(EditBox::Result, std::move(answer.value));
+  return std::string();  // read: no message
+}
+
+std::optional<std::string> SelectDottedAndShow(Mode mode, WindowServices& window, SelectionCache& engines) {
+  UseDottedNames(window);
+  return ShowLookedUp(mode, window, engines);
 }
 
 void AppendDottedOrBracketed(std::string_view name, bool passes, std::string& path) {

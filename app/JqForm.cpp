@@ -73,17 +73,7 @@ bool Read(std::string_view text, bool, std::vector<PathStep>& steps) {
     if (at >= text.size()) return false;
     if (text[at] == '[') {
       ++at;
-      if (at < text.size() && text[at] == '"') {
-        if (!ReadQuotedName(text, at, step.name)) return false;
-      } else {
-        const size_t start = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-        if (at == start || at - start > 18) return false;
-        step.index = std::stoull(std::string(text.substr(start, at - start)));
-        step.member = false;
-      }
-      if (at >= text.size() || text[at] != ']') return false;
-      ++at;
+      if (!ReadBracketStep(text, at, "\"", step)) return false;
     } else if (text[at] == '"') {
       if (!ReadQuotedName(text, at, step.name)) return false;  // ."name"
     } else {

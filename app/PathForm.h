@@ -47,6 +47,10 @@ bool ReadDottedPath(std::string_view text, bool fromOne, std::vector<PathStep>& 
 // A quoted name at `at` ('…' or "…", backslash escapes as in a script string, \uXXXX included):
 // the name decoded and `at` after the closing quote; false when it does not close.
 bool ReadQuotedName(std::string_view text, size_t& at, std::string& name);
+// The rest of a bracketed step, `at` just after its "[": a name quoted with one of `quotes`
+// (ReadQuotedName) or decimal digits (an element), then "]"; `at` after the "]". False when it
+// is neither.
+bool ReadBracketStep(std::string_view text, size_t& at, std::string_view quotes, PathStep& step);
 // Appends [index] (the library dialects' element step).
 void AppendBracketIndex(size_t index, std::string& path);
 

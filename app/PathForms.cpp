@@ -56,6 +56,21 @@ void AppendBracketIndex(size_t index, std::string& path) {
   path += ']';
 }
 
+bool ReadBracketStep(std::string_view text, size_t& at, std::string_view quotes, PathStep& step) {
+  if (at < text.size() && quotes.find(text[at]) != std::string_view::npos) {
+    if (!ReadQuotedName(text, at, step.name)) return false;
+  } else {
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == start || at - start > 18) return false;
+    step.index = std::stoull(std::string(text.substr(start, at - start)));
+    step.member = false;
+  }
+  if (at >= text.size() || text[at] != ']') return false;
+  ++at;
+  return true;
+}
+
 bool ReadQuotedName(std::string_view text, size_t& at, std::string& name) {
   if (at >= text.size() || (text[at] != '\'' && text[at] != '"')) return false;
   const char quote = text[at];

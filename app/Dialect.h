@@ -69,6 +69,12 @@ std::string ShowUnreadable(WindowServices& window, const ParseOutcome& outcome);
 // engine writes both ways) into the result box; and its `select` that first takes the names dotted.
 std::optional<std::string> ShowLookedUp(Mode mode, WindowServices& window, SelectionCache& engines);
 std::optional<std::string> SelectDottedAndShow(Mode mode, WindowServices& window, SelectionCache& engines);
+// The steps of the dialects that read dotted names (zy, hx, E2EE): a member dotted when it passes
+// the name test (letters, digits, "_"), else ['name'] as it is.
+void AppendDottedStep(std::string_view name, bool keepsEscapes, std::string& path);
+// zy's and hx's rewriting ("['a']['b']" to ".a.b") and reading (dotted names, [n] from 0).
+std::string RewriteToDotted(std::string_view path, bool sourceIsList);
+bool ReadDottedFromZero(std::string_view text, bool sourceIsList, std::vector<PathStep>& steps);
 // Appends a member step as a dotted name when `passes`, else as ['name'] with the name as given.
 void AppendDottedOrBracketed(std::string_view name, bool passes, std::string& path);
 // The form of a command-line name: a dialect's or a standard syntax's; none for an unknown one.

@@ -3,16 +3,11 @@
 // 取文本(path) on the list or the key-value table.
 #include "app/Dialect.h"
 #include "app/SelectionCache.h"
-#include "app/TreeItemTexts.h"
 #include "app/text/PathDialects.h"
 #include "standins/E2eeStore.h"
 
 namespace qoxa::app {
 namespace {
-
-void AppendStep(std::string_view name, bool, std::string& path) {
-  AppendDottedOrBracketed(name, PassesNameTest(name, false), path);
-}
 
 std::string Rewrite(std::string_view path, bool sourceIsList) { return E2eePath(ConvertBrackets(path), sourceIsList); }
 
@@ -49,7 +44,7 @@ GeneratedCode Code(const WindowServices& window, std::string_view path) {
 
 }  // namespace
 
-extern const Dialect kE2eeDialect{{"e2ee", "E2EE", AppendStep, AppendBracketIndex, Rewrite, Read},
+extern const Dialect kE2eeDialect{{"e2ee", "E2EE", AppendDottedStep, AppendBracketIndex, Rewrite, Read},
                                   Mode::E2ee,
                                   "E2EE",
                                   RadioButton::E2ee,

@@ -1,18 +1,10 @@
 // 彗星 (hx): member names dotted, elements [i] from 0; the value is 查询(path) then 取文本值.
 #include "app/Dialect.h"
 #include "app/SelectionCache.h"
-#include "app/TreeItemTexts.h"
-#include "app/text/PathDialects.h"
 #include "standins/CometJson.h"
 
 namespace qoxa::app {
 namespace {
-
-void AppendStep(std::string_view name, bool, std::string& path) {
-  AppendDottedOrBracketed(name, PassesNameTest(name, false), path);
-}
-
-std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
 
 std::optional<std::string> Show(WindowServices& window, SelectionCache& engines) {
   return ShowLookedUp(Mode::Hx, window, engines);
@@ -21,8 +13,6 @@ std::optional<std::string> Show(WindowServices& window, SelectionCache& engines)
 std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   return SelectDottedAndShow(Mode::Hx, window, engines);
 }
-
-bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }
 
 EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool, bool) {
   const standins::CometJson* document = engines.Hx();
@@ -34,7 +24,7 @@ GeneratedCode Code(const WindowServices&, std::string_view path) { return Genera
 
 }  // namespace
 
-extern const Dialect kHxDialect{{"hx", "彗星", AppendStep, AppendBracketIndex, Rewrite, Read},
+extern const Dialect kHxDialect{{"hx", "彗星", AppendDottedStep, AppendBracketIndex, RewriteToDotted, ReadDottedFromZero},
                                 Mode::Hx,
                                 "hx",
                                 RadioButton::Hx,

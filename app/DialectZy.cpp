@@ -2,19 +2,11 @@
 // is ToText(path, pretty): tabs and CR LF, cut at kResultTextLimit.
 #include "app/Dialect.h"
 #include "app/SelectionCache.h"
-#include "app/TreeItemTexts.h"
 #include "app/ZyResultText.h"
-#include "app/text/PathDialects.h"
 #include "zyengine/ZyJson.h"
 
 namespace qoxa::app {
 namespace {
-
-void AppendStep(std::string_view name, bool, std::string& path) {
-  AppendDottedOrBracketed(name, PassesNameTest(name, false), path);
-}
-
-std::string Rewrite(std::string_view path, bool) { return ConvertBrackets(path); }
 
 std::optional<std::string> Show(WindowServices& window, SelectionCache& engines) {
   return ShowLookedUp(Mode::Zy, window, engines);
@@ -23,8 +15,6 @@ std::optional<std::string> Show(WindowServices& window, SelectionCache& engines)
 std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   return SelectDottedAndShow(Mode::Zy, window, engines);
 }
-
-bool Read(std::string_view text, bool, std::vector<PathStep>& steps) { return ReadDottedPath(text, false, steps); }
 
 EngineAnswer LookUp(SelectionCache& engines, std::string_view path, bool pretty, bool) {
   const zy::ZyJson* document = engines.Zy();
@@ -36,7 +26,7 @@ GeneratedCode Code(const WindowServices&, std::string_view path) { return Genera
 
 }  // namespace
 
-extern const Dialect kZyDialect{{"zy", "zyjson", AppendStep, AppendBracketIndex, Rewrite, Read},
+extern const Dialect kZyDialect{{"zy", "zyjson", AppendDottedStep, AppendBracketIndex, RewriteToDotted, ReadDottedFromZero},
                                 Mode::Zy,
                                 "zy",
                                 RadioButton::Zy,

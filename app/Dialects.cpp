@@ -4,6 +4,7 @@
 
 #include "app/Dialect.h"
 #include "app/SelectionCache.h"
+#include "app/TreeItemTexts.h"
 #include "app/text/PathDialects.h"
 
 namespace qoxa::app {
@@ -60,6 +61,16 @@ void UseDottedNames(WindowServices& window) {
 std::string ShowUnreadable(WindowServices& window, const ParseOutcome& outcome) {
   window.SetText(EditBox::Result, outcome.message);
   return outcome.message;
+}
+
+void AppendDottedStep(std::string_view name, bool, std::string& path) {
+  AppendDottedOrBracketed(name, PassesNameTest(name, false), path);
+}
+
+std::string RewriteToDotted(std::string_view path, bool) { return ConvertBrackets(path); }
+
+bool ReadDottedFromZero(std::string_view text, bool, std::vector<PathStep>& steps) {
+  return ReadDottedPath(text, false, steps);
 }
 
 std::optional<std::string> ShowLookedUp(Mode mode, WindowServices& window, SelectionCache& engines) {

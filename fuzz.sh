@@ -18,10 +18,17 @@ fi
 
 ./scripts/install-deps.sh
 ./scripts/install-deps.sh --fuzz
-export CC=clang-16 CXX=clang++-16
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
+
+# jy_native_answers compares with the jy engine users run: the worker built by the ordinary
+# compiler without instrumentation, in a folder of its own.
+cmake -S . -B build-fuzz-worker -DCMAKE_BUILD_TYPE=Release -DQOXA_BUILD_WINDOW=OFF -DQOXA_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz-worker -j"$(nproc)" --target qoxa-jy-worker
+export QOXA_JY_WORKER="$PWD/build-fuzz-worker/scripthost/worker/qoxa-jy-worker"
+
+export CC=clang-16 CXX=clang++-16
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOXA_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 

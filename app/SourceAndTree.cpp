@@ -68,6 +68,9 @@ TextReader MainCommands::SourceReader() const {
 // The value of the item, marked and scrolled into view, and its place in the status line; while
 // the source text is not the one imported, neither.
 void MainCommands::MarkItemInSource(int item) {
+  // A window that shows no source box (the command-line tool's) needs no spans: they would cost
+  // about the text's size again.
+  if (!window_.ShowsSourceFacts()) return;
   const SourceSpans* spans = Spans();
   std::optional<SourceSpan> span;
   if (spans != nullptr && item >= 0 && static_cast<size_t>(item) < importedItems_->Size())

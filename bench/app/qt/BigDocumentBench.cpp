@@ -22,6 +22,7 @@
 #include "bench/common/Targets.h"
 #include "platform/ProcessFigures.h"
 #include "platform/SystemInfo.h"
+#include "textview/TextView.h"
 
 namespace {
 
@@ -57,9 +58,12 @@ void MeasureInThisProcess(int mode, const QString& file) {
   Settle(*window);
   const double import = SecondsSince(start);
   if (window->TreeItemCount() == 0) return;
+  // The box itself, not the window's services, which would complete a value still arriving.
+  const textview::TextView* result = window->findChild<textview::TextView*>(QStringLiteral("json_结果编辑框"));
+  if (result == nullptr) return;
   start = Clock::now();
   window->SetCurrentItem(0);
-  while (window->TextLength(app::EditBox::Result) == 0 && SecondsSince(start) < 600) {
+  while (result->Length() == 0 && SecondsSince(start) < 600) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   const double click = SecondsSince(start);

@@ -59,14 +59,17 @@ void MeasureInThisProcess(int mode, const QString& file) {
   const double import = SecondsSince(start);
   if (window->TreeItemCount() == 0) return;
   // The box itself, not the window's services, which would complete a value still arriving.
-  const textview::TextView* result = window->findChild<textview::TextView*>(QStringLiteral("json_结果编辑框"));
+  textview::TextView* result = window->findChild<textview::TextView*>(QStringLiteral("json_结果编辑框"));
   if (result == nullptr) return;
+  // The first text in the box may come while the click's handler still runs (in the local event
+  // loop of long work that follows it): the box's signal tells when.
+  double click = -1;
   start = Clock::now();
+  QObject::connect(result, &textview::TextView::TextChanged, [&] {
+    if (click < 0 && result->Length() > 0) click = SecondsSince(start);
+  });
   window->SetCurrentItem(0);
-  while (result->Length() == 0 && SecondsSince(start) < 600) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const double click = SecondsSince(start);
+  while (click < 0 && SecondsSince(start) < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const auto windowPeak = static_cast<double>(platform::PeakResidentMemoryBytes());
   window.reset();  // ends the jy worker and waits for it
   std::printf("FIGURES %f %f %f %f %f\n", load, import, click, windowPeak, platform::FinishedChildrenPeakMemoryBytes());

@@ -421,10 +421,14 @@ bool SelectionCache::ParseJyWorkerAhead(WindowServices& window) {
   job->client = jyClient_ ? std::move(jyClient_) : std::make_unique<script::JyClient>("da");
   const std::string* held = sourceHeld_ ? &source_ : nullptr;
   const bool finished = window.RunWork([&window, job, held](LongWork& work) {
+    // The text the cache holds, or the box's own text, is read in place: the work does not detach,
+    // which costs no wait, since a cancel kills the worker at once.
     if (held != nullptr) {
-      // The text the cache holds is read in place: the work does not detach, which costs no wait,
-      // since a cancel kills the worker at once.
       job->reply = job->client->Parse(*held, &work.Step());
+      return;
+    }
+    if (const std::optional<std::string_view> inPlace = window.SourceForWork()) {
+      job->reply = job->client->Parse(*inPlace, &work.Step());
       return;
     }
     const std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));

@@ -18,10 +18,11 @@ PeakFactors PeakPerTextByte(MemoryUser user) {
     case MemoryUser::Format: return {9.5, 14.5};
     // 7.83 / 3.80, 7.84 / 3.83.
     case MemoryUser::Zy: return {8.0, 8.0};
-    // hx 1.69 / 1.50, 2.37 / 1.90; E2EE 2.03 / 2.12, 2.53 / 2.53 (strict JSON checked by a grammar
-    // pass, kept as UTF-8 with an index of container ends).
-    case MemoryUser::Hx: return {2.5, 3.0};
-    case MemoryUser::E2ee: return {2.5, 3.0};
+    // hx 1.58 / 1.18, 1.78 / 1.41 (strict JSON checked by a grammar pass, kept as UTF-8 with an
+    // index of container ends made at its size at once). E2EE holds the same document; measured
+    // after hx, it reuses the heap hx freed and shows less (1.04 / 1.03, 1.25 / 1.25).
+    case MemoryUser::Hx: return {2.0, 2.0};
+    case MemoryUser::E2ee: return {2.0, 2.0};
   }
   return {16.0, 16.0};
 }

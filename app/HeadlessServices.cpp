@@ -48,6 +48,8 @@ std::string HeadlessServices::TextForKeeps(EditBox box, const platform::Progress
   return text;
 }
 
+std::optional<std::string_view> HeadlessServices::SourceForWork() const { return texts_[Index(EditBox::Source)]; }
+
 bool HeadlessServices::RunWork(std::function<void(LongWork&)> work) {
   ++workCount_;
   platform::WorkProgress progress;

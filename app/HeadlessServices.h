@@ -28,6 +28,8 @@ class HeadlessServices : public WindowServices {
   void AdoptText(EditBox box, std::string&& text) override;
   std::string_view TextView(EditBox box, std::string& buffer) const override;
   std::string TextForKeeps(EditBox box, const platform::ProgressStep& step = {}) override;
+  // Work runs at once on the calling thread: it reads the box's own string.
+  std::optional<std::string_view> SourceForWork() const override;
   // With `handOver`, the next TextForKeeps of the source box gives away the box's own string
   // and leaves the box empty: for a command-line run whose command reads the box only once
   // (tree, parse), so that a large text is never copied. Off by default.

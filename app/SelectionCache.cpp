@@ -74,12 +74,21 @@ void SelectionCache::UseSourceBox(const WindowServices& window) {
   window_ = &window;
   const uint64_t revision = window.TextRevision(EditBox::Source);
   if (haveSource_ && revision != 0 && revision == revision_) return;
-  std::string text = window.Text(EditBox::Source);
+  std::string buffer;
+  const std::string_view text = window.TextView(EditBox::Source, buffer);
   if (haveSource_ && sourceHeld_ && text == source_) {
     revision_ = revision;
     return;
   }
-  TakeSource(std::move(text), revision);
+  if (revision == 0) {
+    TakeSource(std::string(text), revision);
+    return;
+  }
+  // A revision names the text: the parses read it from the window, and no copy of it is made.
+  const bool isList = text.starts_with('[');
+  TakeSource({}, revision);
+  sourceHeld_ = false;
+  sourceIsList_ = isList;
 }
 
 void SelectionCache::DropSourceNamedByRevision() {
@@ -174,7 +183,7 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
     case Engine::Hx:
       CheckMemoryFor(MemoryUser::Hx, source.size());
       parsed->hx = std::make_unique<standins::CometJson>();
-      parsed->ok = parsed->hx->Parse(source);
+      parsed->ok = parsed->hx->Parse(source, &step);
       break;
     case Engine::E2ee:
       CheckMemoryFor(MemoryUser::E2ee, source.size());
@@ -183,7 +192,7 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       } else {
         parsed->e2ee = std::make_unique<standins::E2eeKeyValueTable>();
       }
-      parsed->ok = parsed->e2ee->LoadJson(source, true, true);
+      parsed->ok = parsed->e2ee->LoadJson(source, true, true, &step);
       break;
     case Engine::Jy: {
       if (!strictJson) strictJson = standins::CometJson::IsStrictJson(source);
@@ -270,9 +279,12 @@ bool SelectionCache::NeedsParse(const WindowServices& window, Mode mode) const {
   return !sameText || !KeptFor(EngineOf(mode));
 }
 
-// The work copies the source box's text and compares it with the text held (both before it
-// detaches from the window); the parse itself works only on what the work holds. The jy client
-// goes with the work while it parses.
+// Where the window lets the work read the source box in place (SourceForWork) and a revision
+// names the text, the parse reads it there and the work does not detach: every parse stops soon
+// after a cancel (zy and the stand-ins look at the step, the jy worker is killed), so no copy of
+// the text is made for it. Otherwise the work copies the text and compares it with the text held
+// (both before it detaches from the window), and the parse works only on what the work holds.
+// The jy client goes with the work while it parses.
 bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const Engine engine = EngineOf(mode);
   const uint64_t revision = window.TextRevision(EditBox::Source);
@@ -282,22 +294,29 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const bool keptServes = KeptFor(engine);
   if (engine == Engine::Jy) ahead->jyClient = std::move(jyClient_);
   const std::optional<bool> heldStrictJson = strictJson_;
-  const bool finished = window.RunWork([&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson,
-                                        revision](LongWork& work) {
-    ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
-    if (work.Cancelled()) return;
-    ahead->sameText = sameRevision || (held != nullptr && *held == ahead->source);
-    ahead->sourceIsList = ahead->source.starts_with('[');
-    work.Detach();
-    if (!(ahead->sameText && keptServes)) {
-      if (ahead->sameText) ahead->strictJson = heldStrictJson;
-      ahead->parsed =
-          MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1));
-    }
-    // The window's revision names the text: the cache keeps no copy, and this one is freed here,
-    // off the window's thread.
-    if (revision != 0) std::string().swap(ahead->source);
-  });
+  const bool finished = window.RunWork(
+      [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision](LongWork& work) {
+        const std::optional<std::string_view> inPlace = revision != 0 ? window.SourceForWork() : std::nullopt;
+        std::string_view source;
+        if (inPlace) {
+          source = *inPlace;
+        } else {
+          ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
+          if (work.Cancelled()) return;
+          source = ahead->source;
+        }
+        ahead->sameText = sameRevision || (held != nullptr && *held == source);
+        ahead->sourceIsList = source.starts_with('[');
+        if (!inPlace) work.Detach();
+        if (!(ahead->sameText && keptServes)) {
+          if (ahead->sameText) ahead->strictJson = heldStrictJson;
+          ahead->parsed = MakeParse(engine, source, ahead->jyClient, ahead->strictJson,
+                                    inPlace ? work.Step() : work.Step().Part(kSourceCopyShare, 1));
+        }
+        // The window's revision names the text: the cache keeps no copy, and this one is freed here,
+        // off the window's thread.
+        if (revision != 0) std::string().swap(ahead->source);
+      });
   if (engine == Engine::Jy && finished) jyClient_ = std::move(ahead->jyClient);
   if (!finished || (!ahead->parsed && !(ahead->sameText && keptServes))) {
     window.DisposeLater(std::move(ahead));  // what a work that ended as it was cancelled made
@@ -402,10 +421,14 @@ bool SelectionCache::ParseJyWorkerAhead(WindowServices& window) {
   job->client = jyClient_ ? std::move(jyClient_) : std::make_unique<script::JyClient>("da");
   const std::string* held = sourceHeld_ ? &source_ : nullptr;
   const bool finished = window.RunWork([&window, job, held](LongWork& work) {
+    // The text the cache holds, or the box's own text, is read in place: the work does not detach,
+    // which costs no wait, since a cancel kills the worker at once.
     if (held != nullptr) {
-      // The text the cache holds is read in place: the work does not detach, which costs no wait,
-      // since a cancel kills the worker at once.
       job->reply = job->client->Parse(*held, &work.Step());
+      return;
+    }
+    if (const std::optional<std::string_view> inPlace = window.SourceForWork()) {
+      job->reply = job->client->Parse(*inPlace, &work.Step());
       return;
     }
     const std::string source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 #include "app/Dialect.h"
 #include "app/MainCommands.h"
@@ -17,6 +20,9 @@ namespace qoxa::app {
 namespace {
 
 std::string Gb(const char* utf8) { return platform::Utf8ToGb18030(utf8); }
+
+// From this size of text on, the source spans are made as long work.
+constexpr size_t kSpansAsLongWorkBytes = size_t{4} << 20;
 
 }  // namespace
 
@@ -51,10 +57,31 @@ bool MainCommands::SourceIsImported() const {
 
 const SourceSpans* MainCommands::Spans() {
   if (!SourceIsImported()) return nullptr;
-  if (!spans_) {
+  if (spans_) return spans_.get();
+  if (window_.TextLength(EditBox::Source) < kSpansAsLongWorkBytes) {
     std::string buffer;
     spans_ = std::make_unique<SourceSpans>(importedItems_->Document(), window_.TextView(EditBox::Source, buffer));
+    return spans_.get();
   }
+  // For a big text (a pass over it and memory of about its size: seconds for hundreds of
+  // megabytes) long work, so that the window goes on painting, the value just selected among
+  // what it paints. Cancelled, nothing is marked and the next question builds them again.
+  auto made = std::make_shared<std::shared_ptr<SourceSpans>>();
+  const bool finished = window_.RunWork([&window = window_, items = importedItems_, made](LongWork& work) {
+    std::string copy;
+    std::optional<std::string_view> text = window.SourceForWork();
+    if (!text) {
+      copy = window.TextForKeeps(EditBox::Source, work.Step());
+      if (work.Cancelled()) return;
+      text = copy;
+    }
+    *made = std::make_shared<SourceSpans>(items->Document(), *text);
+  });
+  if (!finished || !*made) {
+    window_.DisposeLater(std::move(*made));
+    return nullptr;
+  }
+  spans_ = std::move(*made);
   return spans_.get();
 }
 
@@ -68,6 +95,9 @@ TextReader MainCommands::SourceReader() const {
 // The value of the item, marked and scrolled into view, and its place in the status line; while
 // the source text is not the one imported, neither.
 void MainCommands::MarkItemInSource(int item) {
+  // A window that shows no source box (the command-line tool's) needs no spans: they would cost
+  // about the text's size again.
+  if (!window_.ShowsSourceFacts()) return;
   const SourceSpans* spans = Spans();
   std::optional<SourceSpan> span;
   if (spans != nullptr && item >= 0 && static_cast<size_t>(item) < importedItems_->Size())

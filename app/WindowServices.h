@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -226,6 +227,10 @@ class WindowServices {
   // Long work (RunWork) may call it from its own thread for the source box: nothing changes the
   // box while the work runs.
   virtual std::string TextForKeeps(EditBox box, const platform::ProgressStep& step = {});
+  // The source box's text for long work to read in place, from its own thread, as long as the
+  // work does not detach (nothing changes the box while the work runs): no copy of a big text.
+  // nullopt for a window that keeps no such view; the work then copies the text (TextForKeeps).
+  virtual std::optional<std::string_view> SourceForWork() const { return std::nullopt; }
   // What changed in the box's text since the last call: one change covering every edit since
   // then. A window that does not follow the edits answers a whole change.
   virtual TextChange TakeTextChange(EditBox /*box*/) { return {}; }
@@ -287,8 +292,10 @@ class WindowServices {
 
   // The status line below the result box: texts in parts of their own (empty hides a part).
   virtual void SetStatus(StatusPart /*part*/, std::string_view /*text*/, StatusTone /*tone*/ = StatusTone::Plain) {}
-  // Whether the status line shows the source text's size and lines (a window without one, such as
-  // the command-line tool's, need not count them after every change of a big text).
+  // Whether the window shows facts about the source text: its size and lines in the status line,
+  // the current item's value marked in the source box with its place (a window without them, such
+  // as the command-line tool's, need not count lines after every change of a big text, nor find
+  // where values are written).
   virtual bool ShowsSourceFacts() const { return true; }
 
   // Places in a multi-line box (the source box). Offsets are byte offsets into its text.
@@ -319,8 +326,8 @@ class WindowServices {
   // when it ran to its end, false when the user cancelled it. Here it runs at once on the calling
   // thread (the tests, the command-line tool); the Qt window runs it on a thread of its own while
   // it keeps painting, holds back the user's input, shows the progress after a moment and lets
-  // Esc cancel. The work must leave every control alone: it may only call TextForKeeps (see
-  // there); what it makes it hands back through what its function holds.
+  // Esc cancel. The work must leave every control alone: it may only call TextForKeeps and
+  // SourceForWork (see there); what it makes it hands back through what its function holds.
   virtual bool RunWork(std::function<void(LongWork&)> work);
   // Frees what `garbage` holds when it is the last holder, where that does not keep the window
   // waiting (the Qt window: on another thread). Here: at once.

@@ -10,6 +10,9 @@ namespace qoxa::platform {
 // has waited for (0 where the system does not count them).
 double ProcessCpuSeconds();
 double FinishedChildrenCpuSeconds();
+// The largest peak resident memory of one of the child processes this process has waited for
+// (its own children included); 0 where the system does not count it.
+double FinishedChildrenPeakMemoryBytes();
 
 // True when the standard output is a terminal (a console), where colours may be written.
 bool StandardOutputIsTerminal();

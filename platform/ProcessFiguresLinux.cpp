@@ -26,6 +26,12 @@ double CpuSecondsOf(int who) {
 double ProcessCpuSeconds() { return CpuSecondsOf(RUSAGE_SELF); }
 double FinishedChildrenCpuSeconds() { return CpuSecondsOf(RUSAGE_CHILDREN); }
 
+double FinishedChildrenPeakMemoryBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+}
+
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 ProgramFigures RunProgramMeasured(const std::vector<std::string>& args) {

@@ -48,6 +48,7 @@ double ProcessCpuSeconds() { return CpuSecondsOf(GetCurrentProcess()); }
 
 // Windows does not add up the times of a process's finished children.
 double FinishedChildrenCpuSeconds() { return 0; }
+double FinishedChildrenPeakMemoryBytes() { return 0; }
 
 bool StandardOutputIsTerminal() {
   DWORD mode = 0;

@@ -9,8 +9,8 @@ std::optional<size_t> CometJson::NotStrictAt(std::string_view text) {
   return detail::StrictJsonText::NotStrictAt(text);
 }
 
-bool CometJson::Parse(std::string_view text) {
-  doc_ = detail::StrictJsonText::Load(text);
+bool CometJson::Parse(std::string_view text, const platform::ProgressStep* step) {
+  doc_ = detail::StrictJsonText::Load(text, step);
   at_ = doc_ ? doc_->Root() : 0;
   return doc_ != nullptr;
 }

@@ -8,13 +8,18 @@
 
 #include "standins/TextPieces.h"
 
+namespace qoxa::platform {
+class ProgressStep;
+}
+
 namespace qoxa::standins {
 
 class CometJson {
  public:
   // 解析: true when the GB18030 text is one strict JSON value (white space around it allowed).
-  // On failure the object holds nothing.
-  bool Parse(std::string_view text);
+  // On failure the object holds nothing. A cancel of `step` (looked at between the passes over
+  // the text) ends it as failed.
+  bool Parse(std::string_view text, const platform::ProgressStep* step = nullptr);
   // Whether Parse would take the text, answered in one pass without building the document.
   static bool IsStrictJson(std::string_view text);
   // Where the text stops being one strict JSON value (see IsStrictJson): a byte offset at or near

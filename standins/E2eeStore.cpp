@@ -4,8 +4,8 @@
 
 namespace qoxa::standins {
 
-bool E2eeStore::LoadJson(std::string_view text, bool, bool) {
-  doc_ = detail::StrictJsonText::Load(text);
+bool E2eeStore::LoadJson(std::string_view text, bool, bool, const platform::ProgressStep* step) {
+  doc_ = detail::StrictJsonText::Load(text, step);
   if (doc_ && doc_->FirstByteAt(doc_->Root()) != topLevelOpener_) doc_.reset();
   return doc_ != nullptr;
 }

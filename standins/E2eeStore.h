@@ -8,6 +8,10 @@
 
 #include "standins/TextPieces.h"
 
+namespace qoxa::platform {
+class ProgressStep;
+}
+
 namespace qoxa::standins {
 
 class E2eeStore {
@@ -21,8 +25,9 @@ class E2eeStore {
 
   // 从JSON载入: true when the GB18030 text is strict JSON whose top-level value is of this
   // store's kind. The two flags belong to the library's interface and change nothing here.
-  // On failure the store holds nothing.
-  bool LoadJson(std::string_view text, bool, bool);
+  // On failure the store holds nothing. A cancel of `step` (looked at between the passes over the
+  // text) ends it as failed.
+  bool LoadJson(std::string_view text, bool, bool, const platform::ProgressStep* step = nullptr);
 
   // 取文本: the text of the value at a path: an optional leading "//" (counted from the root),
   // then segments as for CometJson but with [n] counted from 1. "" when nothing is there or

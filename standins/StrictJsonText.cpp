@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
 #include "platform/HexDigit.h"
+#include "platform/WorkProgress.h"
 
 namespace qoxa::standins::detail {
 namespace {
@@ -412,18 +413,30 @@ std::optional<size_t> StrictJsonText::NotStrictAt(std::string_view gb18030) {
   return std::min(check.StoppedAt(), gb18030.size());
 }
 
-std::shared_ptr<const StrictJsonText> StrictJsonText::Load(std::string_view gb18030) {
+std::shared_ptr<const StrictJsonText> StrictJsonText::Load(std::string_view gb18030,
+                                                           const platform::ProgressStep* step) {
+  const auto cancelled = [step] { return step != nullptr && step->Cancelled(); };
   // The grammar is checked on the text as it is, which takes no memory: a document is made only
   // for a text it takes (whose UTF-8 form the 32-bit offsets of the container index can hold).
-  if (!IsStrict(gb18030)) return nullptr;
+  if (!IsStrict(gb18030) || cancelled()) return nullptr;
   auto doc = std::make_shared<StrictJsonText>();
   doc->utf8_ = platform::Gb18030ToUtf8(gb18030);
+  if (cancelled()) return nullptr;
   doc->root_ = doc->SkipBlanks(0);
   doc->BuildContainerIndex();
+  if (cancelled()) return nullptr;
   return doc;
 }
 
 void StrictJsonText::BuildContainerIndex() {
+  // Every bracket byte of the text, inside strings too, bounds the number of containers (UTF-8
+  // holds no ASCII byte inside a character): the index is made at its size at once, without the
+  // copies and the unused half of tables that grow by doubling.
+  const auto brackets =
+      static_cast<size_t>(std::count(utf8_.begin(), utf8_.end(), '{') + std::count(utf8_.begin(), utf8_.end(), '['));
+  openers_.reserve(brackets);
+  closers_.reserve(brackets);
+  nextAfter_.reserve(brackets);
   std::vector<uint32_t> open;  // positions in openers_ of the containers not yet closed
   const size_t n = utf8_.size();
   for (size_t i = root_; i < n; ++i) {

@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qoxa::platform {
+class ProgressStep;
+}
+
 namespace qoxa::standins::detail {
 
 class StrictJsonText {
@@ -23,7 +27,9 @@ class StrictJsonText {
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
   // The document of a GB18030 text, or nullptr when the text is not one strict JSON value.
-  static std::shared_ptr<const StrictJsonText> Load(std::string_view gb18030);
+  // A cancel of `step`, looked at between its passes over the text, answers nullptr too.
+  static std::shared_ptr<const StrictJsonText> Load(std::string_view gb18030,
+                                                    const platform::ProgressStep* step = nullptr);
   // True exactly when Load takes the text, found in one pass over the GB18030 bytes without a
   // converted copy or a document (memory: one bit per open container).
   static bool IsStrict(std::string_view gb18030);

@@ -877,6 +877,12 @@ std::string MainWindow::TextForKeeps(EditBox box, const platform::ProgressStep& 
   return app::WindowServices::TextForKeeps(box, step);
 }
 
+// The view taken before the work began: held input keeps the box unchanged while it runs.
+std::optional<std::string_view> MainWindow::SourceForWork() const {
+  if (working_) return workSource_;
+  return std::nullopt;
+}
+
 bool MainWindow::RunWork(std::function<void(app::LongWork&)> work) {
   if (working_) return workRunner_->Run(std::move(work));
   workSource_ = source_->ContiguousText();

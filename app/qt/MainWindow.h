@@ -115,6 +115,7 @@ class MainWindow : public QWidget, public app::WindowServices {
   void DispatchPendingEvents() override;
   std::string_view TextView(app::EditBox box, std::string& buffer) const override;
   std::string TextForKeeps(app::EditBox box, const platform::ProgressStep& step = {}) override;
+  std::optional<std::string_view> SourceForWork() const override;
   bool RunWork(std::function<void(app::LongWork&)> work) override;
   void DisposeLater(std::shared_ptr<const void> garbage) override;
 

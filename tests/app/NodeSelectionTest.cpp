@@ -213,3 +213,40 @@ TEST(NodeSelection, ChangeEventAndClearDropTheKeptParse) {
 
 }  // namespace
 }  // namespace qoxa::app::testing
+
+namespace qoxa::app::testing {
+namespace {
+
+// A window that counts the copies of the source box's text it hands out.
+struct CopyCountingWindow : HeadlessServices {
+  mutable int copies = 0;
+  std::string Text(EditBox box) const override {
+    if (box == EditBox::Source) ++copies;
+    return HeadlessServices::Text(box);
+  }
+  std::string TextForKeeps(EditBox box, const platform::ProgressStep& step = {}) override {
+    if (box == EditBox::Source) ++copies;
+    return HeadlessServices::TextForKeeps(box, step);
+  }
+};
+
+// The first selection in each Mode parses the box's text where it is: a big text is never copied
+// for an engine (the import's tree document alone takes a copy of its own).
+TEST(NodeSelection, EveryModesParseReadsTheSourceTextInPlace) {
+  for (const Mode mode : {Mode::Jy, Mode::Zy, Mode::Hx, Mode::E2ee}) {
+    CopyCountingWindow window;
+    MainCommands commands(window);
+    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
+    window.SetChecked(RadioOf(mode), true);
+    window.SetText(EditBox::Source, Gb(R"({"a":[1,{"b":"二"}],"c":null})"));
+    commands.OnImportClicked();
+    const int before = window.copies;
+    window.SetCurrentItem(2);
+    EXPECT_EQ(commands.SelectionEngines().ParseCount(), 1) << NameOf(mode);
+    EXPECT_FALSE(window.Text(EditBox::Result).empty()) << NameOf(mode);
+    EXPECT_EQ(window.copies, before) << NameOf(mode);
+  }
+}
+
+}  // namespace
+}  // namespace qoxa::app::testing

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A real failed allocation rather than a thrown one: under an address-space limit a little above
 // what the process holds, the memory check refuses each Mode's parse of a 2 MB text (it needs
-// more than ten times that) and the import of a 8 MB text before either starts.
+// at least twice that) and the import of a 8 MB text before either starts.
 TEST(MemoryCheck, RefusesWorkThatWouldNotFitWithTheSameMessage) {
   std::string big = "[";
   while (big.size() < (size_t{2} << 20)) big += R"({"名称":"数据","n":[1,2.5,true,null]},)";
@@ -121,7 +121,7 @@ TEST(MemoryCheck, RefusesWorkThatWouldNotFitWithTheSameMessage) {
     w.window.SetText(EditBox::Source, w.window.Text(EditBox::Source) + " ");  // the next selection parses again
     const std::string before = State(w);
     {
-      ::qoxa::testing::AddressSpaceCap cap(size_t{4} << 20);
+      ::qoxa::testing::AddressSpaceCap cap(size_t{2} << 20);
       if (!cap.Active()) GTEST_SKIP() << "the address-space limit cannot be lowered";
       EXPECT_FALSE(w.commands.Run(Command::Selection, [&] { w.Select(2); })) << NameOf(mode);
     }

@@ -28,7 +28,8 @@ TEST_F(OutOfMemoryCli, StopsWithTheMessageAndExitOne) {
 #endif
   const std::string doc = File("doc.json", EightMegabytes());
   // 40 MB hold the program (about 10 MB) and the text, not its import (several times the text);
-  // 100 MB hold the import too, not a zy or hx parse.
+  // 100 MB hold the import too, not a zy parse. (An hx parse needs a few megabytes beyond the
+  // import, too close to it for a limit between the two: tests/app stops hx under a real limit.)
   constexpr size_t kNoImport = 40000;
   constexpr size_t kNoSelectionParse = 100000;
   struct Case {
@@ -38,7 +39,6 @@ TEST_F(OutOfMemoryCli, StopsWithTheMessageAndExitOne) {
       {"tree", kNoImport},
       {"format", kNoImport},
       {"select --mode zy --item 1", kNoSelectionParse},
-      {"select --mode hx --item 1", kNoSelectionParse},
   };
   for (const Case& c : cases) {
     const CliOutcome stopped = RunLimited(c.kilobytes, c.arguments + " " + doc);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/WorkProgress.h"
 #include "standins/CometJson.h"
 #include "standins/E2eeStore.h"
 
@@ -308,6 +309,22 @@ TEST(E2eeStore, LoadsOnlyItsOwnKindOfTopLevelValue) {
   ASSERT_TRUE(table.LoadJson("{\"a\":1}", true, true));
   EXPECT_FALSE(table.LoadJson("[1]", true, true));  // a failed load drops the previous document
   EXPECT_EQ(table.Text("a"), "");
+}
+
+// A load the user cancelled (long work's step) fails and holds nothing, for both stand-ins; the
+// same load without the cancel succeeds.
+TEST(StandIns, ACancelledLoadHoldsNothing) {
+  qoxa::platform::WorkProgress progress;
+  const qoxa::platform::ProgressStep step(&progress, 0, 1);
+  CometJson hx;
+  E2eeKeyValueTable table;
+  ASSERT_TRUE(hx.Parse(kDoc, &step));
+  ASSERT_TRUE(table.LoadJson(kDoc, true, true, &step));
+  progress.RequestCancel();
+  EXPECT_FALSE(hx.Parse(kDoc, &step));
+  EXPECT_TRUE(hx.IsEmpty());
+  EXPECT_FALSE(table.LoadJson(kDoc, true, true, &step));
+  EXPECT_EQ(table.Text("t"), "");
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ namespace {
 
 // Room for the work's thread (its stack) and the copy of the text it takes, not for the parse.
 constexpr size_t kHeadroom = size_t{20} << 20;
+// The hx parse reads the box's text in place and needs about twice the text: a smaller room.
+constexpr size_t kHxHeadroom = size_t{12} << 20;
 
 }  // namespace
 
@@ -75,7 +77,7 @@ void OutOfMemoryTest::stoppedCommandLeavesTheWindowAsItWas() {
   const QString before = State();
 
   {
-    qoxa::testing::AddressSpaceCap cap(kHeadroom);
+    qoxa::testing::AddressSpaceCap cap(command == 2 ? kHxHeadroom : kHeadroom);
     if (!cap.Active()) QSKIP("the address-space limit cannot be lowered");
     switch (command) {
       case 0: QTest::mouseClick(window_->findChild<QRadioButton*>(QStringLiteral("zyjson")), Qt::LeftButton); break;

@@ -1,0 +1,143 @@
+#include "zyengine/ZyCompactSink.h"
+
+namespace qoxa::zy {
+
+void ZyCompactSink::DropDocument() {
+  doc_.Discard();
+  frames_.clear();
+  scratch_.clear();
+  scratchHash_.clear();
+}
+
+void ZyCompactSink::Reset() {
+  DropDocument();
+  zy::Reset(target_);
+}
+
+ZyCompactSink::Handle ZyCompactSink::OpenRoot(bool object) {
+  const ZyType type = object ? ZyType::Object : ZyType::Array;
+  Handle root = doc_.Root();
+  if (root == 0) {
+    root = doc_.AddNode(ContainerNode(object));
+    doc_.SetRoot(root);
+    ZyRecordSink(target_).OpenRoot(object);
+    frames_.push_back({root, static_cast<uint32_t>(scratch_.size()), {}});
+    return root;
+  }
+  // The root opens again after it closed: it goes on with the members it has, unless it changes
+  // kind.
+  Frame frame{root, static_cast<uint32_t>(scratch_.size()), {}};
+  const bool members = doc_.At(root).Type() == ZyType::Object;
+  const uint32_t* slots = doc_.ChildSlots(root);
+  const uint32_t count = doc_.At(root).length;
+  for (uint32_t i = 0; i < count; ++i) {
+    scratch_.push_back(slots[i]);
+    scratchHash_.push_back(members ? CompactKeyHash(doc_.Key(slots[i], keyBuffer_)) : 0);
+  }
+  frames_.push_back(std::move(frame));
+  if (members && count > kLinearMembers) BuildIndex(frames_.back());
+  if (doc_.At(root).Type() != type) Convert(type);
+  return root;
+}
+
+void ZyCompactSink::Close(Handle container) {
+  Frame& frame = frames_.back();
+  const size_t count = scratch_.size() - frame.scratchStart;
+  const uint32_t first = doc_.AddChildren(scratch_.data() + frame.scratchStart, count);
+  ZyNode& node = doc_.At(container);
+  node.start = first;
+  node.length = static_cast<uint32_t>(count);
+  scratch_.resize(frame.scratchStart);
+  scratchHash_.resize(frame.scratchStart);
+  frames_.pop_back();
+}
+
+void ZyCompactSink::Convert(ZyType type) {
+  Frame& frame = frames_.back();
+  scratch_.resize(frame.scratchStart);
+  scratchHash_.resize(frame.scratchStart);
+  frame.index.clear();
+  doc_.At(frame.node).SetType(type);
+  if (frame.node == doc_.Root()) ZyRecordSink(target_).OpenRoot(type == ZyType::Object);
+}
+
+bool ZyCompactSink::SameKey(Handle member, std::u16string_view key, ZySpan keySpan) {
+  const ZySpan memberKey = doc_.At(member).Key();
+  return doc_.SameKeySpans(memberKey, keySpan) || doc_.KeyText(memberKey, keyBuffer_) == key;
+}
+
+int ZyCompactSink::SetMember(std::u16string_view key, ZySpan keySpan, Handle node) {
+  Frame& frame = frames_.back();
+  const uint32_t hash = CompactKeyHash(key);
+  size_t found = 0;  // the position + 1 of the member under key
+  if (frame.index.empty()) {
+    for (size_t i = frame.scratchStart; i < scratch_.size(); ++i) {
+      if (scratchHash_[i] == hash && SameKey(scratch_[i], key, keySpan)) {
+        found = i + 1;
+        break;
+      }
+    }
+  } else {
+    const size_t mask = frame.index.size() - 1;
+    for (size_t slot = hash & mask; frame.index[slot]; slot = (slot + 1) & mask) {
+      const size_t i = frame.scratchStart + frame.index[slot] - 1;
+      if (scratchHash_[i] == hash && SameKey(scratch_[i], key, keySpan)) {
+        found = i + 1;
+        break;
+      }
+    }
+  }
+  if (found) {
+    // The new value takes the place and the key of the member it replaces.
+    doc_.At(node).SetKey(doc_.At(scratch_[found - 1]).Key());
+    scratch_[found - 1] = node;
+    return kParseOk;
+  }
+  if (!doc_.At(node).SetKey(keySpan)) {
+    keyTooLong_ = true;
+    return kParseNoMemory;
+  }
+  scratch_.push_back(node);
+  scratchHash_.push_back(hash);
+  const size_t count = scratch_.size() - frame.scratchStart;
+  if (!frame.index.empty()) IndexMember(frame, static_cast<uint32_t>(count - 1));
+  else if (count > kLinearMembers) BuildIndex(frame);
+  return kParseOk;
+}
+
+void ZyCompactSink::IndexMember(Frame& frame, uint32_t position) {
+  const size_t count = position + 1;
+  if (count * 2 > frame.index.size()) {
+    BuildIndex(frame);
+    return;
+  }
+  const size_t mask = frame.index.size() - 1;
+  size_t slot = scratchHash_[frame.scratchStart + position] & mask;
+  while (frame.index[slot]) slot = (slot + 1) & mask;
+  frame.index[slot] = position + 1;
+}
+
+void ZyCompactSink::BuildIndex(Frame& frame) {
+  const size_t count = scratch_.size() - frame.scratchStart;
+  size_t size = 32;
+  while (size < count * 4) size *= 2;
+  frame.index.assign(size, 0);
+  const size_t mask = size - 1;
+  for (size_t position = 0; position < count; ++position) {
+    size_t slot = scratchHash_[frame.scratchStart + position] & mask;
+    while (frame.index[slot]) slot = (slot + 1) & mask;
+    frame.index[slot] = static_cast<uint32_t>(position) + 1;
+  }
+}
+
+void ZyCompactSink::RootString(std::u16string_view text) {
+  DropDocument();
+  ZyRecordSink(target_).RootString(text);
+}
+
+void ZyCompactSink::RootScalar(std::u16string_view token) {
+  DropDocument();
+  ZyRecordSink(target_).RootScalar(token);
+}
+
+}  // namespace qoxa::zy

@@ -158,7 +158,8 @@ void SelectionCache::PutAside(std::unique_ptr<Parsed> previous, WindowServices* 
 std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine, std::string_view source,
                                                                   std::unique_ptr<script::JyClient>& jyClient,
                                                                   std::optional<bool>& strictJson,
-                                                                  const platform::ProgressStep& step) {
+                                                                  const platform::ProgressStep& step,
+                                                                  std::shared_ptr<const void> sourceOwner) {
   auto parsed = std::make_unique<Parsed>();
   parsed->engine = engine;
   switch (engine) {
@@ -166,7 +167,8 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       CheckMemoryFor(MemoryUser::Zy, source.size());
       parsed->zy = std::make_unique<zy::ZyJson>();
       int code = zy::kParseOk;
-      parsed->ok = parsed->zy->Parse(source, false, &code, &step) != 0;
+      parsed->ok = (sourceOwner ? parsed->zy->ParseShared(source, std::move(sourceOwner), false, &code, &step)
+                                : parsed->zy->Parse(source, false, &code, &step)) != 0;
       // The engine answers memory running out as a failed parse: it is not the text's fault.
       if (code == zy::kParseNoMemory) throw std::bad_alloc();
       break;
@@ -291,8 +293,11 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
     work.Detach();
     if (!(ahead->sameText && keptServes)) {
       if (ahead->sameText) ahead->strictJson = heldStrictJson;
-      ahead->parsed =
-          MakeParse(engine, ahead->source, ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1));
+      // The cache keeps no copy of a text the window's revision names: zy's document keeps this one.
+      std::shared_ptr<const std::string> shared;
+      if (engine == Engine::Zy && revision != 0) shared = std::make_shared<const std::string>(std::move(ahead->source));
+      ahead->parsed = MakeParse(engine, shared ? std::string_view(*shared) : std::string_view(ahead->source),
+                                ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1), shared);
     }
     // The window's revision names the text: the cache keeps no copy, and this one is freed here,
     // off the window's thread.

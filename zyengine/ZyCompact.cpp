@@ -32,7 +32,6 @@ ZyCompactDoc::ZyCompactDoc(std::string_view text, std::shared_ptr<const void> ow
 
 void ZyCompactDoc::Discard() {
   nodes_.Truncate(1);
-  children_.Truncate(0);
   memberIndex_.clear();
   root_ = 0;
 }
@@ -63,11 +62,11 @@ std::u16string_view ZyCompactDoc::KeyText(ZySpan span, std::u16string& buffer) c
 ZyCompactDoc::Node ZyCompactDoc::FindMember(Node object, std::u16string_view key) const {
   if (object == 0 || Type(object) != ZyType::Object) return 0;
   const int32_t count = Count(object);
-  const uint32_t* slots = ChildSlots(object);
+  const Node first = nodes_[object].start;
   std::u16string buffer;
   if (count <= kIndexedMembers) {
-    for (int32_t i = 0; i < count; ++i)
-      if (Key(slots[i], buffer) == key) return slots[i];
+    for (Node m = first; m < first + static_cast<uint32_t>(count); ++m)
+      if (Key(m, buffer) == key) return m;
     return 0;
   }
   auto [entry, made] = memberIndex_.try_emplace(object);
@@ -76,13 +75,13 @@ ZyCompactDoc::Node ZyCompactDoc::FindMember(Node object, std::u16string_view key
   if (made) {
     index.assign(mask + 1, 0);
     for (int32_t i = 0; i < count; ++i) {
-      size_t slot = CompactKeyHash(Key(slots[i], buffer)) & mask;
+      size_t slot = CompactKeyHash(Key(first + static_cast<uint32_t>(i), buffer)) & mask;
       while (index[slot]) slot = (slot + 1) & mask;
       index[slot] = static_cast<uint32_t>(i) + 1;
     }
   }
   for (size_t slot = CompactKeyHash(key) & mask; index[slot]; slot = (slot + 1) & mask) {
-    const Node member = slots[index[slot] - 1];
+    const Node member = first + index[slot] - 1;
     if (Key(member, buffer) == key) return member;
   }
   return 0;
@@ -122,9 +121,8 @@ void ZyCompactDoc::BuildRecords(ZyValue* root) const {
     work.pop_back();
     const bool object = Type(p.node) == ZyType::Object;
     const int32_t count = Count(p.node);
-    const uint32_t* slots = ChildSlots(p.node);
     for (int32_t i = 0; i < count; ++i) {
-      const Node c = slots[i];
+      const Node c = nodes_[p.node].start + static_cast<uint32_t>(i);
       ZyValue* record = nullptr;
       ZyValue::Payload payload{};
       switch (Type(c)) {

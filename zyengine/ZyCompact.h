@@ -1,9 +1,9 @@
 #pragma once
 // A parsed document kept small: one 16-byte node per value that reads the parsed text where it
 // lies (keys, strings and number tokens are spans of that text, made UTF-16 only when read), and
-// the children of every container as one run of node numbers in a flat array. A document of a big
-// text costs about twice the text instead of eight times, and parsing it allocates nothing per
-// value.
+// the children of every container side by side in the one node array (a container names its first
+// child and their count). A document of a big text costs less than twice the text instead of
+// eight times, and parsing it allocates nothing per value.
 //
 // The scanner builds it (ParseCompact in ZyScanner.h). The handle answers the queries that only
 // read (path, type, count, writing) from it, and turns it into records (Materialize) before
@@ -90,7 +90,7 @@ struct ZySpan {
 // One value. The type takes the top three bits of keyBits (type + 1), the member's key length
 // the rest.
 struct ZyNode {
-  uint32_t start = 0;   // a String's or a bare token's span; a container's first child slot
+  uint32_t start = 0;   // a String's or a bare token's span; a container's first child
   uint32_t length = 0;  // that span's length; a container's child count; a Bool's value
   uint32_t keyStart = 0;
   uint32_t keyBits = 0;
@@ -131,7 +131,7 @@ class ZyCompactDoc {
   // The element at index of an Array or the member at that position of an Object, else none.
   Node Child(Node n, int32_t index) const {
     if (index < 0 || index >= Count(n)) return 0;
-    return children_[nodes_[n].start + static_cast<uint32_t>(index)];
+    return nodes_[n].start + static_cast<uint32_t>(index);
   }
   bool BoolValue(Node n) const { return nodes_[n].length != 0; }
   // A member's key; a String's content; the text form of a Double, Integer or Raw (its token).
@@ -158,10 +158,8 @@ class ZyCompactDoc {
   Node AddNode(const ZyNode& node) { return static_cast<Node>(nodes_.push_back(node)); }
   ZyNode& At(Node n) { return nodes_[n]; }
   const ZyNode& At(Node n) const { return nodes_[n]; }
-  uint32_t AddChildren(const uint32_t* slots, size_t count) {
-    return static_cast<uint32_t>(children_.Append(slots, count));
-  }
-  const uint32_t* ChildSlots(Node n) const { return children_.data() + nodes_[n].start; }
+  // Appends the children of a container side by side; answers the first one's number.
+  Node AddChildren(const ZyNode* children, size_t count) { return static_cast<Node>(nodes_.Append(children, count)); }
   void SetRoot(Node n) { root_ = n; }
   // Empties the document (a failed parse) without giving its pages back: only the none node stays.
   void Discard();
@@ -179,7 +177,6 @@ class ZyCompactDoc {
   bool materialized_ = false;
   Node root_ = 0;
   ZyPagedArray<ZyNode> nodes_;
-  ZyPagedArray<uint32_t> children_;
   // The member tables of wide Objects, made by their first lookup: slots of member positions + 1
   // by key hash.
   mutable std::unordered_map<Node, std::vector<uint32_t>> memberIndex_;

@@ -16,37 +16,37 @@ void ZyCompactSink::Reset() {
 
 ZyCompactSink::Handle ZyCompactSink::OpenRoot(bool object) {
   const ZyType type = object ? ZyType::Object : ZyType::Array;
-  Handle root = doc_.Root();
+  const ZyCompactDoc::Node root = doc_.Root();
   if (root == 0) {
-    root = doc_.AddNode(ContainerNode(object));
-    doc_.SetRoot(root);
+    doc_.SetRoot(doc_.AddNode(ContainerNode(object)));
     ZyRecordSink(target_).OpenRoot(object);
-    frames_.push_back({root, static_cast<uint32_t>(scratch_.size()), {}});
-    return root;
+    frames_.push_back({kRootNode, static_cast<uint32_t>(scratch_.size()), type, {}});
+    return static_cast<Handle>(frames_.size());
   }
   // The root opens again after it closed: it goes on with the members it has, unless it changes
   // kind.
-  Frame frame{root, static_cast<uint32_t>(scratch_.size()), {}};
-  const bool members = doc_.At(root).Type() == ZyType::Object;
-  const uint32_t* slots = doc_.ChildSlots(root);
+  const ZyType had = doc_.At(root).Type();
+  frames_.push_back({kRootNode, static_cast<uint32_t>(scratch_.size()), had, {}});
+  const bool members = had == ZyType::Object;
+  const uint32_t first = doc_.At(root).start;
   const uint32_t count = doc_.At(root).length;
   for (uint32_t i = 0; i < count; ++i) {
-    scratch_.push_back(slots[i]);
-    scratchHash_.push_back(members ? CompactKeyHash(doc_.Key(slots[i], keyBuffer_)) : 0);
+    scratch_.push_back(doc_.At(first + i));
+    scratchHash_.push_back(members ? CompactKeyHash(doc_.Key(first + i, keyBuffer_)) : 0);
   }
-  frames_.push_back(std::move(frame));
   if (members && count > kLinearMembers) BuildIndex(frames_.back());
-  if (doc_.At(root).Type() != type) Convert(type);
-  return root;
+  if (had != type) Convert(type);
+  return static_cast<Handle>(frames_.size());
 }
 
-void ZyCompactSink::Close(Handle container) {
+void ZyCompactSink::Close(Handle) {
   Frame& frame = frames_.back();
   const size_t count = scratch_.size() - frame.scratchStart;
-  const uint32_t first = doc_.AddChildren(scratch_.data() + frame.scratchStart, count);
-  ZyNode& node = doc_.At(container);
+  const ZyCompactDoc::Node first = doc_.AddChildren(scratch_.data() + frame.scratchStart, count);
+  ZyNode& node = frame.node == kRootNode ? doc_.At(doc_.Root()) : scratch_[frame.node];
   node.start = first;
   node.length = static_cast<uint32_t>(count);
+  node.SetType(frame.type);
   scratch_.resize(frame.scratchStart);
   scratchHash_.resize(frame.scratchStart);
   frames_.pop_back();
@@ -57,22 +57,25 @@ void ZyCompactSink::Convert(ZyType type) {
   scratch_.resize(frame.scratchStart);
   scratchHash_.resize(frame.scratchStart);
   frame.index.clear();
-  doc_.At(frame.node).SetType(type);
-  if (frame.node == doc_.Root()) ZyRecordSink(target_).OpenRoot(type == ZyType::Object);
+  frame.type = type;
+  if (frame.node == kRootNode) {
+    doc_.At(doc_.Root()).SetType(type);
+    ZyRecordSink(target_).OpenRoot(type == ZyType::Object);
+  }
 }
 
-bool ZyCompactSink::SameKey(Handle member, std::u16string_view key, ZySpan keySpan) {
-  const ZySpan memberKey = doc_.At(member).Key();
+bool ZyCompactSink::SameKey(size_t at, std::u16string_view key, ZySpan keySpan) {
+  const ZySpan memberKey = scratch_[at].Key();
   return doc_.SameKeySpans(memberKey, keySpan) || doc_.KeyText(memberKey, keyBuffer_) == key;
 }
 
-int ZyCompactSink::SetMember(std::u16string_view key, ZySpan keySpan, Handle node) {
+int ZyCompactSink::SetMember(std::u16string_view key, ZySpan keySpan, ZyNode node, size_t* at) {
   Frame& frame = frames_.back();
   const uint32_t hash = CompactKeyHash(key);
   size_t found = 0;  // the position + 1 of the member under key
   if (frame.index.empty()) {
     for (size_t i = frame.scratchStart; i < scratch_.size(); ++i) {
-      if (scratchHash_[i] == hash && SameKey(scratch_[i], key, keySpan)) {
+      if (scratchHash_[i] == hash && SameKey(i, key, keySpan)) {
         found = i + 1;
         break;
       }
@@ -81,7 +84,7 @@ int ZyCompactSink::SetMember(std::u16string_view key, ZySpan keySpan, Handle nod
     const size_t mask = frame.index.size() - 1;
     for (size_t slot = hash & mask; frame.index[slot]; slot = (slot + 1) & mask) {
       const size_t i = frame.scratchStart + frame.index[slot] - 1;
-      if (scratchHash_[i] == hash && SameKey(scratch_[i], key, keySpan)) {
+      if (scratchHash_[i] == hash && SameKey(i, key, keySpan)) {
         found = i + 1;
         break;
       }
@@ -89,14 +92,16 @@ int ZyCompactSink::SetMember(std::u16string_view key, ZySpan keySpan, Handle nod
   }
   if (found) {
     // The new value takes the place and the key of the member it replaces.
-    doc_.At(node).SetKey(doc_.At(scratch_[found - 1]).Key());
+    node.SetKey(scratch_[found - 1].Key());
     scratch_[found - 1] = node;
+    *at = found - 1;
     return kParseOk;
   }
-  if (!doc_.At(node).SetKey(keySpan)) {
+  if (!node.SetKey(keySpan)) {
     keyTooLong_ = true;
     return kParseNoMemory;
   }
+  *at = scratch_.size();
   scratch_.push_back(node);
   scratchHash_.push_back(hash);
   const size_t count = scratch_.size() - frame.scratchStart;

@@ -4,9 +4,9 @@
 // container given an element or a member of the other kind becomes that kind (emptied), and the
 // target record keeps the root container's type (its contents stay in the compact document).
 //
-// The children of the open containers wait on one scratch stack with their keys' hashes and move
-// to the document's child array when their container closes; an open Object with many members
-// gets a hash table of its own until then.
+// The nodes of the open containers' children wait on one scratch stack with their keys' hashes and
+// move to the document's node array when their container closes, side by side; an open Object
+// with many members gets a hash table of its own until then.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +19,8 @@ namespace qoxa::zy {
 
 class ZyCompactSink {
  public:
-  using Handle = ZyCompactDoc::Node;
+  // An open container: its depth + 1.
+  using Handle = uint32_t;
   static constexpr bool kStringTexts = false;
 
   ZyCompactSink(ZyValue* target, ZyCompactDoc& doc) : target_(target), doc_(doc) {}
@@ -28,39 +29,40 @@ class ZyCompactSink {
   bool KeyTooLong() const { return keyTooLong_; }
 
   void Reset();
-  ZyType TypeOf(Handle container) const { return doc_.At(container).Type(); }
+  ZyType TypeOf(Handle container) const { return frames_[container - 1].type; }
   Handle OpenRoot(bool object);
   int OpenElement(Handle, bool object, Handle* opened) {
-    *opened = doc_.AddNode(ContainerNode(object));
-    scratch_.push_back(*opened);
+    scratch_.push_back(ContainerNode(object));
     scratchHash_.push_back(0);
-    frames_.push_back({*opened, static_cast<uint32_t>(scratch_.size()), {}});
-    return kParseOk;
+    return Opened(scratch_.size() - 1, object, opened);
   }
   int OpenMember(Handle, std::u16string_view key, ZySpan keySpan, bool object, Handle* opened) {
-    *opened = doc_.AddNode(ContainerNode(object));
-    const int rc = SetMember(key, keySpan, *opened);
-    frames_.push_back({*opened, static_cast<uint32_t>(scratch_.size()), {}});
+    size_t at = 0;
+    const int rc = SetMember(key, keySpan, ContainerNode(object), &at);
+    Opened(at, object, opened);
     return rc;
   }
   int AddElement(Handle top, const ZyScannedValue& value) {
     if (TypeOf(top) != ZyType::Array) Convert(ZyType::Array);
-    scratch_.push_back(doc_.AddNode(ScalarNode(value)));
+    scratch_.push_back(ScalarNode(value));
     scratchHash_.push_back(0);
     return kParseOk;
   }
   int AddMember(Handle top, std::u16string_view key, ZySpan keySpan, const ZyScannedValue& value) {
     if (TypeOf(top) != ZyType::Object) Convert(ZyType::Object);
-    return SetMember(key, keySpan, doc_.AddNode(ScalarNode(value)));
+    size_t at = 0;
+    return SetMember(key, keySpan, ScalarNode(value), &at);
   }
   void Close(Handle container);
   void RootString(std::u16string_view text);
   void RootScalar(std::u16string_view token);
 
  private:
+  static constexpr uint32_t kRootNode = UINT32_MAX;
   struct Frame {
-    Handle node;
-    uint32_t scratchStart;
+    uint32_t node;          // where the container's own node waits on the scratch stack (kRootNode: the root)
+    uint32_t scratchStart;  // where its children start there
+    ZyType type;
     // Member positions (from scratchStart, + 1) by key hash, once the Object is wide.
     std::vector<uint32_t> index;
   };
@@ -78,12 +80,18 @@ class ZyCompactSink {
     else if (value.kind != ZyType::Null) node.start = value.span.start, node.length = value.span.length;
     return node;
   }
+  int Opened(size_t at, bool object, Handle* opened) {
+    frames_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(scratch_.size()),
+                       object ? ZyType::Object : ZyType::Array, {}});
+    *opened = static_cast<Handle>(frames_.size());
+    return kParseOk;
+  }
   // Empties the innermost open container and makes it `type` (the target record too, for the root).
   void Convert(ZyType type);
   // Adds `node` under key to the innermost open container (an Object), or puts it in the place of
-  // the member already there.
-  int SetMember(std::u16string_view key, ZySpan keySpan, Handle node);
-  bool SameKey(Handle member, std::u16string_view key, ZySpan keySpan);
+  // the member already there; *at tells where it went on the scratch stack.
+  int SetMember(std::u16string_view key, ZySpan keySpan, ZyNode node, size_t* at);
+  bool SameKey(size_t at, std::u16string_view key, ZySpan keySpan);
   void IndexMember(Frame& frame, uint32_t position);
   void BuildIndex(Frame& frame);
   void DropDocument();
@@ -91,7 +99,7 @@ class ZyCompactSink {
   ZyValue* target_;
   ZyCompactDoc& doc_;
   std::vector<Frame> frames_;
-  std::vector<uint32_t> scratch_;      // the children of the open containers, innermost last
+  std::vector<ZyNode> scratch_;        // the children of the open containers, innermost last
   std::vector<uint32_t> scratchHash_;  // their keys' hashes (Objects)
   std::u16string keyBuffer_;
   bool keyTooLong_ = false;

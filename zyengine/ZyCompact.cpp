@@ -1,8 +1,11 @@
 #include "zyengine/ZyCompact.h"
 
+#include <bit>
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/Gb18030Tables.h"
+#include "platform/Simd.h"
 #include "zyengine/ZyList.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyPath.h"
@@ -57,6 +60,42 @@ std::u16string_view ZyCompactDoc::KeyText(ZySpan span, std::u16string& buffer) c
   if (key.find(u'\\') == std::u16string_view::npos) return key;
   char16_t* first = buffer.data() + (key.data() - buffer.data());
   return {first, UnescapeInPlace(first, key.size(), decodeUnicode_)};
+}
+
+std::optional<std::string_view> ZyCompactDoc::BytesWrittenAsThey(ZySpan span, bool trimmed) const {
+  const std::string_view bytes = text_.substr(span.start, span.length);
+  if (trimmed && !bytes.empty() && (bytes.front() == ' ' || bytes.back() == ' ')) return std::nullopt;
+  const platform::Gb18030Tables& tables = platform::Gb18030();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < bytes.size();) {
+#if QOXA_SSE2
+    // Runs of plain ASCII 16 bytes at a time; anything else (high bytes too) one by one below.
+    while (i + 16 <= bytes.size()) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const auto eq = [&](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+      const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20)), eq(0x7F)),
+                                           _mm_or_si128(eq('"'), _mm_or_si128(eq('/'), eq('\\'))));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+      if (mask != 0) {
+        i += static_cast<size_t>(std::countr_zero(mask));
+        break;
+      }
+      i += 16;
+    }
+    if (i == bytes.size()) break;
+#endif
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F || c == '"' || c == '/' || c == '\\') return std::nullopt;
+      ++i;
+      continue;
+    }
+    if (i + 1 == bytes.size()) return std::nullopt;
+    const uint16_t unit = platform::TwoByteUnit(tables, c, p[i + 1]);
+    if (unit == 0 || tables.encodeBmp[unit] != (c << 8 | p[i + 1])) return std::nullopt;
+    i += 2;
+  }
+  return bytes;
 }
 
 ZyCompactDoc::Node ZyCompactDoc::FindMember(Node object, std::u16string_view key) const {

@@ -1,6 +1,8 @@
 #include "zyengine/ZySerializer.h"
 
 #include <limits>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,10 @@ struct RecordTree {
   static int32_t Count(Ref v) { return ChildCount(v); }
   static Ref Child(Ref v, int32_t i) { return ChildAt(v, i); }
   static std::u16string_view Key(Ref member) { return member->key; }
+  template <class Builder>
+  static bool WriteAsBytes(Ref, bool, bool, Builder&) {
+    return false;
+  }
 };
 
 struct CompactTree {
@@ -93,6 +99,22 @@ struct CompactTree {
   int32_t Count(Ref n) const { return doc->Count(n); }
   Ref Child(Ref n, int32_t i) const { return doc->Child(n, i); }
   std::u16string_view Key(Ref member) { return doc->Key(member, key); }
+  // Writes a String (quoted), a token or a member's key (`key`, quoted) straight from the text's
+  // bytes when they are what writing it gives; false when it must be written from its text.
+  template <class Builder>
+  bool WriteAsBytes(Ref n, bool ofKey, bool quoted, Builder& out) const {
+    if constexpr (std::is_same_v<Builder, ZyByteBuilder>) {
+      const std::optional<std::string_view> bytes =
+          doc->BytesWrittenAsThey(ofKey ? doc->At(n).Key() : doc->ValueSpan(n), ofKey || !quoted);
+      if (!bytes) return false;
+      if (quoted) out.Append(u'"');
+      out.AppendBytes(*bytes);
+      if (quoted) out.Append(u'"');
+      return true;
+    } else {
+      return false;
+    }
+  }
 };
 
 template <class Ref>
@@ -118,7 +140,9 @@ struct SerialWalk {
     switch (tree.Type(v)) {
       case ZyType::Null: out.Append(u"null"); break;
       case ZyType::Bool: out.Append(tree.Flag(v) ? std::u16string_view(u"true") : u"false"); break;
-      case ZyType::String: WriteString(tree.Text(v), out, escape); break;
+      case ZyType::String:
+        if (!tree.WriteAsBytes(v, false, true, out)) WriteString(tree.Text(v), out, escape);
+        break;
       case ZyType::Array:
         if (!tree.Holds(v)) break;
         out.Append(u'[');
@@ -132,7 +156,9 @@ struct SerialWalk {
         ++depth;
         stack.push_back({v, 0});
         break;
-      default: out.Append(tree.Text(v)); break;  // Double, Integer, Raw: the text form as stored
+      default:  // Double, Integer, Raw: the text form as stored
+        if (!tree.WriteAsBytes(v, false, false, out)) out.Append(tree.Text(v));
+        break;
     }
   }
 
@@ -159,7 +185,7 @@ struct SerialWalk {
           }
           if (pretty && depth > 0) out.AppendRepeated(u'\t', static_cast<size_t>(depth));
           const Ref member = tree.Child(f.container, f.next++);
-          WriteString(tree.Key(member), out, escape);
+          if (!tree.WriteAsBytes(member, true, true, out)) WriteString(tree.Key(member), out, escape);
           out.Append(u':');
           Begin(member);
           continue;

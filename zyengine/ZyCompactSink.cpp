@@ -5,8 +5,8 @@ namespace qoxa::zy {
 void ZyCompactSink::DropDocument() {
   doc_.Discard();
   frames_.clear();
-  scratch_.clear();
-  scratchHash_.clear();
+  scratch_.Truncate(0);
+  scratchHash_.Truncate(0);
 }
 
 void ZyCompactSink::Reset() {
@@ -23,39 +23,46 @@ ZyCompactSink::Handle ZyCompactSink::OpenRoot(bool object) {
     frames_.push_back({kRootNode, static_cast<uint32_t>(scratch_.size()), type, {}});
     return static_cast<Handle>(frames_.size());
   }
-  // The root opens again after it closed: it goes on with the members it has, unless it changes
-  // kind.
-  const ZyType had = doc_.At(root).Type();
-  frames_.push_back({kRootNode, static_cast<uint32_t>(scratch_.size()), had, {}});
-  const bool members = had == ZyType::Object;
-  const uint32_t first = doc_.At(root).start;
-  const uint32_t count = doc_.At(root).length;
-  for (uint32_t i = 0; i < count; ++i) {
-    scratch_.push_back(doc_.At(first + i));
-    scratchHash_.push_back(members ? CompactKeyHash(doc_.Key(first + i, keyBuffer_)) : 0);
-  }
-  if (members && count > kLinearMembers) BuildIndex(frames_.back());
-  if (had != type) Convert(type);
+  // The root opens again after it closed: it goes on with the members it has (still on the scratch
+  // stack), unless it changes kind.
+  frames_.push_back(std::move(closedRoot_));
+  if (frames_.back().type != type) Convert(type);
   return static_cast<Handle>(frames_.size());
 }
 
 void ZyCompactSink::Close(Handle) {
   Frame& frame = frames_.back();
+  if (frame.node == kRootNode) {
+    doc_.At(doc_.Root()).SetType(frame.type);
+    closedRoot_ = std::move(frame);
+    frames_.pop_back();
+    return;
+  }
   const size_t count = scratch_.size() - frame.scratchStart;
   const ZyCompactDoc::Node first = doc_.AddChildren(scratch_.data() + frame.scratchStart, count);
-  ZyNode& node = frame.node == kRootNode ? doc_.At(doc_.Root()) : scratch_[frame.node];
+  ZyNode& node = scratch_[frame.node];
   node.start = first;
   node.length = static_cast<uint32_t>(count);
   node.SetType(frame.type);
-  scratch_.resize(frame.scratchStart);
-  scratchHash_.resize(frame.scratchStart);
+  scratch_.Truncate(frame.scratchStart);
+  scratchHash_.Truncate(frame.scratchStart);
   frames_.pop_back();
+}
+
+void ZyCompactSink::Finish() {
+  if (doc_.Root() == 0) return;
+  const ZyCompactDoc::Node first = doc_.AddChildren(scratch_.data(), scratch_.size());
+  ZyNode& root = doc_.At(doc_.Root());
+  root.start = first;
+  root.length = static_cast<uint32_t>(scratch_.size());
+  scratch_.Truncate(0);
+  scratchHash_.Truncate(0);
 }
 
 void ZyCompactSink::Convert(ZyType type) {
   Frame& frame = frames_.back();
-  scratch_.resize(frame.scratchStart);
-  scratchHash_.resize(frame.scratchStart);
+  scratch_.Truncate(frame.scratchStart);
+  scratchHash_.Truncate(frame.scratchStart);
   frame.index.clear();
   frame.type = type;
   if (frame.node == kRootNode) {

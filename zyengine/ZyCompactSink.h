@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zyengine/ZyCompact.h"
@@ -54,6 +55,9 @@ class ZyCompactSink {
     return SetMember(key, keySpan, ScalarNode(value), &at);
   }
   void Close(Handle container);
+  // The root's children go into the document (they stay on the scratch stack until the end, since
+  // the root may open again after it closed).
+  void Finish();
   void RootString(std::u16string_view text);
   void RootScalar(std::u16string_view token);
 
@@ -99,8 +103,9 @@ class ZyCompactSink {
   ZyValue* target_;
   ZyCompactDoc& doc_;
   std::vector<Frame> frames_;
-  std::vector<ZyNode> scratch_;        // the children of the open containers, innermost last
-  std::vector<uint32_t> scratchHash_;  // their keys' hashes (Objects)
+  Frame closedRoot_{kRootNode, 0, ZyType::Null, {}};  // the root's frame while it is closed
+  ZyPagedArray<ZyNode> scratch_;        // the children of the open containers, innermost last
+  ZyPagedArray<uint32_t> scratchHash_;  // their keys' hashes (Objects)
   std::u16string keyBuffer_;
   bool keyTooLong_ = false;
 };

@@ -53,6 +53,8 @@ class ZyRecordSink {
     return AddAsMember(top, key, Record(value, top));
   }
   static void Close(Handle) {}
+  // After a scan that succeeded.
+  static void Finish() {}
   void RootString(std::u16string_view text) { SetString(target_, text); }
   void RootScalar(std::u16string_view token) {
     switch (ClassifyToken(token)) {

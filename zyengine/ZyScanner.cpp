@@ -98,6 +98,7 @@ class Scanner {
       stack_.reserve(64);
       sink_.Reset();
       result = Scan();
+      if (result == kParseOk && stack_.empty()) sink_.Finish();
     } catch (const std::bad_alloc&) {
       result = kParseNoMemory;  // memory ran out for the stack or a record
     }

@@ -62,9 +62,10 @@ std::u16string_view ZyCompactDoc::KeyText(ZySpan span, std::u16string& buffer) c
   return {first, UnescapeInPlace(first, key.size(), decodeUnicode_)};
 }
 
-std::optional<std::string_view> ZyCompactDoc::BytesWrittenAsThey(ZySpan span, bool trimmed) const {
+std::optional<std::string_view> ZyCompactDoc::BytesWrittenAsThey(ZySpan span, Written form, bool trimmed) const {
   const std::string_view bytes = text_.substr(span.start, span.length);
-  if (trimmed && !bytes.empty() && (bytes.front() == ' ' || bytes.back() == ' ')) return std::nullopt;
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (trimmed && !bytes.empty() && (space(bytes.front()) || space(bytes.back()))) return std::nullopt;
   const platform::Gb18030Tables& tables = platform::Gb18030();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   for (size_t i = 0; i < bytes.size();) {
@@ -86,7 +87,16 @@ std::optional<std::string_view> ZyCompactDoc::BytesWrittenAsThey(ZySpan span, bo
 #endif
     const unsigned c = p[i];
     if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F || c == '"' || c == '/' || c == '\\') return std::nullopt;
+      if (form == Written::Token) {
+        ++i;
+        continue;
+      }
+      if (c == '\\' && form == Written::QuotedEscaped && i + 1 < bytes.size() &&
+          std::string_view("\"\\/bfnrt").find(static_cast<char>(p[i + 1])) != std::string_view::npos) {
+        i += 2;
+        continue;
+      }
+      if (c < 0x20 || c == '"' || c == '/' || c == '\\') return std::nullopt;
       ++i;
       continue;
     }

@@ -142,11 +142,15 @@ class ZyCompactDoc {
   std::u16string_view Token(Node n, std::u16string& buffer) const;
   // The key text of a span as the scanner reads it: converted, trimmed, then unescaped.
   std::u16string_view KeyText(ZySpan span, std::u16string& buffer) const;
+  // How a span's text is written: a token as it is, a String's content or a key between quotes,
+  // with escapes or without.
+  enum class Written { Token, Quoted, QuotedEscaped };
   // The bytes of a String's content, a token or a key (`trimmed`) when writing its text gives
-  // them back as they are: printable ASCII but for a quote, a slash or a backslash (nothing to
-  // escape or unescape), and two-byte characters that convert back to themselves; a trimmed
-  // span's ends hold no space. Else none.
-  std::optional<std::string_view> BytesWrittenAsThey(ZySpan span, bool trimmed) const;
+  // them back as they are, else none: two-byte characters that convert back to themselves and
+  // ASCII that reads and is written the same (quoted: printable, and no quote, slash or backslash
+  // but for the escapes written back as they were read, \" \\ \/ \b \f \n \r \t); a trimmed
+  // span's ends hold no space.
+  std::optional<std::string_view> BytesWrittenAsThey(ZySpan span, Written form, bool trimmed) const;
   ZySpan ValueSpan(Node n) const { return {nodes_[n].start, nodes_[n].length}; }
   bool SameKeySpans(ZySpan a, ZySpan b) const {
     return a.length == b.length && std::memcmp(text_.data() + a.start, text_.data() + b.start, a.length) == 0;

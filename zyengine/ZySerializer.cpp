@@ -79,7 +79,7 @@ struct RecordTree {
   static Ref Child(Ref v, int32_t i) { return ChildAt(v, i); }
   static std::u16string_view Key(Ref member) { return member->key; }
   template <class Builder>
-  static bool WriteAsBytes(Ref, bool, bool, Builder&) {
+  static bool WriteAsBytes(Ref, bool, bool, bool, Builder&) {
     return false;
   }
 };
@@ -102,10 +102,12 @@ struct CompactTree {
   // Writes a String (quoted), a token or a member's key (`key`, quoted) straight from the text's
   // bytes when they are what writing it gives; false when it must be written from its text.
   template <class Builder>
-  bool WriteAsBytes(Ref n, bool ofKey, bool quoted, Builder& out) const {
+  bool WriteAsBytes(Ref n, bool ofKey, bool quoted, bool escape, Builder& out) const {
     if constexpr (std::is_same_v<Builder, ZyByteBuilder>) {
+      using Written = ZyCompactDoc::Written;
+      const Written form = !quoted ? Written::Token : escape ? Written::QuotedEscaped : Written::Quoted;
       const std::optional<std::string_view> bytes =
-          doc->BytesWrittenAsThey(ofKey ? doc->At(n).Key() : doc->ValueSpan(n), ofKey || !quoted);
+          doc->BytesWrittenAsThey(ofKey ? doc->At(n).Key() : doc->ValueSpan(n), form, ofKey || !quoted);
       if (!bytes) return false;
       if (quoted) out.Append(u'"');
       out.AppendBytes(*bytes);
@@ -141,7 +143,7 @@ struct SerialWalk {
       case ZyType::Null: out.Append(u"null"); break;
       case ZyType::Bool: out.Append(tree.Flag(v) ? std::u16string_view(u"true") : u"false"); break;
       case ZyType::String:
-        if (!tree.WriteAsBytes(v, false, true, out)) WriteString(tree.Text(v), out, escape);
+        if (!tree.WriteAsBytes(v, false, true, escape, out)) WriteString(tree.Text(v), out, escape);
         break;
       case ZyType::Array:
         if (!tree.Holds(v)) break;
@@ -157,7 +159,7 @@ struct SerialWalk {
         stack.push_back({v, 0});
         break;
       default:  // Double, Integer, Raw: the text form as stored
-        if (!tree.WriteAsBytes(v, false, false, out)) out.Append(tree.Text(v));
+        if (!tree.WriteAsBytes(v, false, false, escape, out)) out.Append(tree.Text(v));
         break;
     }
   }
@@ -185,7 +187,7 @@ struct SerialWalk {
           }
           if (pretty && depth > 0) out.AppendRepeated(u'\t', static_cast<size_t>(depth));
           const Ref member = tree.Child(f.container, f.next++);
-          if (!tree.WriteAsBytes(member, true, true, out)) WriteString(tree.Key(member), out, escape);
+          if (!tree.WriteAsBytes(member, true, true, escape, out)) WriteString(tree.Key(member), out, escape);
           out.Append(u':');
           Begin(member);
           continue;

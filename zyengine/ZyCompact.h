@@ -152,6 +152,15 @@ class ZyCompactDoc {
   // span's ends hold no space.
   std::optional<std::string_view> BytesWrittenAsThey(ZySpan span, Written form, bool trimmed) const;
   ZySpan ValueSpan(Node n) const { return {nodes_[n].start, nodes_[n].length}; }
+  // The bytes of a key span that is its own text (printable ASCII without a backslash, no space
+  // at its ends), else none.
+  std::optional<std::string_view> PlainKey(ZySpan span) const {
+    const std::string_view bytes = text_.substr(span.start, span.length);
+    if (!bytes.empty() && (bytes.front() == ' ' || bytes.back() == ' ')) return std::nullopt;
+    for (const char c : bytes)
+      if (c < 0x20 || c > 0x7E || c == '\\') return std::nullopt;
+    return bytes;
+  }
   bool SameKeySpans(ZySpan a, ZySpan b) const {
     return a.length == b.length && std::memcmp(text_.data() + a.start, text_.data() + b.start, a.length) == 0;
   }
@@ -197,6 +206,12 @@ class ZyCompactDoc {
 inline uint32_t CompactKeyHash(std::u16string_view key) {
   uint32_t h = 2166136261u;
   for (const char16_t unit : key) h = (h ^ unit) * 16777619u;
+  return h;
+}
+// The same of ASCII bytes, hashed as the units they convert to.
+inline uint32_t CompactKeyHash(std::string_view ascii) {
+  uint32_t h = 2166136261u;
+  for (const char byte : ascii) h = (h ^ static_cast<unsigned char>(byte)) * 16777619u;
   return h;
 }
 

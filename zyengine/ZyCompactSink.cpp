@@ -71,18 +71,30 @@ void ZyCompactSink::Convert(ZyType type) {
   }
 }
 
-bool ZyCompactSink::SameKey(size_t at, std::u16string_view key, ZySpan keySpan) {
+bool ZyCompactSink::SameKey(size_t at, ZySpan keySpan, std::u16string_view& keyText) {
   const ZySpan memberKey = scratch_[at].Key();
-  return doc_.SameKeySpans(memberKey, keySpan) || doc_.KeyText(memberKey, keyBuffer_) == key;
+  if (doc_.SameKeySpans(memberKey, keySpan)) return true;
+  if (keyText.data() == nullptr) keyText = doc_.KeyText(keySpan, newKeyBuffer_);
+  return doc_.KeyText(memberKey, keyBuffer_) == keyText;
 }
 
-int ZyCompactSink::SetMember(std::u16string_view key, ZySpan keySpan, ZyNode node, size_t* at) {
+int ZyCompactSink::SetMember(ZySpan keySpan, ZyNode node, size_t* at) {
   Frame& frame = frames_.back();
-  const uint32_t hash = CompactKeyHash(key);
+  // A key of plain ASCII is its own text: hashed from its bytes, it is read as text only when
+  // another member's hash matches it.
+  std::u16string_view keyText;
+  uint32_t hash;
+  if (const std::optional<std::string_view> plain = doc_.PlainKey(keySpan)) {
+    hash = CompactKeyHash(*plain);
+  } else {
+    keyText = doc_.KeyText(keySpan, newKeyBuffer_);
+    if (keyText.data() == nullptr) keyText = u"";
+    hash = CompactKeyHash(keyText);
+  }
   size_t found = 0;  // the position + 1 of the member under key
   if (frame.index.empty()) {
     for (size_t i = frame.scratchStart; i < scratch_.size(); ++i) {
-      if (scratchHash_[i] == hash && SameKey(i, key, keySpan)) {
+      if (scratchHash_[i] == hash && SameKey(i, keySpan, keyText)) {
         found = i + 1;
         break;
       }
@@ -91,7 +103,7 @@ int ZyCompactSink::SetMember(std::u16string_view key, ZySpan keySpan, ZyNode nod
     const size_t mask = frame.index.size() - 1;
     for (size_t slot = hash & mask; frame.index[slot]; slot = (slot + 1) & mask) {
       const size_t i = frame.scratchStart + frame.index[slot] - 1;
-      if (scratchHash_[i] == hash && SameKey(i, key, keySpan)) {
+      if (scratchHash_[i] == hash && SameKey(i, keySpan, keyText)) {
         found = i + 1;
         break;
       }

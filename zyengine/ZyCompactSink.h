@@ -23,6 +23,7 @@ class ZyCompactSink {
   // An open container: its depth + 1.
   using Handle = uint32_t;
   static constexpr bool kStringTexts = false;
+  static constexpr bool kKeyTexts = false;  // keys are read from their spans when needed
 
   ZyCompactSink(ZyValue* target, ZyCompactDoc& doc) : target_(target), doc_(doc) {}
 
@@ -37,9 +38,9 @@ class ZyCompactSink {
     scratchHash_.push_back(0);
     return Opened(scratch_.size() - 1, object, opened);
   }
-  int OpenMember(Handle, std::u16string_view key, ZySpan keySpan, bool object, Handle* opened) {
+  int OpenMember(Handle, std::u16string_view, ZySpan keySpan, bool object, Handle* opened) {
     size_t at = 0;
-    const int rc = SetMember(key, keySpan, ContainerNode(object), &at);
+    const int rc = SetMember(keySpan, ContainerNode(object), &at);
     Opened(at, object, opened);
     return rc;
   }
@@ -49,10 +50,10 @@ class ZyCompactSink {
     scratchHash_.push_back(0);
     return kParseOk;
   }
-  int AddMember(Handle top, std::u16string_view key, ZySpan keySpan, const ZyScannedValue& value) {
+  int AddMember(Handle top, std::u16string_view, ZySpan keySpan, const ZyScannedValue& value) {
     if (TypeOf(top) != ZyType::Object) Convert(ZyType::Object);
     size_t at = 0;
-    return SetMember(key, keySpan, ScalarNode(value), &at);
+    return SetMember(keySpan, ScalarNode(value), &at);
   }
   void Close(Handle container);
   // The root's children go into the document (they stay on the scratch stack until the end, since
@@ -92,10 +93,11 @@ class ZyCompactSink {
   }
   // Empties the innermost open container and makes it `type` (the target record too, for the root).
   void Convert(ZyType type);
-  // Adds `node` under key to the innermost open container (an Object), or puts it in the place of
-  // the member already there; *at tells where it went on the scratch stack.
-  int SetMember(std::u16string_view key, ZySpan keySpan, ZyNode node, size_t* at);
-  bool SameKey(size_t at, std::u16string_view key, ZySpan keySpan);
+  // Adds `node` under the key of keySpan to the innermost open container (an Object), or puts it
+  // in the place of the member already there; *at tells where it went on the scratch stack.
+  int SetMember(ZySpan keySpan, ZyNode node, size_t* at);
+  // Whether the member at `at` has the key of keySpan (whose text is read into keyText once).
+  bool SameKey(size_t at, ZySpan keySpan, std::u16string_view& keyText);
   void IndexMember(Frame& frame, uint32_t position);
   void BuildIndex(Frame& frame);
   void DropDocument();
@@ -106,7 +108,8 @@ class ZyCompactSink {
   Frame closedRoot_{kRootNode, 0, ZyType::Null, {}};  // the root's frame while it is closed
   ZyPagedArray<ZyNode> scratch_;        // the children of the open containers, innermost last
   ZyPagedArray<uint32_t> scratchHash_;  // their keys' hashes (Objects)
-  std::u16string keyBuffer_;
+  std::u16string keyBuffer_;     // a member's key
+  std::u16string newKeyBuffer_;  // the key being added
   bool keyTooLong_ = false;
 };
 

@@ -30,6 +30,7 @@ class ZyRecordSink {
  public:
   using Handle = ZyValue*;
   static constexpr bool kStringTexts = true;
+  static constexpr bool kKeyTexts = true;
 
   explicit ZyRecordSink(ZyValue* target) : target_(target) {}
 

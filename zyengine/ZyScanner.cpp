@@ -314,6 +314,12 @@ class Scanner {
     }
   }
 
+  // The key's text for a sink that takes it (the compact one reads keys from their spans).
+  std::u16string_view KeyFor(ptrdiff_t i) {
+    if constexpr (Sink::kKeyTexts) return Key(i);
+    else return {};
+  }
+
   int OpenContainer(ptrdiff_t i, bool object) {
     Handle top = Top();
     lastContainer_ = top;
@@ -329,7 +335,7 @@ class Scanner {
       if (keyStart_ == -1) return kParseMissingKey;
       if (object && keyLength_ == 0 && !keyQuoted_) return kParseMissingKey;
       Handle s{};
-      if (const int rc = sink_.OpenMember(top, Key(i), SpanOf(keyStart_, keyLength_), object, &s); rc != kParseOk)
+      if (const int rc = sink_.OpenMember(top, KeyFor(i), SpanOf(keyStart_, keyLength_), object, &s); rc != kParseOk)
         return rc;
       Push(s);
     }
@@ -374,7 +380,7 @@ class Scanner {
       return sink_.AddElement(container, value);
     }
     if (keyStart_ == -1) return kParseMissingKey;
-    const std::u16string_view key = Key(i);
+    const std::u16string_view key = KeyFor(i);
     const Handle container = Top();
     if (!container) return kParseUnbalanced;
     return sink_.AddMember(container, key, SpanOf(keyStart_, keyLength_), value);

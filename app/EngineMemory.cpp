@@ -16,10 +16,10 @@ PeakFactors PeakPerTextByte(MemoryUser user) {
     case MemoryUser::TreeDocument: return {4.0, 7.0};
     // 7.88 / 9.28, 11.8 / 14.1: the new text is written beside the document.
     case MemoryUser::Format: return {9.5, 14.5};
-    // 1.68 / 2.92, 2.68 / 3.04: a compact document reading the text it was handed (the
+    // 1.65 / 2.63, 2.64 / 2.86: a compact document reading the text it was handed (the
     // selection's parse). A parse not handed the text (a lookup that reads the source box) copies
-    // it first, one more: 2.68 / 3.92, 3.68 / 4.04.
-    case MemoryUser::Zy: return {4.0, 4.5};
+    // it first, one more: 2.65 / 3.63, 3.64 / 3.86.
+    case MemoryUser::Zy: return {4.0, 4.0};
     // hx 1.69 / 1.50, 2.37 / 1.90; E2EE 2.03 / 2.12, 2.53 / 2.53 (strict JSON checked by a grammar
     // pass, kept as UTF-8 with an index of container ends).
     case MemoryUser::Hx: return {2.5, 3.0};

@@ -33,6 +33,19 @@ ZyCompactDoc::ZyCompactDoc(std::string_view text, std::shared_ptr<const void> ow
   nodes_.push_back({});  // node 0: none
 }
 
+ZyCompactDoc::Node ZyCompactDoc::AddChildren(ZyPagedArray<ZyNode>& from, size_t start) {
+  constexpr size_t kPiece = size_t{1} << 16;
+  const size_t count = from.size() - start;
+  const size_t first = nodes_.Extend(count);
+  for (size_t left = count; left > 0;) {
+    const size_t piece = left < kPiece ? left : kPiece;
+    left -= piece;
+    std::memcpy(&nodes_[first + left], from.data() + start + left, piece * sizeof(ZyNode));
+    from.TruncateAndRelease(start + left);
+  }
+  return static_cast<Node>(first);
+}
+
 void ZyCompactDoc::Discard() {
   nodes_.Truncate(1);
   memberIndex_.clear();

@@ -27,8 +27,9 @@ namespace qoxa::zy {
 
 struct ZyValue;
 
-// A growing array of plain values in page mappings: it grows without copying its elements (the
-// system moves the pages), so a big document never holds an old and a new array at once.
+// A growing array of plain values in page mappings: it grows without copying its elements where
+// the system can move pages (Linux), so a big document never holds an old and a new array at
+// once, and it gives back the pages it no longer needs.
 template <class T>
 class ZyPagedArray {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -43,22 +44,33 @@ class ZyPagedArray {
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
   const T* data() const { return data_; }
+  T* data() { return data_; }
 
   size_t push_back(const T& value) {
     if (size_ == capacity_) Grow(size_ + 1);
     data_[size_] = value;
     return size_++;
   }
-  // Appends n values; answers where they start.
-  size_t Append(const T* values, size_t n) {
+  // Makes the array n values longer without writing them (their pages become present as they are
+  // written); answers where they start.
+  size_t Extend(size_t n) {
     if (size_ + n > capacity_) Grow(size_ + n);
-    if (n) std::memcpy(data_ + size_, values, n * sizeof(T));
     const size_t at = size_;
     size_ += n;
     return at;
   }
   // Keeps the first n values (n ≤ size()); the pages stay mapped.
   void Truncate(size_t n) { size_ = n; }
+  // The same, giving the pages past them back to the system once they are many.
+  void TruncateAndRelease(size_t n) {
+    size_ = n;
+    const size_t keep = (n * sizeof(T) + kReleaseStep - 1) / kReleaseStep * kReleaseStep + kReleaseStep;
+    if (capacity_ * sizeof(T) <= keep) return;
+    if (void* kept = platform::GrowPages(data_, capacity_ * sizeof(T), keep)) {
+      data_ = static_cast<T*>(kept);
+      capacity_ = keep / sizeof(T);
+    }
+  }
   void Clear() {
     if (data_) platform::UnmapPages(data_, capacity_ * sizeof(T));
     data_ = nullptr;
@@ -67,6 +79,7 @@ class ZyPagedArray {
 
  private:
   static constexpr size_t kFirstBytes = 4096;
+  static constexpr size_t kReleaseStep = size_t{1} << 20;
   void Grow(size_t needed) {
     size_t capacity = capacity_ ? capacity_ : kFirstBytes / sizeof(T);
     while (capacity < needed) capacity *= 2;
@@ -178,8 +191,11 @@ class ZyCompactDoc {
   Node AddNode(const ZyNode& node) { return static_cast<Node>(nodes_.push_back(node)); }
   ZyNode& At(Node n) { return nodes_[n]; }
   const ZyNode& At(Node n) const { return nodes_[n]; }
-  // Appends the children of a container side by side; answers the first one's number.
-  Node AddChildren(const ZyNode* children, size_t count) { return static_cast<Node>(nodes_.Append(children, count)); }
+  // Moves the nodes of `from` from `start` on to the end of the document, side by side (the
+  // children of a container), and answers the first one's number. They are copied from the end a
+  // piece at a time, with `from` giving back its pages behind the copy, so that a wide container's
+  // children are never held twice.
+  Node AddChildren(ZyPagedArray<ZyNode>& from, size_t start);
   void SetRoot(Node n) { root_ = n; }
   // Empties the document (a failed parse) without giving its pages back: only the none node stays.
   void Discard();

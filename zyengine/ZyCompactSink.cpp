@@ -39,24 +39,23 @@ void ZyCompactSink::Close(Handle) {
     return;
   }
   const size_t count = scratch_.size() - frame.scratchStart;
-  const ZyCompactDoc::Node first = doc_.AddChildren(scratch_.data() + frame.scratchStart, count);
+  const ZyCompactDoc::Node first = doc_.AddChildren(scratch_, frame.scratchStart);
   ZyNode& node = scratch_[frame.node];
   node.start = first;
   node.length = static_cast<uint32_t>(count);
   node.SetType(frame.type);
-  scratch_.Truncate(frame.scratchStart);
-  scratchHash_.Truncate(frame.scratchStart);
+  scratchHash_.TruncateAndRelease(frame.scratchStart);
   frames_.pop_back();
 }
 
 void ZyCompactSink::Finish() {
   if (doc_.Root() == 0) return;
-  const ZyCompactDoc::Node first = doc_.AddChildren(scratch_.data(), scratch_.size());
+  const size_t count = scratch_.size();
+  const ZyCompactDoc::Node first = doc_.AddChildren(scratch_, 0);
   ZyNode& root = doc_.At(doc_.Root());
   root.start = first;
-  root.length = static_cast<uint32_t>(scratch_.size());
-  scratch_.Truncate(0);
-  scratchHash_.Truncate(0);
+  root.length = static_cast<uint32_t>(count);
+  scratchHash_.TruncateAndRelease(0);
 }
 
 void ZyCompactSink::Convert(ZyType type) {

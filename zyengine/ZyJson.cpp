@@ -1,5 +1,6 @@
 #include "zyengine/ZyJson.h"
 
+#include <new>
 #include <utility>
 
 #include "zyengine/ZyCodePage.h"
@@ -119,7 +120,17 @@ int ZyJson::ParseW(std::u16string_view text, bool decodeUnicode, int* resultCode
 }
 
 int ZyJson::Parse(std::string_view text, bool decodeUnicode, int* resultCode, const platform::ProgressStep* progress) {
-  auto copy = std::make_shared<const std::string>(text);
+  std::shared_ptr<const std::string> copy;
+  try {
+    copy = std::make_shared<const std::string>(text);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the scan, answered as in it: the document reset, the code given.
+    DropCompact();
+    if (!root_) root_ = NewObject();
+    Reset(root_);
+    if (resultCode) *resultCode = kParseNoMemory;
+    return 0;
+  }
   const std::string_view kept = *copy;
   return ParseShared(kept, std::move(copy), decodeUnicode, resultCode, progress);
 }
@@ -133,9 +144,15 @@ int ZyJson::ParseShared(std::string_view text, std::shared_ptr<const void> owner
   else DropCompact();
   // A root other handles share gets records, which they see too.
   if (!text.empty() && root_->refCount.load(std::memory_order_relaxed) == 1) {
-    auto doc = std::make_shared<ZyCompactDoc>(text, std::move(owner), decodeUnicode);
-    code = ParseCompact(root_, *doc, text, decodeUnicode, progress);
-    if (code == kParseOk && doc->Root() != 0) compact_ = std::move(doc);
+    try {
+      // The owner stays held here too: the records' parse below may still read the text.
+      auto doc = std::make_shared<ZyCompactDoc>(text, owner, decodeUnicode);
+      code = ParseCompact(root_, *doc, text, decodeUnicode, progress);
+      if (code == kParseOk && doc->Root() != 0) compact_ = std::move(doc);
+    } catch (const std::bad_alloc&) {
+      Reset(root_);  // memory ran out before the scan, answered as in it
+      code = kParseNoMemory;
+    }
   }
   if (code == kParseNeedsRecords) code = ParseInto(root_, text, decodeUnicode, progress);
   if (resultCode) *resultCode = code;

@@ -10,6 +10,7 @@
 // anything else: the records are then the document, and the nodes are left unread.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -27,9 +28,10 @@ namespace qoxa::zy {
 
 struct ZyValue;
 
-// A growing array of plain values in page mappings: it grows without copying its elements where
-// the system can move pages (Linux), so a big document never holds an old and a new array at
-// once, and it gives back the pages it no longer needs.
+// A growing array of plain values: small in the heap, from kMappedFrom on in page mappings, where
+// it grows without copying its elements where the system can move pages (Linux), so a big
+// document never holds an old and a new array at once, and gives back the pages it no longer
+// needs.
 template <class T>
 class ZyPagedArray {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -64,6 +66,7 @@ class ZyPagedArray {
   // The same, giving the pages past them back to the system once they are many.
   void TruncateAndRelease(size_t n) {
     size_ = n;
+    if (!mapped_) return;
     const size_t keep = (n * sizeof(T) + kReleaseStep - 1) / kReleaseStep * kReleaseStep + kReleaseStep;
     if (capacity_ * sizeof(T) <= keep) return;
     if (void* kept = platform::GrowPages(data_, capacity_ * sizeof(T), keep)) {
@@ -72,19 +75,35 @@ class ZyPagedArray {
     }
   }
   void Clear() {
-    if (data_) platform::UnmapPages(data_, capacity_ * sizeof(T));
+    if (mapped_) platform::UnmapPages(data_, capacity_ * sizeof(T));
+    else std::free(data_);
     data_ = nullptr;
     size_ = capacity_ = 0;
+    mapped_ = false;
   }
 
  private:
-  static constexpr size_t kFirstBytes = 4096;
-  static constexpr size_t kReleaseStep = size_t{1} << 20;
+  // Sizes double from kFirstBytes, so that kMappedFrom and every mapped size are whole pages.
+  static constexpr size_t kFirstBytes = 1024;
+  static constexpr size_t kMappedFrom = size_t{1} << 20;
+  static constexpr size_t kReleaseStep = kMappedFrom;
   void Grow(size_t needed) {
     size_t capacity = capacity_ ? capacity_ : kFirstBytes / sizeof(T);
     while (capacity < needed) capacity *= 2;
-    void* grown = data_ ? platform::GrowPages(data_, capacity_ * sizeof(T), capacity * sizeof(T))
-                        : platform::MapPages(capacity * sizeof(T), platform::PagesPresent::OnFirstUse);
+    const size_t bytes = capacity * sizeof(T);
+    void* grown;
+    if (bytes < kMappedFrom) {
+      grown = std::realloc(data_, bytes);
+    } else if (!mapped_) {
+      grown = platform::MapPages(bytes, platform::PagesPresent::OnFirstUse);
+      if (grown) {
+        if (size_) std::memcpy(grown, data_, size_ * sizeof(T));
+        std::free(data_);
+        mapped_ = true;
+      }
+    } else {
+      grown = platform::GrowPages(data_, capacity_ * sizeof(T), bytes);
+    }
     if (!grown) throw std::bad_alloc();
     data_ = static_cast<T*>(grown);
     capacity_ = capacity;
@@ -93,6 +112,7 @@ class ZyPagedArray {
   T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool mapped_ = false;
 };
 
 // A span of the parsed text: where it starts and how many bytes it holds.

@@ -242,8 +242,14 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
     if (engine != Engine::Jy) aside_.reset();
     ++parseCount_;
     std::string buffer;  // the window's text when the cache holds none: read for this parse only
-    const std::string_view text = SourceText(buffer);
-    parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {});
+    std::string_view text = SourceText(buffer);
+    // A text read for this parse only goes to zy's document, which keeps reading it.
+    std::shared_ptr<const std::string> shared;
+    if (engine == Engine::Zy && !buffer.empty() && text.data() == buffer.data() && text.size() == buffer.size()) {
+      shared = std::make_shared<const std::string>(std::move(buffer));
+      text = *shared;
+    }
+    parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {}, shared);
     if (GoesAside(previous.get(), *parsed_)) {
       PutAside(std::move(previous), nullptr);
     } else {

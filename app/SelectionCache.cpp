@@ -300,10 +300,11 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
     if (!(ahead->sameText && keptServes)) {
       if (ahead->sameText) ahead->strictJson = heldStrictJson;
       // The cache keeps no copy of a text the window's revision names: zy's document keeps this one.
-      std::shared_ptr<const std::string> shared;
-      if (engine == Engine::Zy && revision != 0) shared = std::make_shared<const std::string>(std::move(ahead->source));
-      ahead->parsed = MakeParse(engine, shared ? std::string_view(*shared) : std::string_view(ahead->source),
-                                ahead->jyClient, ahead->strictJson, work.Step().Part(kSourceCopyShare, 1), shared);
+      std::shared_ptr<const std::string> kept;
+      if (engine == Engine::Zy && revision != 0) kept = std::make_shared<const std::string>(std::move(ahead->source));
+      const std::string_view text = kept ? std::string_view(*kept) : std::string_view(ahead->source);
+      ahead->parsed = MakeParse(engine, text, ahead->jyClient, ahead->strictJson,
+                                work.Step().Part(kSourceCopyShare, 1), kept);
     }
     // The window's revision names the text: the cache keeps no copy, and this one is freed here,
     // off the window's thread.

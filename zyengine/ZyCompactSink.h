@@ -86,8 +86,10 @@ class ZyCompactSink {
     return node;
   }
   int Opened(size_t at, bool object, Handle* opened) {
-    frames_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(scratch_.size()),
-                       object ? ZyType::Object : ZyType::Array, {}});
+    frames_.push_back({static_cast<uint32_t>(at),
+                       static_cast<uint32_t>(scratch_.size()),
+                       object ? ZyType::Object : ZyType::Array,
+                       {}});
     *opened = static_cast<Handle>(frames_.size());
     return kParseOk;
   }
@@ -106,10 +108,10 @@ class ZyCompactSink {
   ZyCompactDoc& doc_;
   std::vector<Frame> frames_;
   Frame closedRoot_{kRootNode, 0, ZyType::Null, {}};  // the root's frame while it is closed
-  ZyPagedArray<ZyNode> scratch_;        // the children of the open containers, innermost last
-  ZyPagedArray<uint32_t> scratchHash_;  // their keys' hashes (Objects)
-  std::u16string keyBuffer_;     // a member's key
-  std::u16string newKeyBuffer_;  // the key being added
+  ZyPagedArray<ZyNode> scratch_;                      // the children of the open containers, innermost last
+  ZyPagedArray<uint32_t> scratchHash_;                // their keys' hashes (Objects)
+  std::u16string keyBuffer_;                          // a member's key
+  std::u16string newKeyBuffer_;                       // the key being added
   bool keyTooLong_ = false;
 };
 

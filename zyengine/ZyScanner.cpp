@@ -12,10 +12,10 @@
 #include "platform/HexDigit.h"
 #include "platform/Simd.h"
 #include "platform/WorkProgress.h"
-#include "zyengine/ZyNumberText.h"
-#include "zyengine/ZyTable.h"
 #include "zyengine/ZyCompactSink.h"
+#include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyScanSink.h"
+#include "zyengine/ZyTable.h"
 #include "zyengine/ZyValue.h"
 
 namespace qoxa::zy {
@@ -84,13 +84,8 @@ class Scanner {
   static constexpr bool kBytes = sizeof(Char) == 1;
   using Handle = typename Sink::Handle;
 
-  Scanner(Sink& sink, const Char* text, size_t n, bool decodeUnicode,
-          const platform::ProgressStep* progress = nullptr)
-      : sink_(sink),
-        text_(text),
-        n_(static_cast<ptrdiff_t>(n)),
-        decodeUnicode_(decodeUnicode),
-        progress_(progress) {}
+  Scanner(Sink& sink, const Char* text, size_t n, bool decodeUnicode, const platform::ProgressStep* progress = nullptr)
+      : sink_(sink), text_(text), n_(static_cast<ptrdiff_t>(n)), decodeUnicode_(decodeUnicode), progress_(progress) {}
 
   int Run() {
     int result;

@@ -72,7 +72,9 @@ struct RecordTree {
   using Ref = const ZyValue*;
   static ZyType Type(Ref v) { return v->type; }
   // A container that has its list or table (one without writes nothing).
-  static bool Holds(Ref v) { return v->type == ZyType::Array ? v->payload.list != nullptr : v->payload.table != nullptr; }
+  static bool Holds(Ref v) {
+    return v->type == ZyType::Array ? v->payload.list != nullptr : v->payload.table != nullptr;
+  }
   static bool Flag(Ref v) { return v->payload.flag != 0; }
   static std::u16string_view Text(Ref v) { return v->text; }
   static int32_t Count(Ref v) { return ChildCount(v); }

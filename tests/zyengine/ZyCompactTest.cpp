@@ -71,17 +71,31 @@ std::string WideObject() {
 }
 
 TEST(ZyCompact, AnswersAsTheRecordsDo) {
-  const std::vector<std::string> paths = {"", "a", "a[1]", "a[1].b", "[0]", "[1]", "[2]", "k1", "k5", "k7",
-                                          "k/2.x", "k\\.1", "k39", "\xD6\xD0", "s", "n", "[0].a", "b", "c"};
+  const std::vector<std::string> paths = {"",      "a",     "a[1]", "a[1].b",   "[0]", "[1]", "[2]",   "k1", "k5", "k7",
+                                          "k/2.x", "k\\.1", "k39",  "\xD6\xD0", "s",   "n",   "[0].a", "b",  "c"};
   const std::vector<std::string> texts = {
       R"({"a":[1.50,{"b":raw}],"s":"t\"\/\\ \u4e2d","n":-0,"f":false,"t":true,"z":null})",
       R"({'a':'b', c : x , " a ":2, "a":[3]})",  // the trimmed key repeats "a": last value, first place
       R"({"a":1,"b":{"c":1},"a":{"c":2},"b":3})",
       R"({"a":1} {"b":2} {"a":3})",  // the root opens again with its members
-      R"({"a":1} [5])", R"({"a":1} [])",  // and again as the other kind, emptied
-      R"({"a":1])", R"([1,2}")", "{[1]}", R"({"":{"b":1}})", R"([[], {}, [ 1 , 2 ] , "x" , y z ])",
-      R"(["a","b":"c"])", "[1,,2]", "[1,]", "{{}}", R"({"a":[1,2)", R"(""{"a":1}")", "  12  ", " 1.50 ", "abc",
-      R"([1] "x)", "[1e400,-1e-400,12345678901234567890,0x10,+5,.5,1.]",
+      R"({"a":1} [5])",
+      R"({"a":1} [])",  // and again as the other kind, emptied
+      R"({"a":1])",
+      R"([1,2}")",
+      "{[1]}",
+      R"({"":{"b":1}})",
+      R"([[], {}, [ 1 , 2 ] , "x" , y z ])",
+      R"(["a","b":"c"])",
+      "[1,,2]",
+      "[1,]",
+      "{{}}",
+      R"({"a":[1,2)",
+      R"(""{"a":1}")",
+      "  12  ",
+      " 1.50 ",
+      "abc",
+      R"([1] "x)",
+      "[1e400,-1e-400,12345678901234567890,0x10,+5,.5,1.]",
       "{\"\xD6\xD0\":\"\xCA\xFD\xBE\xDD\x94\x39\xFC\x36\",\"\xD6\xD0\":[\"\\u4e2d\"]}",
       "[\"\x81\x20\",\"\xFF\",\"a\x80\"]",  // bytes that form no character
       WideObject()};

@@ -16,8 +16,11 @@ PeakFactors PeakPerTextByte(MemoryUser user) {
     case MemoryUser::TreeDocument: return {4.0, 7.0};
     // 7.88 / 9.28, 11.8 / 14.1: the new text is written beside the document.
     case MemoryUser::Format: return {9.5, 14.5};
-    // 7.83 / 3.80, 7.84 / 3.83.
-    case MemoryUser::Zy: return {8.0, 8.0};
+    // 1.65 / 2.63, 2.64 / 2.86: a compact document reading the text it was handed (the
+    // selection's parse, whose copy of the source box's text the document keeps). A parse not
+    // handed the text (a lookup that reads the source box) copies it first, one more: 2.65 / 3.63,
+    // 3.64 / 3.86.
+    case MemoryUser::Zy: return {4.0, 4.0};
     // hx 1.58 / 1.18, 1.78 / 1.41 (strict JSON checked by a grammar pass, kept as UTF-8 with an
     // index of container ends made at its size at once). E2EE holds the same document; measured
     // after hx, it reuses the heap hx freed and shows less (1.04 / 1.03, 1.25 / 1.25).

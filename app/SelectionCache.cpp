@@ -167,7 +167,8 @@ void SelectionCache::PutAside(std::unique_ptr<Parsed> previous, WindowServices* 
 std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine, std::string_view source,
                                                                   std::unique_ptr<script::JyClient>& jyClient,
                                                                   std::optional<bool>& strictJson,
-                                                                  const platform::ProgressStep& step) {
+                                                                  const platform::ProgressStep& step,
+                                                                  std::shared_ptr<const void> sourceOwner) {
   auto parsed = std::make_unique<Parsed>();
   parsed->engine = engine;
   switch (engine) {
@@ -175,7 +176,8 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       CheckMemoryFor(MemoryUser::Zy, source.size());
       parsed->zy = std::make_unique<zy::ZyJson>();
       int code = zy::kParseOk;
-      parsed->ok = parsed->zy->Parse(source, false, &code, &step) != 0;
+      parsed->ok = (sourceOwner ? parsed->zy->ParseShared(source, std::move(sourceOwner), false, &code, &step)
+                                : parsed->zy->Parse(source, false, &code, &step)) != 0;
       // The engine answers memory running out as a failed parse: it is not the text's fault.
       if (code == zy::kParseNoMemory) throw std::bad_alloc();
       break;
@@ -249,8 +251,14 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
     if (engine != Engine::Jy) aside_.reset();
     ++parseCount_;
     std::string buffer;  // the window's text when the cache holds none: read for this parse only
-    const std::string_view text = SourceText(buffer);
-    parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {});
+    std::string_view text = SourceText(buffer);
+    // A text read for this parse only goes to zy's document, which keeps reading it.
+    std::shared_ptr<const std::string> shared;
+    if (engine == Engine::Zy && !buffer.empty() && text.data() == buffer.data() && text.size() == buffer.size()) {
+      shared = std::make_shared<const std::string>(std::move(buffer));
+      text = *shared;
+    }
+    parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {}, shared);
     if (GoesAside(previous.get(), *parsed_)) {
       PutAside(std::move(previous), nullptr);
     } else {
@@ -296,7 +304,12 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const std::optional<bool> heldStrictJson = strictJson_;
   const bool finished = window.RunWork(
       [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision](LongWork& work) {
-        const std::optional<std::string_view> inPlace = revision != 0 ? window.SourceForWork() : std::nullopt;
+        // zy's document reads its text after the parse, while the user may already edit the source
+        // box: it is handed a copy of its own, the only one beside the box's. The other engines
+        // read the box's text in place while they parse.
+        const bool documentKeepsText = engine == Engine::Zy && revision != 0;
+        const std::optional<std::string_view> inPlace =
+            revision != 0 && !documentKeepsText ? window.SourceForWork() : std::nullopt;
         std::string_view source;
         if (inPlace) {
           source = *inPlace;
@@ -310,8 +323,13 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
         if (!inPlace) work.Detach();
         if (!(ahead->sameText && keptServes)) {
           if (ahead->sameText) ahead->strictJson = heldStrictJson;
+          std::shared_ptr<const std::string> kept;
+          if (documentKeepsText) {
+            kept = std::make_shared<const std::string>(std::move(ahead->source));
+            source = *kept;
+          }
           ahead->parsed = MakeParse(engine, source, ahead->jyClient, ahead->strictJson,
-                                    inPlace ? work.Step() : work.Step().Part(kSourceCopyShare, 1));
+                                    inPlace ? work.Step() : work.Step().Part(kSourceCopyShare, 1), kept);
         }
         // The window's revision names the text: the cache keeps no copy, and this one is freed here,
         // off the window's thread.

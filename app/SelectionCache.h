@@ -129,9 +129,12 @@ class SelectionCache {
   bool KeptFor(Engine engine) const;
   // A parse of `source` by `engine`, apart from the cache: any thread may run it. `jyClient` is
   // made when needed; `strictJson` is found when needed. Stopped by `step`, it answers nullptr.
+  // `sourceOwner`, when given, keeps `source` alive: an engine whose document goes on reading the
+  // text (zy) keeps it instead of a copy of its own.
   static std::unique_ptr<Parsed> MakeParse(Engine engine, std::string_view source,
                                            std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
-                                           const platform::ProgressStep& step);
+                                           const platform::ProgressStep& step,
+                                           std::shared_ptr<const void> sourceOwner = nullptr);
   // Whether jy's answers from the text need the worker's parse of it before the worker can answer.
   bool WorkerParseNeeded(const Parsed& parsed) const;
   // Records the outcome of that parse.

@@ -1,14 +1,17 @@
 // The zy engine's lenient scanner on any bytes (as GB18030 text, or as UTF-16 units), then the
-// writer over what it stored: nothing may crash, and a document that parsed must read back.
+// writer over what it stored: nothing may crash, a document that parsed must read back, and the
+// compact document of GB18030 text must give what records of it give.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "zyengine/ZyJson.h"
+#include "zyengine/ZyScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -27,6 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   QOXA_FUZZ_CHECK((ok == 1) == (code == 0));
   const std::string compact = doc.ToText();
+  if ((options & 2) == 0) {
+    // The compact document answers as records of the same text do, and as its own records.
+    qoxa::zy::ZyJson records;
+    records.Create();
+    QOXA_FUZZ_CHECK(qoxa::zy::ParseInto(records.Root(), text, decodeUnicode) == code);
+    QOXA_FUZZ_CHECK(records.ToText() == compact);
+    QOXA_FUZZ_CHECK(records.ToText({}, true) == doc.ToText({}, true));
+    std::vector<std::string> keys;
+    doc.KeysAt({}, keys);  // builds the records
+    QOXA_FUZZ_CHECK(doc.ToText() == compact);
+  }
   doc.ToText({}, true, (options & 4) != 0);
   const bool plainBytes = std::none_of(compact.begin(), compact.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n';

@@ -97,6 +97,16 @@ void ZyByteBuilder::AppendNearLimit(std::u16string_view text) {
   }
 }
 
+void ZyByteBuilder::AppendBytesNearLimit(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : 2;
+    if (capacity_ - length_ < length && !Grow(length)) return MarkFull();
+    std::memcpy(buffer_ + length_, bytes.data() + i, length);
+    length_ += length;
+    i += length;
+  }
+}
+
 void ZyByteBuilder::AppendWide(std::u16string_view text) {
   const char16_t* p = text.data();
   const size_t n = text.size();

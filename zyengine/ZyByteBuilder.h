@@ -48,6 +48,12 @@ class ZyByteBuilder {
     length_ += i;
     if (i < n) AppendWide(text.substr(i));
   }
+  // Appends GB18030 bytes that are whole ASCII and two-byte characters, as they are.
+  void AppendBytes(std::string_view bytes) {
+    if (capacity_ - length_ < bytes.size() && !Grow(bytes.size())) return AppendBytesNearLimit(bytes);
+    std::memcpy(buffer_ + length_, bytes.data(), bytes.size());
+    length_ += bytes.size();
+  }
   void AppendRepeated(char16_t c, size_t count) {  // only ASCII is repeated
     if (capacity_ - length_ < count && !Grow(count)) return FillToLimit(c);
     if (count) std::memset(buffer_ + length_, static_cast<char>(c), count);
@@ -71,6 +77,8 @@ class ZyByteBuilder {
   void AppendWide(std::u16string_view text);
   // Appends the whole characters of the piece that fit under the limit, then makes the builder full.
   void AppendNearLimit(std::u16string_view text);
+  // Appends the whole characters of the bytes that fit under the limit, then makes the builder full.
+  void AppendBytesNearLimit(std::string_view bytes);
   // Repeats the character in the room left under the limit, then makes the builder full.
   void FillToLimit(char16_t c) {
     if (capacity_ > length_) std::memset(buffer_ + length_, static_cast<char>(c), capacity_ - length_);

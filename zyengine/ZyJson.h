@@ -6,6 +6,10 @@
 //
 // Copying a handle shares its root (one more reference); destroying it drops its reference.
 // Handles answered by operations share the value they name unless the operation says it copies.
+//
+// Parse keeps the document compact (ZyCompact.h) and reads it from the parsed text: writing,
+// types, counts and paths are answered from there, and the first operation that needs records
+// (edits, handles of values inside, scalar reads, listings) builds them for the whole document.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +26,8 @@ class ProgressStep;
 namespace qoxa::zy {
 
 class ZyTextPieces;
+class ZyCompactDoc;
+class ZyByteBuilder;
 
 class ZyJson {
  public:
@@ -37,7 +43,8 @@ class ZyJson {
   int Create(std::string_view text, bool decodeUnicode = false);
   int CreateW(std::u16string_view text, bool decodeUnicode = false);
   void ReleaseRoot();
-  ZyValue* Root() const { return root_; }
+  // The root record (the records of a compact document are built first).
+  ZyValue* Root() const { return Records(); }
   void AttachRoot(ZyValue* value);
 
   // New values, made for a new handle that holds their only reference.
@@ -54,8 +61,12 @@ class ZyJson {
   // 0 on failure; *resultCode receives the scanner's result code (0, -1 … -8). Parse reports
   // its progress to `progress` when given, and a request to cancel fails it (code -9).
   int ParseW(std::u16string_view text, bool decodeUnicode = false, int* resultCode = nullptr);
+  // Parse works on a copy of the text the document keeps; ParseShared reads the caller's text,
+  // which `owner` keeps alive and unchanged for as long as any handle of the document lives.
   int Parse(std::string_view text, bool decodeUnicode = false, int* resultCode = nullptr,
             const platform::ProgressStep* progress = nullptr);
+  int ParseShared(std::string_view text, std::shared_ptr<const void> owner, bool decodeUnicode = false,
+                  int* resultCode = nullptr, const platform::ProgressStep* progress = nullptr);
 
   // JSON text of the value at the path; empty when the path leads nowhere or there is no root.
   std::u16string ToTextW(std::u16string_view path = {}, bool pretty = false, bool escape = true) const;
@@ -150,6 +161,14 @@ class ZyJson {
   // A handle taking over the creation reference of a value made for it.
   static ZyJson Owning(ZyValue* value);
   ZyValue* Find(std::u16string_view path) const;
+  // The root record, after building the records of a compact document (for every handle sharing it).
+  ZyValue* Records() const;
+  // The compact document while it is the document, else null.
+  const ZyCompactDoc* Compact() const;
+  // Makes the records the document without building them (they are about to be replaced).
+  void DropCompact();
+  // Writes the value at path (nothing when there is none).
+  void WriteAt(std::string_view path, bool pretty, bool escape, ZyByteBuilder& out) const;
   ZyValue* FindOrCreate(std::u16string_view path);
   // For the operations that put a copy of other's root (not null) at path: copies it first (it
   // may lie under the path), then finds or creates the value at path. Null, with nothing left
@@ -157,6 +176,8 @@ class ZyJson {
   ZyValue* CopyAndFindOrCreate(std::u16string_view path, const ZyJson& other, ZyValue*& copy);
 
   ZyValue* root_ = nullptr;
+  // The root's contents while they are kept compact; shared by the handles sharing the root.
+  mutable std::shared_ptr<ZyCompactDoc> compact_;
 };
 
 }  // namespace qoxa::zy

@@ -53,7 +53,7 @@ bool ZyJson::ResetAtW(std::u16string_view path) {
 bool ZyJson::ResetAt(std::string_view path) { return ResetAtW(ToUtf16(path)); }
 
 ZyValue* ZyJson::CopyAndFindOrCreate(std::u16string_view path, const ZyJson& other, ZyValue*& copy) {
-  copy = DeepCopy(other.root_);
+  copy = DeepCopy(other.Records());
   ZyValue* v = FindOrCreate(path);
   if (!v) {
     Release(copy);
@@ -63,7 +63,7 @@ ZyValue* ZyJson::CopyAndFindOrCreate(std::u16string_view path, const ZyJson& oth
 }
 
 bool ZyJson::PutMemberW(std::u16string_view path, std::u16string_view key, const ZyJson& other) {
-  if (!other.root_) return false;
+  if (!other.Records()) return false;
   ZyValue* copy;
   ZyValue* v = CopyAndFindOrCreate(path, other, copy);
   if (!v) return false;
@@ -74,7 +74,7 @@ bool ZyJson::PutMember(std::string_view path, std::string_view key, const ZyJson
 }
 
 bool ZyJson::AppendCopyW(std::u16string_view path, const ZyJson& other) {
-  if (!other.root_) return false;
+  if (!other.Records()) return false;
   ZyValue* copy;
   ZyValue* v = CopyAndFindOrCreate(path, other, copy);
   if (!v) return false;
@@ -83,7 +83,7 @@ bool ZyJson::AppendCopyW(std::u16string_view path, const ZyJson& other) {
 bool ZyJson::AppendCopy(std::string_view path, const ZyJson& other) { return AppendCopyW(ToUtf16(path), other); }
 
 bool ZyJson::InsertCopyW(std::u16string_view path, int index, const ZyJson& other) {
-  if (!other.root_) return false;
+  if (!other.Records()) return false;
   ZyValue* copy;
   ZyValue* v = CopyAndFindOrCreate(path, other, copy);
   if (!v) return false;
@@ -101,7 +101,7 @@ bool ZyJson::InsertCopy(std::string_view path, int index, const ZyJson& other) {
 }
 
 bool ZyJson::PutItemW(std::u16string_view path, int index, const ZyJson& other) {
-  if (!other.root_ || index < 0) return false;
+  if (!other.Records() || index < 0) return false;
   ZyValue* copy;
   ZyValue* v = CopyAndFindOrCreate(path, other, copy);
   if (!v) return false;
@@ -163,9 +163,9 @@ bool ZyJson::MergeText(std::string_view path, std::string_view text, bool decode
 }
 
 bool ZyJson::MergeObject(std::string_view path, const ZyJson& other) {
-  if (!other.root_ || other.root_->type != ZyType::Object) return false;
+  if (!other.Records() || other.Records()->type != ZyType::Object) return false;
   // A copy first, so merging a document into a part of itself reads a stable source.
-  ZyJson source = Owning(DeepCopy(other.root_));
+  ZyJson source = Owning(DeepCopy(other.Records()));
   ZyValue* v = FindOrCreate(ToUtf16(path));
   if (!v) return false;
   EnsureObject(v);
@@ -174,8 +174,8 @@ bool ZyJson::MergeObject(std::string_view path, const ZyJson& other) {
 }
 
 bool ZyJson::AppendAll(std::string_view path, const ZyJson& other) {
-  if (!other.root_ || other.root_->type != ZyType::Array) return false;
-  ZyJson source = Owning(DeepCopy(other.root_));
+  if (!other.Records() || other.Records()->type != ZyType::Array) return false;
+  ZyJson source = Owning(DeepCopy(other.Records()));
   ZyValue* v = FindOrCreate(ToUtf16(path));
   if (!v) return false;
   EnsureArray(v);

@@ -1,5 +1,6 @@
 // Handle operations that read the document; they follow paths without creating anything.
 #include "zyengine/ZyCodePage.h"
+#include "zyengine/ZyCompact.h"
 #include "zyengine/ZyJson.h"
 #include "zyengine/ZyNumberText.h"
 #include "zyengine/ZyPath.h"
@@ -13,6 +14,10 @@ bool IsMember(const ZyValue* v) { return v && v->parent && v->parent->type == Zy
 }  // namespace
 
 int ZyJson::TypeAtW(std::u16string_view path) const {
+  if (const ZyCompactDoc* doc = Compact()) {
+    const uint32_t node = doc->Resolve(path);
+    return node ? static_cast<int>(doc->Type(node)) : -1;
+  }
   const ZyValue* v = Find(path);
   return v ? static_cast<int>(v->type) : -1;
 }
@@ -24,7 +29,10 @@ ZyJson ZyJson::ParentAtW(std::u16string_view path) const {
 }
 ZyJson ZyJson::ParentAt(std::string_view path) const { return ParentAtW(ToUtf16(path)); }
 
-int ZyJson::CountAtW(std::u16string_view path) const { return ChildCount(Find(path)); }
+int ZyJson::CountAtW(std::u16string_view path) const {
+  if (const ZyCompactDoc* doc = Compact()) return doc->Count(doc->Resolve(path));
+  return ChildCount(Find(path));
+}
 int ZyJson::CountAt(std::string_view path) const { return CountAtW(ToUtf16(path)); }
 
 ZyJson ZyJson::MemberAtW(std::u16string_view path, std::u16string_view key) const {
@@ -43,7 +51,11 @@ std::string ZyJson::KeyAt(std::string_view path) const { return ToGb18030(KeyAtW
 ZyJson ZyJson::ItemAtW(std::u16string_view path, int index) const { return Sharing(ChildAt(Find(path), index)); }
 ZyJson ZyJson::ItemAt(std::string_view path, int index) const { return ItemAtW(ToUtf16(path), index); }
 
-bool ZyJson::HasPathW(std::u16string_view path) const { return !path.empty() && Find(path) != nullptr; }
+bool ZyJson::HasPathW(std::u16string_view path) const {
+  if (path.empty()) return false;
+  if (const ZyCompactDoc* doc = Compact()) return doc->Resolve(path) != 0;
+  return Find(path) != nullptr;
+}
 bool ZyJson::HasPath(std::string_view path) const { return HasPathW(ToUtf16(path)); }
 
 std::u16string ZyJson::TextFormAtW(std::u16string_view path) const { return std::u16string(TextForm(Find(path))); }

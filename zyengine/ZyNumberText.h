@@ -17,6 +17,21 @@ ZyType ClassifyToken(std::u16string_view token);
 // a sign. *isFloat tells whether it holds '.', an exponent letter or a sign after the first place.
 bool IsNumberText(std::u16string_view text, bool* isFloat);
 
+// Plain integers (an optional '-' and 1 to 15 digits), the commonest bare tokens, recognised and
+// read in one pass with the kind and value the general rules give them; false for any other token.
+inline bool ReadPlainInteger(std::u16string_view token, int64_t* value) {
+  size_t i = token.size() && token[0] == u'-' ? 1 : 0;
+  if (i == token.size() || token.size() - i > 15) return false;
+  int64_t accumulator = 0;
+  for (; i < token.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(token[i]) - u'0';
+    if (digit > 9) return false;
+    accumulator = accumulator * 10 + digit;
+  }
+  *value = token[0] == u'-' ? -accumulator : accumulator;
+  return true;
+}
+
 // Readers that do every step in double precision, so magnitudes beyond 2^53 lose low digits.
 int64_t TextToInteger(std::u16string_view text);
 double TextToDouble(std::u16string_view text);

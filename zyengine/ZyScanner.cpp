@@ -12,7 +12,9 @@
 #include "platform/HexDigit.h"
 #include "platform/Simd.h"
 #include "platform/WorkProgress.h"
+#include "zyengine/ZyCompactSink.h"
 #include "zyengine/ZyNumberText.h"
+#include "zyengine/ZyScanSink.h"
 #include "zyengine/ZyTable.h"
 #include "zyengine/ZyValue.h"
 
@@ -58,22 +60,6 @@ int EscapeAt(const Unit* text, size_t i, size_t n, bool decodeUnicode, size_t* c
   return value;
 }
 
-// A record of the given type for a token: a String's escapes are already decoded, numbers keep
-// the token as their text form, and any type other than a scalar's gives a Raw record.
-ZyValue* MakeRecord(ZyType type, std::u16string_view token, const ZyValue* near) {
-  ZyValue::Payload payload{};
-  switch (type) {
-    case ZyType::String: return NewScalar(ZyType::String, payload, token, near);
-    case ZyType::Null: return NewNull(near);
-    case ZyType::Double: payload.number = TextToDouble(token); return NewScalar(ZyType::Double, payload, token, near);
-    case ZyType::Integer:
-      payload.integer = TextToInteger(token);
-      return NewScalar(ZyType::Integer, payload, token, near);
-    case ZyType::Bool: return NewBool(token == u"true", near);
-    default: return NewRaw(token, near);
-  }
-}
-
 // Byte classes for the byte scanner's skips.
 constexpr uint8_t kStopOutside = 1;   // has a rule of its own outside strings
 constexpr uint8_t kStopInString = 2;  // a quote or a backslash
@@ -87,48 +73,32 @@ constexpr std::array<uint8_t, 256> MakeByteClasses() {
 }
 constexpr std::array<uint8_t, 256> kByteClass = MakeByteClasses();
 
-// Plain integers (an optional '-' and 1 to 15 digits) are the commonest bare tokens: they are
-// recognised and read in one pass, with the kind and value the general rules give them.
-bool ReadPlainInteger(std::u16string_view token, int64_t* value) {
-  size_t i = token.size() && token[0] == u'-' ? 1 : 0;
-  if (i == token.size() || token.size() - i > 15) return false;
-  int64_t accumulator = 0;
-  for (; i < token.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(token[i]) - u'0';
-    if (digit > 9) return false;
-    accumulator = accumulator * 10 + digit;
-  }
-  *value = token[0] == u'-' ? -accumulator : accumulator;
-  return true;
-}
-
 // The scanner runs on UTF-16 text, or on GB18030 bytes directly: every rule of the scan is about
 // ASCII characters, so only the slices that become keys and values are converted, and the whole
 // text never needs a UTF-16 copy.
-template <class Char>
+//
+// What it reads goes to a Sink (ZyScanSink.h): records, or a compact document.
+template <class Char, class Sink>
 class Scanner {
  public:
   static constexpr bool kBytes = sizeof(Char) == 1;
+  using Handle = typename Sink::Handle;
 
-  Scanner(ZyValue* target, const Char* text, size_t n, bool decodeUnicode,
-          const platform::ProgressStep* progress = nullptr)
-      : target_(target),
-        text_(text),
-        n_(static_cast<ptrdiff_t>(n)),
-        decodeUnicode_(decodeUnicode),
-        progress_(progress) {}
+  Scanner(Sink& sink, const Char* text, size_t n, bool decodeUnicode, const platform::ProgressStep* progress = nullptr)
+      : sink_(sink), text_(text), n_(static_cast<ptrdiff_t>(n)), decodeUnicode_(decodeUnicode), progress_(progress) {}
 
   int Run() {
     int result;
     try {
       stack_.reserve(64);
-      Reset(target_);
+      sink_.Reset();
       result = Scan();
+      if (result == kParseOk && stack_.empty()) sink_.Finish();
     } catch (const std::bad_alloc&) {
       result = kParseNoMemory;  // memory ran out for the stack or a record
     }
     if (result != kParseOk || !stack_.empty()) {
-      Reset(target_);
+      sink_.Reset();
       return result != kParseOk ? result : kParseUnbalanced;
     }
     return kParseOk;
@@ -228,16 +198,17 @@ class Scanner {
                std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n_)), static_cast<size_t>(i)));
   }
 
-  ZyValue* Top() const { return top_; }
-  void Push(ZyValue* container) {
+  Handle Top() const { return top_; }
+  void Push(Handle container) {
     stack_.push_back(container);
     top_ = container;
   }
   void Pop() {
     lastContainer_ = top_;
     if (stack_.empty()) return;
+    sink_.Close(stack_.back());
     stack_.pop_back();
-    top_ = stack_.empty() ? nullptr : stack_.back();
+    top_ = stack_.empty() ? Handle{} : stack_.back();
   }
   // The UTF-16 text of a slice; the byte scanner converts it into `buffer`. With `unescape` the
   // escapes are decoded too, with the result of UnescapeInPlace on the converted slice.
@@ -338,24 +309,29 @@ class Scanner {
     }
   }
 
+  // The key's text for a sink that takes it (the compact one reads keys from their spans).
+  std::u16string_view KeyFor(ptrdiff_t i) {
+    if constexpr (Sink::kKeyTexts) return Key(i);
+    else return {};
+  }
+
   int OpenContainer(ptrdiff_t i, bool object) {
-    ZyValue* top = Top();
+    Handle top = Top();
     lastContainer_ = top;
     if (!top) {
-      Push(target_);
-      if (object) EnsureObject(target_);
-      else EnsureArray(target_);
-    } else if (top->type == ZyType::Array) {
-      ZyValue* s = object ? NewObject(top) : NewArray(top);
-      if (const int rc = AddAsElement(top, s); rc != kParseOk) return rc;
+      Push(sink_.OpenRoot(object));
+    } else if (sink_.TypeOf(top) == ZyType::Array) {
+      Handle s{};
+      if (const int rc = sink_.OpenElement(top, object, &s); rc != kParseOk) return rc;
       Push(s);
     } else {
       // An Object needs a key for the new container. An Array may take the empty unquoted key
       // ({[1]}); an Object needs a key with text, or a quoted empty key ({"":{}}).
       if (keyStart_ == -1) return kParseMissingKey;
       if (object && keyLength_ == 0 && !keyQuoted_) return kParseMissingKey;
-      ZyValue* s = object ? NewObject(top) : NewArray(top);
-      if (const int rc = AddAsMember(top, Key(i), s); rc != kParseOk) return rc;
+      Handle s{};
+      if (const int rc = sink_.OpenMember(top, KeyFor(i), SpanOf(keyStart_, keyLength_), object, &s); rc != kParseOk)
+        return rc;
       Push(s);
     }
     valueLength_ = 0;
@@ -367,66 +343,42 @@ class Scanner {
     return kParseOk;
   }
 
-  // The record of a trimmed bare token.
-  ZyValue* BareRecord(std::u16string_view token, const ZyValue* near) {
-    int64_t integer;
-    if (ReadPlainInteger(token, &integer)) {
-      ZyValue::Payload payload{};
-      payload.integer = integer;
-      return NewScalar(ZyType::Integer, payload, token, near);
-    }
-    return MakeRecord(ClassifyToken(token), token, near);
-  }
-
-  // Adding to a container of the kind the add wants is the common case and is done here
-  // directly; anything else (a container the add converts) goes through the general operations.
-  static int AddAsElement(ZyValue* container, ZyValue* record) {
-    if (container->type == ZyType::Array && container->payload.list) {
-      record->parent = container;
-      container->payload.list->Append(record);
-      return kParseOk;
-    }
-    if (AddElement(container, record)) return kParseOk;
-    Release(record);
-    return kParseAddFailed;
-  }
-  static int AddAsMember(ZyValue* container, std::u16string_view key, ZyValue* record) {
-    if (container->type == ZyType::Object && container->payload.table) {
-      record->parent = container;
-      ZyValue* replaced = nullptr;
-      container->payload.table->Set(key, record, &replaced);
-      if (replaced) Release(replaced);
-      return kParseOk;
-    }
-    if (SetMember(container, key, record)) return kParseOk;
-    Release(record);
-    return kParseAddFailed;
+  // The span a slice of [start, start + length) reads (see Slice).
+  ZySpan SpanOf(ptrdiff_t start, ptrdiff_t length) const {
+    if (start < 0 || length <= 0 || start >= n_) return {};
+    if (start + length > n_) length = n_ - start;
+    return {static_cast<uint32_t>(start), static_cast<uint32_t>(length)};
   }
 
   // Adds the value pending before the separator at i to the top container.
   int AddPendingValue(ptrdiff_t i, bool asElement) {
     const bool quoted = pendingKind_ == ZyType::String;
     if (!quoted) valueLength_ = i - valueStart_;
-    const bool unescape = quoted && MayHoldBackslash(valueStart_, valueLength_, i);
-    std::u16string_view value = unescape ? Slice<true>(valueStart_, valueLength_, valueBuffer_)
-                                         : Slice(valueStart_, valueLength_, valueBuffer_);
-    if (asElement) {
-      if (!quoted) {
-        value = TrimSpace(value);
-        if (value.empty()) return kParseOk;
+    ZyScannedValue value;
+    if (quoted) {
+      value.kind = ZyType::String;
+      if constexpr (Sink::kStringTexts) {
+        const bool unescape = MayHoldBackslash(valueStart_, valueLength_, i);
+        value.text = unescape ? Slice<true>(valueStart_, valueLength_, valueBuffer_)
+                              : Slice(valueStart_, valueLength_, valueBuffer_);
       }
-      ZyValue* container = Top();
+    } else {
+      value.text = TrimSpace(Slice(valueStart_, valueLength_, valueBuffer_));
+      if (asElement && value.text.empty()) return kParseOk;
+      value.plainInteger = ReadPlainInteger(value.text, &value.integer);
+      value.kind = value.plainInteger ? ZyType::Integer : ClassifyToken(value.text);
+    }
+    value.span = SpanOf(valueStart_, valueLength_);
+    if (asElement) {
+      const Handle container = Top();
       if (!container) return kParseUnbalanced;
-      ZyValue* record = quoted ? MakeRecord(ZyType::String, value, container) : BareRecord(value, container);
-      return AddAsElement(container, record);
+      return sink_.AddElement(container, value);
     }
     if (keyStart_ == -1) return kParseMissingKey;
-    const std::u16string_view key = Key(i);
-    if (!quoted) value = TrimSpace(value);
-    ZyValue* container = Top();
+    const std::u16string_view key = KeyFor(i);
+    const Handle container = Top();
     if (!container) return kParseUnbalanced;
-    ZyValue* record = quoted ? MakeRecord(ZyType::String, value, container) : BareRecord(value, container);
-    return AddAsMember(container, key, record);
+    return sink_.AddMember(container, key, SpanOf(keyStart_, keyLength_), value);
   }
 
   // After the pending value was added at a separator: nothing is pending, and the next key and
@@ -462,7 +414,7 @@ class Scanner {
   // Answers false when a top-level string ended the scan.
   bool Quote(ptrdiff_t i, char16_t ch) {
     const bool outside = quote_ == 0;
-    ZyValue* top = Top();
+    const Handle top = Top();
     lastContainer_ = top;
     if (!top) {
       if (outside) {
@@ -474,10 +426,10 @@ class Scanner {
         return true;
       }
       // A top-level string: its content exactly as written, and the rest is ignored.
-      SetString(target_, Slice(keyStart_, i - keyStart_, valueBuffer_));
+      sink_.RootString(Slice(keyStart_, i - keyStart_, valueBuffer_));
       return false;
     }
-    if (top->type == ZyType::Object && !afterColon_) {
+    if (sink_.TypeOf(top) == ZyType::Object && !afterColon_) {
       if (outside) {
         quote_ = ch;
         keyStart_ = i + 1;
@@ -506,10 +458,10 @@ class Scanner {
   // The ':' rule.
   int Colon(ptrdiff_t i) {
     if (keyStart_ == -1) return kParseMissingKey;
-    ZyValue* top = Top();
+    const Handle top = Top();
     lastContainer_ = top;
     if (!top) return kParseUnbalanced;
-    if (top->type == ZyType::Array) return kParseColonInArray;
+    if (sink_.TypeOf(top) == ZyType::Array) return kParseColonInArray;
     afterColon_ = true;
     valueStart_ = i + 1;
     if (!keyQuoted_) keyLength_ = i - keyStart_;
@@ -518,7 +470,7 @@ class Scanner {
 
   // The ',' rule.
   int Comma(ptrdiff_t i) {
-    ZyValue* top = Top();
+    const Handle top = Top();
     lastContainer_ = top;
     if (!top) return kParseUnbalanced;
     int rc = kParseOk;
@@ -526,9 +478,9 @@ class Scanner {
       keyLength_ = 0;
       keyQuoted_ = false;
       valueStart_ = i + 1;
-      keyStart_ = top->type == ZyType::Object ? i + 1 : -1;
+      keyStart_ = sink_.TypeOf(top) == ZyType::Object ? i + 1 : -1;
     } else {
-      rc = AddPendingValue(i, top->type == ZyType::Array);
+      rc = AddPendingValue(i, sink_.TypeOf(top) == ZyType::Array);
       EndPendingValue(i + 1);
     }
     return rc;
@@ -610,28 +562,21 @@ class Scanner {
     // The end of the text. When no container was ever touched, the whole text is one bare
     // scalar (also an unclosed top-level string); numbers get their own text form here.
     if (!lastContainer_) {
-      const std::u16string_view token = TrimSpace(Slice(0, n_, valueBuffer_));
-      switch (ClassifyToken(token)) {
-        case ZyType::Null: SetNull(target_); break;
-        case ZyType::Double: SetDouble(target_, TextToDouble(token)); break;
-        case ZyType::Integer: SetInteger(target_, TextToInteger(token)); break;
-        case ZyType::Bool: SetBool(target_, token == u"true"); break;
-        default: SetRaw(target_, token); break;
-      }
+      sink_.RootScalar(TrimSpace(Slice(0, n_, valueBuffer_)));
     }
     return kParseOk;
   }
 
   static constexpr int kPollInterval = 1 << 14;
 
-  ZyValue* target_;
+  Sink& sink_;
   const Char* text_;
   ptrdiff_t n_;
   bool decodeUnicode_;
   const platform::ProgressStep* progress_;
   int pollCountdown_ = kPollInterval;
-  std::vector<ZyValue*> stack_;  // open containers, innermost last
-  ZyValue* top_ = nullptr;       // the innermost one
+  std::vector<Handle> stack_;  // open containers, innermost last
+  Handle top_{};               // the innermost one
   std::u16string keyBuffer_;
   std::u16string valueBuffer_;
   const platform::Gb18030Tables* tables_ = kBytes ? &platform::Gb18030() : nullptr;
@@ -651,7 +596,7 @@ class Scanner {
   // The value pending before the next separator: a String when it was quoted, else Raw (a bare
   // token, whose type is read from its text when it is added).
   ZyType pendingKind_ = ZyType::Raw;
-  ZyValue* lastContainer_ = nullptr;
+  Handle lastContainer_{};
   // The position of the last backslash passed. Every backslash before the scan position has
   // passed AfterBackslash, so a slice that ends before the scan position and starts after this
   // one has none. (Slices can reach past the scan position: a string's length may outlive its start.)
@@ -667,13 +612,25 @@ class Scanner {
 int ParseInto(ZyValue* target, const char16_t* text, size_t n, bool decodeUnicode) {
   if (n == 0) return kParseOk;
   if (!target || !text) return kParseNoInput;
-  return Scanner<char16_t>(target, text, n, decodeUnicode).Run();
+  ZyRecordSink sink(target);
+  return Scanner<char16_t, ZyRecordSink>(sink, text, n, decodeUnicode).Run();
 }
 
 int ParseInto(ZyValue* target, std::string_view gb18030, bool decodeUnicode, const platform::ProgressStep* progress) {
   if (gb18030.empty()) return kParseOk;
   if (!target) return kParseNoInput;
-  return Scanner<char>(target, gb18030.data(), gb18030.size(), decodeUnicode, progress).Run();
+  ZyRecordSink sink(target);
+  return Scanner<char, ZyRecordSink>(sink, gb18030.data(), gb18030.size(), decodeUnicode, progress).Run();
+}
+
+int ParseCompact(ZyValue* target, ZyCompactDoc& doc, std::string_view gb18030, bool decodeUnicode,
+                 const platform::ProgressStep* progress) {
+  if (gb18030.empty()) return kParseOk;
+  if (!target) return kParseNoInput;
+  if (!ZyCompactDoc::Holds(gb18030)) return kParseNeedsRecords;
+  ZyCompactSink sink(target, doc);
+  const int code = Scanner<char, ZyCompactSink>(sink, gb18030.data(), gb18030.size(), decodeUnicode, progress).Run();
+  return sink.KeyTooLong() ? kParseNeedsRecords : code;
 }
 
 void Unescape(std::u16string& text, bool decodeUnicode) {

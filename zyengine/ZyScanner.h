@@ -14,6 +14,7 @@ class ProgressStep;
 namespace qoxa::zy {
 
 struct ZyValue;
+class ZyCompactDoc;
 
 // Result codes of ParseInto.
 enum ZyParseResult : int {
@@ -38,6 +39,14 @@ int ParseInto(ZyValue* target, const char16_t* text, size_t n, bool decodeUnicod
 // given, gets the share of the text scanned and may stop the parse (kParseCancelled).
 int ParseInto(ZyValue* target, std::string_view gb18030, bool decodeUnicode,
               const platform::ProgressStep* progress = nullptr);
+
+// The same into a compact document of the text (ZyCompact.h), which keeps reading the text: the
+// target record gets the root container's type (its contents stay in `doc`, whose root is then
+// set), or the whole value when the root is a scalar. kParseNeedsRecords when the text or a key
+// in it is too long for the compact document (the target is then reset): ParseInto takes it.
+constexpr int kParseNeedsRecords = -100;
+int ParseCompact(ZyValue* target, ZyCompactDoc& doc, std::string_view gb18030, bool decodeUnicode,
+                 const platform::ProgressStep* progress = nullptr);
 
 // Removes carriage return, line feed, tab and space from both ends.
 inline std::u16string_view TrimSpace(std::u16string_view text) {

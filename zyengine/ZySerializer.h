@@ -3,6 +3,7 @@
 // breaks, one tab per level); Arrays always stay on one line but still raise the level of what
 // they hold. There is no space after ':' or ','.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,21 +14,16 @@
 namespace qoxa::zy {
 
 struct ZyValue;
-class ZyList;
-
-namespace detail {
-struct SerialFrame {
-  const ZyValue* container;
-  const ZyList* items;  // elements of an Array, member order of an Object
-  int32_t next;         // how many items have been started
-};
-}  // namespace detail
+class ZyCompactDoc;
 
 // Appends the JSON text of v at nesting level depth. Works without recursion, and stops as soon
 // as the builder is full (see ZyByteBuilder's limit).
 // The UTF-16 and the GB18030 builder give the same text in their encodings.
 void Serialize(const ZyValue* v, ZyTextBuilder& out, bool pretty, int depth, bool escape);
 void Serialize(const ZyValue* v, ZyByteBuilder& out, bool pretty, int depth, bool escape);
+// The same of a node of a compact document: the text its records would give.
+void Serialize(const ZyCompactDoc& doc, uint32_t node, ZyTextBuilder& out, bool pretty, int depth, bool escape);
+void Serialize(const ZyCompactDoc& doc, uint32_t node, ZyByteBuilder& out, bool pretty, int depth, bool escape);
 // Escapes backslash, '/', double quote and the control characters 8, 9, 10, 12, 13;
 // everything else passes unchanged.
 
@@ -37,16 +33,13 @@ void Serialize(const ZyValue* v, ZyByteBuilder& out, bool pretty, int depth, boo
 // with the very text Serialize writes. The values must stay as they are until the last call.
 class ZyResumableWriter {
  public:
-  ZyResumableWriter(const ZyValue* root, bool pretty, bool escape);
+  static std::unique_ptr<ZyResumableWriter> Of(const ZyValue* root, bool pretty, bool escape);
+  // A node of a compact document, which the writer keeps.
+  static std::unique_ptr<ZyResumableWriter> Of(std::shared_ptr<const ZyCompactDoc> doc, uint32_t node, bool pretty,
+                                               bool escape);
+  virtual ~ZyResumableWriter() = default;
   // True while more remains; false once the text is complete or the builder is full.
-  bool WriteSome(ZyByteBuilder& out, size_t until);
-
- private:
-  const ZyValue* root_;  // until the first call
-  bool pretty_;
-  bool escape_;
-  int depth_ = 0;
-  std::vector<detail::SerialFrame> stack_;
+  virtual bool WriteSome(ZyByteBuilder& out, size_t until) = 0;
 };
 
 void EscapeText(std::u16string_view text, ZyTextBuilder& out);

@@ -143,9 +143,11 @@ const bool kRegistered = [] {
     return formatted;
   });
   // The Modes' engines read the window's text where it is: the text stays held beside them.
+  // zy's document keeps reading the text it was given.
   Register("zy", MemoryUser::Zy, [](std::string&& text) -> std::shared_ptr<const void> {
+    auto held = std::make_shared<const std::string>(std::move(text));
     auto zy = std::make_shared<zy::ZyJson>();
-    zy->Parse(text);
+    zy->ParseShared(*held, held);
     return zy;
   });
   Register("hx", MemoryUser::Hx, [](std::string&& text) -> std::shared_ptr<const void> {

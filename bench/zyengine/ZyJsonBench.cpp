@@ -1,8 +1,12 @@
-// The zy engine on the generated 50 MB document: parsing (straight from the GB18030 bytes), pretty
+// The zy engine on the generated 50 MB document: parsing (straight from the GB18030 bytes, into a
+// compact document that reads the text it is handed, as the selection's parse does), pretty
 // writing of the root (with the conversion back), and releasing the document. The first parse of
 // the process takes fresh pages and is timed on its own; the later ones reuse the slabs a released
 // document leaves behind.
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
 
 #include "bench/common/GeneratedDocument.h"
 #include "bench/common/Targets.h"
@@ -14,14 +18,20 @@ using qoxa::bench::SetTargets;
 using qoxa::bench::Want;
 using qoxa::zy::ZyJson;
 
+// The document's text, shared with the documents that read it.
+const std::shared_ptr<const std::string>& SharedText() {
+  static const auto text = std::make_shared<const std::string>(qoxa::bench::FiftyMegabyteDocument());
+  return text;
+}
+
 // One parse into a document, timed; the document is released untimed.
 void ParseAndRelease(benchmark::State& state) {
-  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
+  const std::string& text = *SharedText();
   for (auto _ : state) {
     state.PauseTiming();
     ZyJson doc;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(doc.Parse(text));
+    benchmark::DoNotOptimize(doc.ParseShared(text, SharedText()));
     state.PauseTiming();
     doc.ReleaseRoot();
     state.ResumeTiming();
@@ -41,9 +51,8 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Iterations(5);
 const bool kParseTargets = SetTargets("BM_Parse", {{"decimal_MB_per_s", Want::AtLeast, 100}});
 
 void BM_ToTextPretty(benchmark::State& state) {
-  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
   ZyJson doc;
-  doc.Parse(text);
+  doc.ParseShared(*SharedText(), SharedText());
   size_t written = 0;
   for (auto _ : state) {
     const std::string out = doc.ToText("", true);
@@ -57,11 +66,10 @@ BENCHMARK(BM_ToTextPretty)->Unit(benchmark::kMillisecond)->Iterations(3);
 const bool kToTextTargets = SetTargets("BM_ToTextPretty", {{"decimal_MB_per_s", Want::AtLeast, 150}});
 
 void BM_Release(benchmark::State& state) {
-  const std::string& text = qoxa::bench::FiftyMegabyteDocument();
   for (auto _ : state) {
     state.PauseTiming();
     ZyJson doc;
-    doc.Parse(text);
+    doc.ParseShared(*SharedText(), SharedText());
     state.ResumeTiming();
     doc.ReleaseRoot();
   }

@@ -754,6 +754,13 @@ void MainWindow::LoadTree(std::shared_ptr<const app::TreeItems> items) {
   if (filter_ != nullptr) filter_->TreeLoaded();
 }
 
+void MainWindow::LoadPreparedTree(std::unique_ptr<app::PreparedTree> prepared) {
+  quietTree_ = true;
+  treeModel_->LoadPrepared(std::move(prepared));
+  quietTree_ = false;
+  if (filter_ != nullptr) filter_->TreeLoaded();
+}
+
 void MainWindow::ClearTree() {
   quietTree_ = true;
   treeModel_->Clear();

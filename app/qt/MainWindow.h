@@ -94,6 +94,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool IsChecked(app::RadioButton radio) const override;
   void SetChecked(app::RadioButton radio, bool checked) override;
   void LoadTree(std::shared_ptr<const app::TreeItems> items) override;
+  bool WantsPreparedTree() const override { return true; }
+  void LoadPreparedTree(std::unique_ptr<app::PreparedTree> prepared) override;
   void ClearTree() override;
   std::shared_ptr<const app::TreeItems> ShownItems() const override;
   int TreeItemCount() const override;

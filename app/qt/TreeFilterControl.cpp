@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "app/qt/StatusLine.h"
 #include "app/qt/TreeModel.h"
 #include "app/qt/TreeRowDelegate.h"
+#include "app/CommandStop.h"
 #include "app/PreparedTree.h"
 #include "platform/CodePage.h"
 
@@ -73,7 +76,8 @@ struct TreeFilterControl::Job {
   std::condition_variable ended;
   bool cancelled = false;   // under mutex
   std::optional<Rows> ready;  // under mutex: the rows readied last, not yet taken
-  bool over = false;        // under mutex: the last rows are readied
+  bool over = false;        // under mutex: the last rows are readied, or the walk failed
+  std::optional<app::StopReason> failed;  // under mutex: memory ran out (or another fault)
   std::atomic<bool> stop{false};   // cancelled, as the walk sees it between steps
   std::atomic<bool> hurry{false};  // Finish waits: no rows before the end
   std::atomic<size_t> matchCount{0};
@@ -222,27 +226,58 @@ TreeFilterControl::Rows TreeFilterControl::RowsOf(const app::TreeFilterWalk& wal
 void TreeFilterControl::StartJob(std::unique_ptr<app::TreeFilterWalk> walk, bool shownOnce) {
   job_ = std::make_shared<Job>();
   job_->matchCount = walk->Matches().size();
-  std::thread(&TreeFilterControl::WalkOn, job_, std::move(walk), this, shownOnce).detach();
+  app::TreeFilterWalk* walked = walk.get();
+  try {
+    std::thread(&TreeFilterControl::WalkOn, job_, std::move(walk), this, shownOnce).detach();
+  } catch (const std::system_error&) {  // no thread to be had: the walk ends here
+    job_.reset();
+    while (walked->Step(size_t{1} << 20)) {
+    }
+    Show(RowsOf(*walked));
+    return;
+  }
   countTimer_.start();
 }
 
+// An exception must not leave the thread: it ends the walk, and the window says so.
 void TreeFilterControl::WalkOn(std::shared_ptr<Job> job, std::unique_ptr<app::TreeFilterWalk> walk,
                                TreeFilterControl* control, bool shownOnce) {
+  std::optional<app::StopReason> failed;
+  try {
+    Walk(job, *walk, control, shownOnce);
+    return;
+  } catch (const std::bad_alloc&) {
+    failed = app::StopReason::OutOfMemory;
+  } catch (...) {
+    failed = app::StopReason::Fault;
+  }
+  walk.reset();  // what the walk found goes back first
+  const std::lock_guard lock(job->mutex);
+  if (job->cancelled) return;
+  job->ready.reset();
+  job->failed = failed;
+  job->over = true;
+  job->ended.notify_all();
+  QMetaObject::invokeMethod(control, [control, job] { control->TakeRows(job); }, Qt::QueuedConnection);
+}
+
+void TreeFilterControl::Walk(const std::shared_ptr<Job>& job, app::TreeFilterWalk& walk,
+                             TreeFilterControl* control, bool shownOnce) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point started = Clock::now();
   Clock::time_point lastReady = started;
-  size_t readyCount = shownOnce ? walk->Shown().size() : 0;
+  size_t readyCount = shownOnce ? walk.Shown().size() : 0;
   bool more = true;
   while (more && !job->stop) {
-    more = walk->Step(kItemsPerClockCheck);
-    job->matchCount = walk->Matches().size();
+    more = walk.Step(kItemsPerClockCheck);
+    job->matchCount = walk.Matches().size();
     if (!more || job->hurry) continue;
     const Clock::time_point now = Clock::now();
-    const size_t shown = walk->Shown().size();
+    const size_t shown = walk.Shown().size();
     const bool firstDue = !shownOnce && (shown >= kScreenful || now - started >= kFirstShow);
     const bool againDue = shownOnce && shown != readyCount && now - lastReady >= kShowInterval;
     if (!firstDue && !againDue) continue;
-    Rows rows = RowsOf(*walk);
+    Rows rows = RowsOf(walk);
     const std::lock_guard lock(job->mutex);
     if (job->cancelled) return;
     job->ready = std::move(rows);
@@ -252,7 +287,7 @@ void TreeFilterControl::WalkOn(std::shared_ptr<Job> job, std::unique_ptr<app::Tr
     lastReady = Clock::now();
   }
   if (job->stop) return;
-  Rows rows = RowsOf(*walk);
+  Rows rows = RowsOf(walk);
   const std::lock_guard lock(job->mutex);
   if (job->cancelled) return;
   job->ready = std::move(rows);
@@ -264,9 +299,18 @@ void TreeFilterControl::WalkOn(std::shared_ptr<Job> job, std::unique_ptr<app::Tr
 void TreeFilterControl::TakeRows(const std::shared_ptr<Job>& job) {
   if (job != job_) return;  // rows of a walk since stopped
   std::optional<Rows> rows;
+  std::optional<app::StopReason> failed;
   {
     const std::lock_guard lock(job->mutex);
     rows.swap(job->ready);
+    failed = job->failed;
+  }
+  if (failed) {  // the rows shown stay; the count stops where it was
+    StopJob();
+    done_ = true;
+    const std::string message = platform::Gb18030ToUtf8(app::StoppedMessage(app::Command::Find, *failed));
+    status_->SetPart(app::StatusPart::Notice, QString::fromStdString(message), app::StatusTone::Error);
+    return;
   }
   if (!rows) return;  // taken already
   if (rows->done) StopJob();

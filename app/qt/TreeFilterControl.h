@@ -82,6 +82,8 @@ class TreeFilterControl : public QObject {
   // The walk's thread: walks on from where the window's first slice stopped, readies rows as due.
   static void WalkOn(std::shared_ptr<Job> job, std::unique_ptr<app::TreeFilterWalk> walk,
                      TreeFilterControl* control, bool shownOnce);
+  static void Walk(const std::shared_ptr<Job>& job, app::TreeFilterWalk& walk, TreeFilterControl* control,
+                   bool shownOnce);
   // The rows of what `walk` found so far.
   static Rows RowsOf(const app::TreeFilterWalk& walk);
   // The current item of the whole tree; one the filter hides is current again once shown.

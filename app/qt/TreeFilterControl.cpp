@@ -80,6 +80,7 @@ struct TreeFilterControl::Job {
   std::optional<app::StopReason> failed;  // under mutex: memory ran out (or another fault)
   std::atomic<bool> stop{false};   // cancelled, as the walk sees it between steps
   std::atomic<bool> hurry{false};  // Finish waits: no rows before the end
+  std::atomic<bool> soon{false};   // find next waits for a match: rows as soon as one more is found
   std::atomic<size_t> matchCount{0};
 };
 
@@ -143,6 +144,7 @@ int TreeFilterControl::CurrentItem() {
 void TreeFilterControl::TreeLoaded() {
   keptCurrent_ = -1;
   StopJob();
+  pendingNext_.reset();
   active_ = false;
   matches_.clear();
   if (FilterMode()) Restart();
@@ -162,6 +164,7 @@ void TreeFilterControl::StopJob() {
 void TreeFilterControl::Restart() {
   restartTimer_.stop();
   StopJob();
+  pendingNext_.reset();
   active_ = false;
   done_ = false;
   matches_.clear();
@@ -267,6 +270,7 @@ void TreeFilterControl::Walk(const std::shared_ptr<Job>& job, app::TreeFilterWal
   const Clock::time_point started = Clock::now();
   Clock::time_point lastReady = started;
   size_t readyCount = shownOnce ? walk.Shown().size() : 0;
+  size_t readyMatches = shownOnce ? walk.Matches().size() : 0;
   bool more = true;
   while (more && !job->stop) {
     more = walk.Step(kItemsPerClockCheck);
@@ -276,7 +280,9 @@ void TreeFilterControl::Walk(const std::shared_ptr<Job>& job, app::TreeFilterWal
     const size_t shown = walk.Shown().size();
     const bool firstDue = !shownOnce && (shown >= kScreenful || now - started >= kFirstShow);
     const bool againDue = shownOnce && shown != readyCount && now - lastReady >= kShowInterval;
-    if (!firstDue && !againDue) continue;
+    const bool askedFor = job->soon && walk.Matches().size() > readyMatches;
+    if (!firstDue && !againDue && !askedFor) continue;
+    job->soon = false;
     Rows rows = RowsOf(walk);
     const std::lock_guard lock(job->mutex);
     if (job->cancelled) return;
@@ -284,6 +290,7 @@ void TreeFilterControl::Walk(const std::shared_ptr<Job>& job, app::TreeFilterWal
     QMetaObject::invokeMethod(control, [control, job] { control->TakeRows(job); }, Qt::QueuedConnection);
     shownOnce = true;
     readyCount = shown;
+    readyMatches = walk.Matches().size();
     lastReady = Clock::now();
   }
   if (job->stop) return;
@@ -307,6 +314,7 @@ void TreeFilterControl::TakeRows(const std::shared_ptr<Job>& job) {
   }
   if (failed) {  // the rows shown stay; the count stops where it was
     StopJob();
+    pendingNext_.reset();
     done_ = true;
     const std::string message = platform::Gb18030ToUtf8(app::StoppedMessage(app::Command::Find, *failed));
     status_->SetPart(app::StatusPart::Notice, QString::fromStdString(message), app::StatusTone::Error);
@@ -342,6 +350,7 @@ void TreeFilterControl::Show(Rows rows) {
     tree_->scrollTo(model_->IndexOf(current));
   }
   ShowCount();
+  if (pendingNext_) Next(*std::exchange(pendingNext_, std::nullopt));
 }
 
 void TreeFilterControl::ShowCount() {
@@ -356,23 +365,38 @@ void TreeFilterControl::ShowCount() {
   status_->SetPart(app::StatusPart::Notice, text, app::StatusTone::Plain);
 }
 
+// The match after (or before) the current item among those shown. One the walk has not reached
+// yet (or, going round, one at the far end) is waited for without holding the window: the walk
+// readies its rows as soon as it finds another match, and find next goes on then.
 void TreeFilterControl::Next(bool backwards) {
   if (!active_) return;
-  if (matches_.size() < 64 && Walking()) Finish();  // what is next may still be unknown
-  if (matches_.empty()) {
+  pendingNext_.reset();
+  const int current = model_->PositionOf(tree_->currentIndex());
+  std::optional<int32_t> target;
+  if (backwards) {
+    const auto before = std::lower_bound(matches_.begin(), matches_.end(), current);
+    if (before != matches_.begin()) {
+      target = *(before - 1);
+    } else if (done_ && !matches_.empty()) {
+      target = matches_.back();
+    }
+  } else {
+    const auto after = std::upper_bound(matches_.begin(), matches_.end(), current);
+    if (after != matches_.end()) {
+      target = *after;
+    } else if (done_ && !matches_.empty()) {
+      target = matches_.front();
+    }
+  }
+  if (!target) {
+    if (Walking()) {
+      pendingNext_ = backwards;
+      job_->soon = !backwards;  // going round backwards needs the walk's end
+    }
     ShowCount();
     return;
   }
-  const int current = model_->PositionOf(tree_->currentIndex());
-  int32_t target;
-  if (backwards) {
-    const auto before = std::lower_bound(matches_.begin(), matches_.end(), current);
-    target = before == matches_.begin() ? matches_.back() : *(before - 1);
-  } else {
-    const auto after = std::upper_bound(matches_.begin(), matches_.end(), current);
-    target = after == matches_.end() ? matches_.front() : *after;
-  }
-  makeCurrent_(target, false);
+  makeCurrent_(*target, false);
   ShowCount();
 }
 

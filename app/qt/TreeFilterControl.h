@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/TreeFilter.h"
@@ -56,8 +57,7 @@ class TreeFilterControl : public QObject {
   void Next(bool backwards);
   // A new tree was loaded: the filter, if on, runs over it.
   void TreeLoaded();
-  // Waits for the walk's end and shows its rows (for tests and benchmarks, and find next while
-  // only a few matches are known).
+  // Waits for the walk's end and shows its rows (for tests and benchmarks).
   void Finish();
   ~TreeFilterControl() override;
 
@@ -104,6 +104,7 @@ class TreeFilterControl : public QObject {
   bool done_ = false;         // every item was walked for the rows shown
   std::vector<int32_t> matches_;
   int keptCurrent_ = -1;
+  std::optional<bool> pendingNext_;  // find next (backwards?) waiting for the walk's next rows
 };
 
 }  // namespace qoxa::qt

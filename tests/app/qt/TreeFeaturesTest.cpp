@@ -389,8 +389,9 @@ void TreeFeaturesTest::filterOffGivesBackTheTreeAsItWas() {
   QVERIFY(!window_->IsExpanded(Item("[0] 对象")));
 }
 
-// The walk goes on on a thread of its own: find next with no match known yet waits for the walk
-// and finds the last item; a window closed while its filter walks goes without waiting for it.
+// The walk goes on on a thread of its own: find next with no match known yet goes on when the
+// walk finds one (the last item), the window answering meanwhile; a window closed while its filter
+// walks goes without waiting for it.
 void TreeFeaturesTest::filterWalksOnAThreadOfItsOwn() {
   std::string source = "[";
   for (int i = 0; i < 1000000; ++i) source += i > 0 ? ",7" : "7";
@@ -402,10 +403,13 @@ void TreeFeaturesTest::filterWalksOnAThreadOfItsOwn() {
   QVERIFY(window_->Filter().Walking());
   QVERIFY(window_->Filter().Matches().empty());
   QTest::keyClick(Find(), Qt::Key_Return);
-  QVERIFY(!window_->Filter().Walking());
-  QCOMPARE(window_->CurrentItem(), 1000001);
-  QCOMPARE(Notice(), QStringLiteral("第 1 / 1 个"));
+  QCOMPARE(window_->CurrentItem(), -1);  // not found yet
+  QTRY_COMPARE(window_->CurrentItem(), 1000001);
   QCOMPARE(RowLabels(), QStringList({"数组", "[1000000] “end”"}));
+  QTRY_COMPARE(Notice(), QStringLiteral("第 1 / 1 个"));
+  QVERIFY(!window_->Filter().Walking());
+  QTest::keyClick(Find(), Qt::Key_F3, Qt::ShiftModifier);  // round to the same
+  QCOMPARE(window_->CurrentItem(), 1000001);
 
   Find()->setText(QStringLiteral("7"));
   QTRY_VERIFY(window_->Filter().Active());  // the walk has just begun

@@ -119,6 +119,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::string TextForKeeps(app::EditBox box, const platform::ProgressStep& step = {}) override;
   bool RunWork(std::function<void(app::LongWork&)> work) override;
   void DisposeLater(std::shared_ptr<const void> garbage) override;
+  // A box's old text, freed off the window's thread like DisposeLater.
+  void DisposeTextLater(std::string text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

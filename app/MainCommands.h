@@ -227,6 +227,9 @@ class MainCommands {
   uint64_t importRevision_ = 0;
   std::chrono::steady_clock::time_point importStarted_;
   std::shared_ptr<SourceSpans> spans_;
+  // The tree view's rows for the items RunImport made, readied by its work (see
+  // WindowServices::WantsPreparedTree); ApplyImportedTree hands them over with the items.
+  std::unique_ptr<PreparedTree> importedRows_;
   // What node selection left: for which item, at which revisions of the path and result boxes.
   struct Shown {
     int item = -1;

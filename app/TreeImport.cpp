@@ -69,15 +69,25 @@ void MainCommands::OnImportClicked() {
 // The work runs where the window runs long work, on its own copy of the source text: a cancelled
 // import need not be waited for, and its partial document is freed by the work itself.
 std::shared_ptr<const TreeItems> MainCommands::RunImport() {
-  auto items = std::make_shared<std::shared_ptr<const TreeItems>>();
+  struct Imported {
+    std::shared_ptr<const TreeItems> items;
+    std::unique_ptr<PreparedTree> rows;  // the view's, the root open
+  };
+  auto imported = std::make_shared<Imported>();
   const Mode mode = CheckedMode();
   const MemberOrder order = memberOrder_;
-  const bool finished =
-      RunWorkOnSourceText(window_, [items, mode, order](std::string&& source, const platform::ProgressStep& step) {
-        *items = ComputeTreeItems(std::move(source), mode, step, order);
+  const bool finished = RunWorkOnSourceText(
+      window_, [imported, mode, order, prepare = window_.WantsPreparedTree()](std::string&& source,
+                                                                             const platform::ProgressStep& step) {
+        imported->items = ComputeTreeItems(std::move(source), mode, step, order);
+        if (prepare && imported->items && !step.Cancelled())
+          imported->rows = std::make_unique<PreparedTree>(imported->items, false, TreeOpening{});
       });
-  if (finished) return std::move(*items);
-  window_.DisposeLater(std::move(items));  // what a work that ended as it was cancelled made
+  if (finished) {
+    importedRows_ = std::move(imported->rows);
+    return std::move(imported->items);
+  }
+  window_.DisposeLater(std::move(imported));  // what a work that ended as it was cancelled made
   return nullptr;
 }
 
@@ -119,7 +129,13 @@ void MainCommands::ApplyImportedTree(std::shared_ptr<const TreeItems> items) {
   std::shared_ptr<const TreeItems> previous = importedItems_;
   pathTable_ = ItemPaths(items);
   ShowImportOutcome(items);
-  window_.LoadTree(std::move(items));
+  std::unique_ptr<PreparedTree> rows = std::move(importedRows_);
+  if (rows && rows->items == items) {
+    items.reset();
+    window_.LoadPreparedTree(std::move(rows));
+  } else {
+    window_.LoadTree(std::move(items));
+  }
   itemBeforeSelection_ = -1;
   window_.DisposeLater(std::move(previous));
   if (window_.TreeItemCount() > 0) window_.Expand(0);

@@ -74,4 +74,10 @@ bool WindowServices::RunWork(std::function<void(LongWork&)> work) {
   return !progress.CancelRequested();
 }
 
+void WindowServices::LoadPreparedTree(std::unique_ptr<PreparedTree> prepared) {
+  std::shared_ptr<const TreeItems> items = prepared ? std::move(prepared->items) : nullptr;
+  prepared.reset();
+  LoadTree(std::move(items));
+}
+
 }  // namespace qoxa::app

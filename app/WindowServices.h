@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PreparedTree.h"
 #include "app/TreeItems.h"
 #include "platform/WorkProgress.h"
 
@@ -277,6 +278,11 @@ class WindowServices {
   // The tree view. Positions count items in list order from 0; -1 means no item. The view
   // shares the items (they never change) and asks them for the labels of the rows it shows.
   virtual void LoadTree(std::shared_ptr<const TreeItems> items) = 0;  // replaces every item in one operation
+  // Whether the view wants new items readied off the window's thread (PreparedTree, made by the
+  // command's long work) and handed over by LoadPreparedTree, which is LoadTree without the pass
+  // over the items; a window without a view of its own (the tests', the CLI's) wants nothing made.
+  virtual bool WantsPreparedTree() const { return false; }
+  virtual void LoadPreparedTree(std::unique_ptr<PreparedTree> prepared);
   virtual void ClearTree() = 0;
   // The items the view shows; nullptr when it shows none.
   virtual std::shared_ptr<const TreeItems> ShownItems() const = 0;

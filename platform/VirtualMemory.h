@@ -29,4 +29,11 @@ void UnmapPages(void* pages, size_t bytes);
 // content (its old bytes, or zeros); writing makes it the program's again.
 void MarkPagesUnused(void* pages, size_t bytes);
 
+// Gives the memory of the whole pages inside [start, start + bytes) back to the system now, a few
+// megabytes at a time, while the mapping stays: those pages read as zeros afterwards, and the
+// partial pages at either end keep their bytes. For a buffer of hundreds of megabytes about to be
+// freed: freeing it at once holds the process's memory map for tens of milliseconds, and every
+// other thread that maps or unmaps memory meanwhile (the window's) waits that long.
+void ReleasePagesInPieces(void* start, size_t bytes);
+
 }  // namespace qoxa::platform

@@ -32,4 +32,8 @@ void MarkPagesUnused(void* pages, size_t bytes) {
   if (pages != nullptr && bytes > 0) VirtualAlloc(pages, bytes, MEM_RESET, PAGE_READWRITE);
 }
 
+// Left to the heap's own freeing: a block given back there does not hold the other threads'
+// allocations for its whole length.
+void ReleasePagesInPieces(void*, size_t) {}
+
 }  // namespace qoxa::platform

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "app/TreeItems.h"
+#include "app/qt/FreeLater.h"
 #include "app/qt/TreeModel.h"
 #include "app/qt/TreeRowDelegate.h"
 
@@ -51,7 +53,31 @@ void ItemTreeView::setModel(QAbstractItemModel* model) {
 void ItemTreeView::reset() {
   QAbstractItemView::reset();
   std::shared_ptr<const app::TreeItems> items = treeModel_ != nullptr ? treeModel_->RowItems() : nullptr;
-  outline_ = items ? app::TreeOutline(*items) : app::TreeOutline();
+  const std::shared_ptr<const app::TreeItems> whole = treeModel_ != nullptr ? treeModel_->Items() : nullptr;
+  // Some items of the whole tree come to be shown (a filter): its outline is kept for when the
+  // whole tree is shown again, with the items that were open.
+  if (items_ && items_ == whole && items != whole) {
+    wholeOutline_ = std::move(outline_);
+    wholeItems_ = items_;
+  } else {
+    const auto count = static_cast<size_t>(outline_.ItemCount());
+    FreeLater(std::exchange(outline_, app::TreeOutline()), count);
+    if (wholeItems_ != whole) {
+      const auto wholeCount = static_cast<size_t>(wholeOutline_ ? wholeOutline_->ItemCount() : 0);
+      FreeLater(std::exchange(wholeOutline_, std::nullopt), wholeCount);
+      wholeItems_.reset();
+    }
+  }
+  std::optional<app::TreeOutline> prepared = treeModel_ != nullptr ? treeModel_->TakeOutline() : std::nullopt;
+  if (prepared && items && prepared->ItemCount() == static_cast<int>(items->Size())) {
+    outline_ = std::move(*prepared);  // readied off the window's thread, with its items open
+  } else if (items && items == wholeItems_ && wholeOutline_) {
+    outline_ = std::move(*wholeOutline_);
+    wholeOutline_.reset();
+    wholeItems_.reset();
+  } else {
+    outline_ = items ? app::TreeOutline(*items) : app::TreeOutline();
+  }
   items_ = std::move(items);  // the items the outline read before stay until it no longer reads them
   contentWidth_ = 0;
   MeasureRows();

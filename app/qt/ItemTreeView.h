@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <memory>
+#include <optional>
 
 #include "app/TreeOutline.h"
 
@@ -82,6 +83,9 @@ class ItemTreeView : public QAbstractItemView {
   TreeModel* treeModel_ = nullptr;
   std::shared_ptr<const app::TreeItems> items_;  // what the outline reads
   app::TreeOutline outline_;
+  // The whole tree's outline while some of its items are shown (see reset).
+  std::optional<app::TreeOutline> wholeOutline_;
+  std::shared_ptr<const app::TreeItems> wholeItems_;
   int rowHeight_ = 1;
   int indentation_ = 20;
   int contentWidth_ = 0;  // of the widest row on the screen, for sideways scrolling

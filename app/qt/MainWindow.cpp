@@ -40,6 +40,7 @@
 #include "app/qt/TreeModel.h"
 #include "app/qt/WorkRunner.h"
 #include "platform/CodePage.h"
+#include "platform/VirtualMemory.h"
 #include "textview/TextView.h"
 
 namespace qoxa::qt {
@@ -635,7 +636,7 @@ void MainWindow::AdoptText(EditBox box, std::string&& text) {
   }
   ++revisions_[static_cast<size_t>(box)];
   if (box == EditBox::Source) sourceChange_.AddWhole();
-  if (editor->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(editor->TakeText()));
+  if (editor->Length() >= kDisposeLaterBytes) DisposeTextLater(editor->TakeText());
   editor->SetText(std::move(text));
 }
 
@@ -666,7 +667,7 @@ void MainWindow::AdoptPreparedText(EditBox box, std::unique_ptr<app::PreparedTex
   }
   ++revisions_[static_cast<size_t>(box)];
   sourceChange_.AddWhole();
-  if (source_->Length() >= kDisposeLaterBytes) DisposeLater(std::make_shared<const std::string>(source_->TakeText()));
+  if (source_->Length() >= kDisposeLaterBytes) DisposeTextLater(source_->TakeText());
   source_->SetIndexedText(std::move(indexed->indexed));
 }
 
@@ -750,6 +751,13 @@ void MainWindow::SetChecked(RadioButton radio, bool checked) {
 void MainWindow::LoadTree(std::shared_ptr<const app::TreeItems> items) {
   quietTree_ = true;
   treeModel_->Load(std::move(items));
+  quietTree_ = false;
+  if (filter_ != nullptr) filter_->TreeLoaded();
+}
+
+void MainWindow::LoadPreparedTree(std::unique_ptr<app::PreparedTree> prepared) {
+  quietTree_ = true;
+  treeModel_->LoadPrepared(std::move(prepared));
   quietTree_ = false;
   if (filter_ != nullptr) filter_->TreeLoaded();
 }
@@ -901,6 +909,15 @@ bool MainWindow::RunWork(std::function<void(app::LongWork&)> work) {
 void MainWindow::DisposeLater(std::shared_ptr<const void> garbage) {
   if (!garbage) return;
   std::thread([garbage = std::move(garbage)]() mutable { garbage.reset(); }).detach();
+}
+
+// Its pages go back a piece at a time first, so that the window's thread never waits long for the
+// memory map (platform::ReleasePagesInPieces).
+void MainWindow::DisposeTextLater(std::string text) {
+  std::thread([text = std::move(text)]() mutable {
+    platform::ReleasePagesInPieces(text.data(), text.size());
+    std::string().swap(text);
+  }).detach();
 }
 
 }  // namespace qoxa::qt

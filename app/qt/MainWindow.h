@@ -94,6 +94,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   bool IsChecked(app::RadioButton radio) const override;
   void SetChecked(app::RadioButton radio, bool checked) override;
   void LoadTree(std::shared_ptr<const app::TreeItems> items) override;
+  bool WantsPreparedTree() const override { return true; }
+  void LoadPreparedTree(std::unique_ptr<app::PreparedTree> prepared) override;
   void ClearTree() override;
   std::shared_ptr<const app::TreeItems> ShownItems() const override;
   int TreeItemCount() const override;
@@ -118,6 +120,8 @@ class MainWindow : public QWidget, public app::WindowServices {
   std::optional<std::string_view> SourceForWork() const override;
   bool RunWork(std::function<void(app::LongWork&)> work) override;
   void DisposeLater(std::shared_ptr<const void> garbage) override;
+  // A box's old text, freed off the window's thread like DisposeLater.
+  void DisposeTextLater(std::string text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

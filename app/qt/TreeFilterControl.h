@@ -4,17 +4,21 @@
 // ("第 3 / 120 个") and find next goes from match to match. Letters match without case unless
 // asked; the text may be a regular expression.
 //
-// The items are walked on the window's thread a slice of time at a time between events, so the
-// window answers throughout; the first rows are shown as soon as a screenful is found (or after
-// a moment), then again every second while the walk goes on (while showing them is quick), and
-// at its end.
+// The walk over the labels runs on a thread of its own, so the window answers throughout: its
+// first slice (a small tree whole) on the window's thread, so the first rows show at once; then
+// the thread readies the rows found so far (the items shown, their rows and an outline with all of
+// them open, app/PreparedTree.h) as soon as a screenful is found (or after a moment), again every
+// second while it walks, and at its end, and the window only swaps them in. The window's thread
+// never passes over the items shown, even when they are millions.
 #include <QAction>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/TreeFilter.h"
 
@@ -41,20 +45,21 @@ class TreeFilterControl : public QObject {
   bool FilterMode() const { return filterAction_->isChecked(); }
   void SetCaseSensitive(bool on);
   void SetRegex(bool on);
-  bool Active() const { return walk_ != nullptr; }
-  bool Walking() const { return timer_.isActive(); }
+  bool Active() const { return active_; }
+  bool Walking() const { return job_ != nullptr; }
   // A change of the find text or of an option that has not been taken up yet, or a walk going on.
-  bool Busy() const { return restartTimer_.isActive() || timer_.isActive(); }
-  // The matches found so far, as positions of the whole tree.
-  const std::vector<int32_t>& Matches() const;
+  bool Busy() const { return restartTimer_.isActive() || Walking(); }
+  // The matches of the rows shown, as positions of the whole tree.
+  const std::vector<int32_t>& Matches() const { return matches_; }
 
   // Find next and previous among the matches; the window calls these instead of its own find
   // next while a filter is shown.
   void Next(bool backwards);
   // A new tree was loaded: the filter, if on, runs over it.
   void TreeLoaded();
-  // Completes the walk at once (for tests and benchmarks).
+  // Waits for the walk's end and shows its rows (for tests and benchmarks).
   void Finish();
+  ~TreeFilterControl() override;
 
   // The funnel drawn in the text colour of the application's palette (after a change of theme).
   void UpdateIcon();
@@ -63,10 +68,24 @@ class TreeFilterControl : public QObject {
   QAction* RegexAction() const { return regexAction_; }
 
  private:
+  struct Rows;
+  struct Job;
+
   void Restart();
-  void WalkSlice();
-  void Publish();
+  // Starts the walk's thread over the rest of the walk.
+  void StartJob(std::unique_ptr<app::TreeFilterWalk> walk, bool shownOnce);
+  // Shows the rows the walk's thread readied last, if they are of the running job.
+  void TakeRows(const std::shared_ptr<Job>& job);
+  void Show(Rows rows);
   void ShowCount();
+  void StopJob();
+  // The walk's thread: walks on from where the window's first slice stopped, readies rows as due.
+  static void WalkOn(std::shared_ptr<Job> job, std::unique_ptr<app::TreeFilterWalk> walk,
+                     TreeFilterControl* control, bool shownOnce);
+  static void Walk(const std::shared_ptr<Job>& job, app::TreeFilterWalk& walk, TreeFilterControl* control,
+                   bool shownOnce);
+  // The rows of what `walk` found so far.
+  static Rows RowsOf(const app::TreeFilterWalk& walk);
   // The current item of the whole tree; one the filter hides is current again once shown.
   int CurrentItem();
 
@@ -79,14 +98,13 @@ class TreeFilterControl : public QObject {
   QAction* caseAction_;
   QAction* regexAction_;
   QTimer restartTimer_;  // typing: the filter restarts once the keys pause
-  QTimer timer_;         // the walk's slices
-  std::unique_ptr<app::TreeFilterWalk> walk_;
-  QElapsedTimer started_;
-  QElapsedTimer lastPublished_;
+  QTimer countTimer_;    // the count in the status line while the walk goes on
+  std::shared_ptr<Job> job_;  // the walk's thread, while it runs
+  bool active_ = false;       // a filter is shown (mode on, find text given)
+  bool done_ = false;         // every item was walked for the rows shown
+  std::vector<int32_t> matches_;
   int keptCurrent_ = -1;
-  bool published_ = false;
-  qint64 publishMs_ = 0;  // how long showing the rows took last time
-  size_t publishedCount_ = 0;
+  std::optional<bool> pendingNext_;  // find next (backwards?) waiting for the walk's next rows
 };
 
 }  // namespace qoxa::qt

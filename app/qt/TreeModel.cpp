@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/qt/FreeLater.h"
 #include "platform/CodePage.h"
 #include "textview/ShownText.h"
 #include "treeengine/JsonDoc.h"
@@ -13,16 +14,52 @@ TreeModel::TreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
 void TreeModel::Load(std::shared_ptr<const app::TreeItems> items) {
   beginResetModel();
+  outline_.reset();
+  RetireRows();
   if (items && items->Size() == 0) items.reset();
   items_ = std::move(items);
   rowItems_ = items_;
-  positions_.clear();
   rows_ = app::TreeRows(rowItems_.get());
   endResetModel();
 }
 
+void TreeModel::LoadPrepared(std::unique_ptr<app::PreparedTree> prepared) {
+  if (!prepared || !prepared->items || prepared->items->Size() == 0) {
+    Load(prepared ? std::move(prepared->items) : nullptr);
+    return;
+  }
+  beginResetModel();
+  RetireRows();
+  items_ = prepared->items;
+  rowItems_ = items_;
+  Adopt(std::move(prepared));
+  endResetModel();
+}
+
+void TreeModel::ShowSomePrepared(std::unique_ptr<app::PreparedTree> prepared, std::vector<int32_t> positions) {
+  if (!prepared || !prepared->items || positions.empty() || positions.size() != prepared->items->Size()) {
+    ShowSome(prepared ? std::move(prepared->items) : nullptr, std::move(positions));
+    return;
+  }
+  beginResetModel();
+  KeepWholeRows();
+  rowItems_ = prepared->items;
+  positions_ = std::move(positions);
+  Adopt(std::move(prepared));
+  endResetModel();
+}
+
+void TreeModel::Adopt(std::unique_ptr<app::PreparedTree> prepared) {
+  rows_ = std::move(prepared->rows);
+  outline_ = std::move(prepared->outline);
+}
+
+std::optional<app::TreeOutline> TreeModel::TakeOutline() { return std::exchange(outline_, std::nullopt); }
+
 void TreeModel::ShowSome(std::shared_ptr<const app::TreeItems> rowItems, std::vector<int32_t> positions) {
   beginResetModel();
+  outline_.reset();
+  KeepWholeRows();
   rowItems_ = std::move(rowItems);
   positions_ = std::move(positions);
   if (!rowItems_ || positions_.size() != rowItems_->Size()) {
@@ -38,10 +75,36 @@ void TreeModel::ShowSome(std::shared_ptr<const app::TreeItems> rowItems, std::ve
 void TreeModel::ShowAll() {
   if (ShowsAll()) return;
   beginResetModel();
+  outline_.reset();
+  std::optional<app::TreeRows> whole = std::exchange(wholeRows_, std::nullopt);
+  RetireRows();
   rowItems_ = items_;
-  positions_.clear();
-  rows_ = app::TreeRows(rowItems_.get());
+  rows_ = whole ? std::move(*whole) : app::TreeRows(rowItems_.get());
   endResetModel();
+}
+
+// Some items come to be shown: the whole tree's rows are kept for ShowAll, the others let go.
+void TreeModel::KeepWholeRows() {
+  std::optional<app::TreeRows> whole =
+      ShowsAll() && items_ ? std::optional<app::TreeRows>(std::move(rows_)) : std::exchange(wholeRows_, std::nullopt);
+  RetireRows();
+  wholeRows_ = std::move(whole);
+}
+
+// The rows shown and, while some items are shown, the whole tree's rows kept beside them.
+void TreeModel::RetireRows() {
+  struct Retired {
+    std::shared_ptr<const app::TreeItems> rowItems;
+    std::vector<int32_t> positions;
+    app::TreeRows rows;
+    std::optional<app::TreeRows> wholeRows;
+  };
+  const size_t items = static_cast<size_t>(RowItemCount()) + (wholeRows_ ? static_cast<size_t>(ItemCount()) : 0);
+  FreeLater(Retired{std::move(rowItems_), std::move(positions_), std::move(rows_), std::move(wholeRows_)}, items);
+  rowItems_.reset();
+  positions_.clear();
+  rows_ = app::TreeRows();
+  wholeRows_.reset();
 }
 
 void TreeModel::Clear() { Load(nullptr); }

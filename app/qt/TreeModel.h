@@ -6,10 +6,12 @@
 // nothing recurses.
 #include <QAbstractItemModel>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/PreparedTree.h"
 #include "app/TreeItems.h"
 #include "app/TreeRows.h"
 
@@ -23,11 +25,16 @@ class TreeModel : public QAbstractItemModel {
 
   // Replaces every item in one model reset.
   void Load(std::shared_ptr<const app::TreeItems> items);
+  // The same with the rows and the outline readied for the items (off the window's thread): the
+  // model takes the rows, the view the outline (TakeOutline), so nothing passes over the items.
+  void LoadPrepared(std::unique_ptr<app::PreparedTree> prepared);
   void Clear();
   // Shows only some of the items (a filter's: each with its ancestors), in one model reset:
   // `rowItems` are items of their own over the same document, item i being item positions[i]
-  // (rising) of Items(). ShowAll shows every item again.
+  // (rising) of Items(). ShowAll shows every item again, with the rows the whole tree had (the
+  // view likewise keeps its outline of them).
   void ShowSome(std::shared_ptr<const app::TreeItems> rowItems, std::vector<int32_t> positions);
+  void ShowSomePrepared(std::unique_ptr<app::PreparedTree> prepared, std::vector<int32_t> positions);
   void ShowAll();
   bool ShowsAll() const { return rowItems_ == items_; }
 
@@ -49,6 +56,9 @@ class TreeModel : public QAbstractItemModel {
     return static_cast<int>(index.internalId());
   }
   QModelIndex IndexOfRowItem(int rowItem) const;
+  // The outline readied for the row items the last reset showed, taken once by the view as it
+  // resets; empty when none was readied.
+  std::optional<app::TreeOutline> TakeOutline();
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -74,10 +84,18 @@ class TreeModel : public QAbstractItemModel {
   // The label converted, cut after `characters` characters with an ellipsis.
   static QString Shortened(std::string_view label, qsizetype characters);
   int RowItemCount() const { return rowItems_ ? static_cast<int>(rowItems_->Size()) : 0; }
+  // Lets go of the rows shown (freed off the window's thread when big).
+  void RetireRows();
+  void KeepWholeRows();
+  // Takes the rows of a prepared tree and keeps its outline for the view.
+  void Adopt(std::unique_ptr<app::PreparedTree> prepared);
   std::shared_ptr<const app::TreeItems> items_;
   std::shared_ptr<const app::TreeItems> rowItems_;
   std::vector<int32_t> positions_;  // of the row items in items_; empty while they are items_
   app::TreeRows rows_;
+  std::optional<app::TreeOutline> outline_;
+  // The whole tree's rows while some items are shown, for ShowAll to take back.
+  std::optional<app::TreeRows> wholeRows_;
   mutable std::string label_;  // reused for every label drawn
 };
 

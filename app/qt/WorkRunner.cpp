@@ -20,8 +20,9 @@ namespace {
 
 constexpr int kBarSteps = 1000;
 constexpr std::chrono::milliseconds kUpdateEvery{100};
-// Short enough that the window answers input within 50 ms of a command that turns out long.
-constexpr std::chrono::milliseconds kWaitBeforeEvents{30};
+// Short enough that the window answers input within 50 ms of a command that turns out long, even
+// when a busy machine adds its delays to the command's own work before and after.
+constexpr std::chrono::milliseconds kWaitBeforeEvents{15};
 
 }  // namespace
 

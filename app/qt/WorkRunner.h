@@ -1,7 +1,7 @@
 #pragma once
 // Long work of the window (an import, a format, the first parse of a Mode) on a thread of its own.
 //
-// Work that ends within 30 ms is simply waited for. Beyond that a local event loop
+// Work that ends within 15 ms is simply waited for. Beyond that a local event loop
 // keeps the window painting and resizing while the work runs; the user's input to the controls is
 // held back (nothing the work reads or will replace can change), except Esc and the cancel
 // button, which ask the work to stop, and closing the window, which cancels and closes it once

@@ -1,5 +1,6 @@
 // The rows a tree view shows for the open items, against a plain recomputation after every step
-// of a random series of opening and closing, on documents that span several blocks of items.
+// of a random series of opening and closing, on documents that span several blocks of items; and
+// the rows and outline readied for a view off its thread, against those the view makes itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/PreparedTree.h"
 #include "app/TreeImport.h"
 #include "app/TreeItems.h"
 #include "app/TreeOutline.h"
+#include "app/TreeRows.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -134,6 +137,62 @@ TEST(TreeOutline, RowsFollowEveryOpeningAndClosing) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// What a view would do after handing new items over: open the root, then make items shown and
+// open; the prepared tree has done it already. Its rows answer as rows found on demand do.
+TEST(PreparedTree, OpensAsTheViewWouldAndFindsTheSameRows) {
+  std::mt19937 random(20261213);
+  std::string source = "[";
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) source += ',';
+    AppendRandomValue(random, 6, 8, source);
+  }
+  const auto items = ComputeTreeItems(source + "]", Mode::Jy);
+  const int count = static_cast<int>(items->Size());
+  ASSERT_GT(count, 3000);
+  const auto anyItem = [&] { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+  struct Case {
+    const char* what;
+    TreeOpening opening;
+  } cases[] = {
+      {"the root alone", {}},
+      {"an item shown and open, looked up", {false, {anyItem()}, {anyItem()}}},
+      {"several, one below another", {false, {anyItem(), anyItem(), count - 1, 0}, {count - 1, 0}}},
+      {"everything", {true, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PreparedTree prepared(items, false, c.opening);
+    ASSERT_EQ(prepared.items, items);
+    TreeOutline byHand(*items);
+    std::vector<bool> open(static_cast<size_t>(count));
+    const auto openItem = [&](int item) {
+      if (byHand.SetOpen(item, true) || byHand.IsOpen(item)) open[static_cast<size_t>(item)] = true;
+    };
+    if (c.opening.everything) {
+      for (int item = 0; item < count; ++item) openItem(item);
+    } else {
+      openItem(0);
+      for (const int item : c.opening.open) {
+        for (int above = items->Parent(static_cast<size_t>(item)); above >= 0;
+             above = items->Parent(static_cast<size_t>(above)))
+          openItem(above);
+        openItem(item);
+      }
+    }
+    ExpectOutline(prepared.outline, *items, open, random);
+    const TreeRows onDemand(items.get());
+    for (int sample = 0; sample < 200; ++sample) {
+      const int item = sample < 2 && !c.opening.lookedUp.empty() ? c.opening.lookedUp[0] : anyItem();
+      ASSERT_EQ(prepared.rows.RowOf(item), onDemand.RowOf(item)) << item;
+      ASSERT_EQ(prepared.rows.ChildCount(item), onDemand.ChildCount(item)) << item;
+      const int row = onDemand.ChildCount(item) > 0 ? static_cast<int>(random() % static_cast<unsigned>(onDemand.ChildCount(item))) : 0;
+      ASSERT_EQ(prepared.rows.ChildAt(item, row), onDemand.ChildAt(item, row)) << item;
+    }
+  }
+  const PreparedTree none(nullptr, false, {});
+  EXPECT_EQ(none.outline.RowCount(), 0);
 }
 
 }  // namespace

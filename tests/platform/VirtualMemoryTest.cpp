@@ -50,3 +50,27 @@ TEST(VirtualMemory, MappingsStartZeroedAndKeepTheirBytesWhenGrown) {
 TEST(VirtualMemory, ARefusedMappingIsNull) {
   EXPECT_EQ(MapPages(~size_t{0} - PageBytes(), PagesPresent::OnFirstUse), nullptr);
 }
+
+// Released in pieces, a range that starts and ends inside pages keeps the bytes of those partial
+// pages (a heap block's neighbours) and the mapping stays usable; on Linux the whole pages inside
+// read as zeros at once (elsewhere they may keep their bytes).
+TEST(VirtualMemory, PagesReleasedInPiecesKeepThePartialPagesAtTheEnds) {
+  const size_t page = PageBytes();
+  const size_t bytes = 5000 * page;  // several pieces
+  auto* pages = static_cast<unsigned char*>(MapPages(bytes, PagesPresent::OnFirstUse));
+  ASSERT_NE(pages, nullptr);
+  std::memset(pages, 0xA5, bytes);
+  const size_t start = page / 2;
+  const size_t end = bytes - page / 2;
+  ReleasePagesInPieces(pages + start, end - start);
+  EXPECT_TRUE(AllBytesAre(pages, page, 0xA5));
+  EXPECT_TRUE(AllBytesAre(pages + bytes - page, page, 0xA5));
+#if defined(__linux__)
+  EXPECT_TRUE(AllBytesAre(pages + page, bytes - 2 * page, 0));
+#endif
+  std::memset(pages, 0x5A, bytes);
+  EXPECT_TRUE(AllBytesAre(pages, bytes, 0x5A));
+  ReleasePagesInPieces(pages + 1, 10);  // less than a page: nothing
+  EXPECT_TRUE(AllBytesAre(pages, page, 0x5A));
+  UnmapPages(pages, bytes);
+}

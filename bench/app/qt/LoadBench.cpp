@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -43,16 +44,17 @@ std::string WriteThreeHundredMegabyteFile() {
   return path;
 }
 
+// The first iteration opens the file in a new window, the others in the same window over the text
+// the one before loaded (the old text, its line index and what the box kept of it let go too).
 void BM_OpenFileOf300MB(benchmark::State& state) {
   const std::string path = WriteThreeHundredMegabyteFile();
   double worstGap = 0;
   double worstLoad = 0;
+  auto window = std::make_unique<qt::MainWindow>();
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window.get())) state.SkipWithError("the window was not shown");
+  QCoreApplication::processEvents();
   for (auto _ : state) {
-    auto window = std::make_unique<qt::MainWindow>();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) state.SkipWithError("the window was not shown");
-    QCoreApplication::processEvents();
-
     Clock::time_point lastTick = Clock::now();
     double gap = 0;
     QTimer ticks;
@@ -67,9 +69,12 @@ void BM_OpenFileOf300MB(benchmark::State& state) {
     lastTick = start;
     window->OpenFile(QString::fromStdString(path));
     const double loaded = std::chrono::duration<double>(Clock::now() - start).count();
-    // The text drawn and the events the load left handled, still under the ticks' watch.
+    // The text drawn and the events the load left handled, still under the ticks' watch (an event
+    // loop of its own: QTest::qWait sleeps between its turns, which the ticks would count).
     window->repaint();
-    QTest::qWait(50);
+    QEventLoop settle;
+    QTimer::singleShot(50, &settle, &QEventLoop::quit);
+    settle.exec();
     ticks.stop();
     gap = std::max(gap, std::chrono::duration<double>(Clock::now() - lastTick).count() - 0.001);
     if (window->TextLength(app::EditBox::Source) < (size_t{200} << 20)) {
@@ -80,6 +85,7 @@ void BM_OpenFileOf300MB(benchmark::State& state) {
     worstGap = std::max(worstGap, gap);
     worstLoad = std::max(worstLoad, loaded);
   }
+  window.reset();
   std::remove(path.c_str());
   state.counters["event_gap_max_s"] = worstGap;
   state.counters["loaded_max_s"] = worstLoad;

@@ -92,21 +92,24 @@ void BM_MemberOrderSwitch(benchmark::State& state) {
   state.counters["import_s"] = import;
 }
 const bool kOrderTargets = bench::SetTargets(
-    "BM_MemberOrderSwitch", {{"switch_max_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 100}});
+    "BM_MemberOrderSwitch", {{"switch_max_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 50}});
 BENCHMARK(BM_MemberOrderSwitch)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The filter of the find box over every item: the time until its first rows are shown and
-// painted, and until the walk ends. 0: "中文" (in many labels), 1: a regular expression (one
-// label of each record), 2: a text in no label.
+// painted, and until the walk ends; the longest gap also covers turning the filter off again
+// (the whole tree back). 0: "中文" (in many labels), 1: a regular expression (one label of each
+// record), 2: a text in no label, 3: ": " (every member: millions of rows shown).
 void BM_FilterFirstRows(benchmark::State& state) {
   auto window = ImportedWindow(bench::FiftyMegabyteDocument());
   auto* model = window->findChild<qt::TreeModel*>();
-  const char* texts[] = {"中文", "^d: “end”$", "没有这样的标签"};
+  const char* texts[] = {"中文", "^d: “end”$", "没有这样的标签", ": "};
   window->findChild<QLineEdit*>(QStringLiteral("JSON_编辑框_查找"))->setText(QString::fromUtf8(texts[state.range(0)]));
   window->Filter().SetRegex(state.range(0) == 1);
   double first = 0;
   double whole = 0;
   double gap = 0;
+  double rows = 0;
+  double matches = 0;
   for (auto _ : state) {
     window->Filter().SetFilterMode(false);
     Settle(*window);
@@ -122,17 +125,23 @@ void BM_FilterFirstRows(benchmark::State& state) {
     state.SetIterationTime(shown);
     first = std::max(first, shown);
     whole = std::max(whole, SecondsSince(start));
+    rows = std::max(rows, static_cast<double>(model->RowItems() ? model->RowItems()->Size() : 0));
+    matches = static_cast<double>(window->Filter().Matches().size());
+    window->Filter().SetFilterMode(false);
+    Settle(*window);
     gap = std::max(gap, watch.LongestMs());
   }
-  state.SetLabel(state.range(0) == 0 ? "many matches" : state.range(0) == 1 ? "regex" : "no match");
+  const char* labels[] = {"many matches", "regex", "no match", "most items"};
+  state.SetLabel(labels[state.range(0)]);
   state.counters["items"] = window->TreeItemCount();
-  state.counters["matches"] = static_cast<double>(window->Filter().Matches().size());
+  state.counters["matches"] = matches;
+  state.counters["rows"] = rows;
   state.counters["first_rows_s"] = first;
   state.counters["whole_walk_s"] = whole;
   state.counters["longest_gap_ms"] = gap;
 }
 const bool kFilterTargets = bench::SetTargets(
-    "BM_FilterFirstRows", {{"first_rows_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 100}});
-BENCHMARK(BM_FilterFirstRows)->DenseRange(0, 2)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+    "BM_FilterFirstRows", {{"first_rows_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 50}});
+BENCHMARK(BM_FilterFirstRows)->DenseRange(0, 3)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

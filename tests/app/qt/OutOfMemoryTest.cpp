@@ -3,6 +3,7 @@
 // the first selection in zy and in hx, and the format stop with "内存不足，已停止" and what stopped in the
 // status line, and the source text, the tree, the current item and the Mode stay as they were.
 // With the limit lifted, the same command then runs.
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "WindowFixture.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/StatusLine.h"
+#include "app/qt/TreeFilterControl.h"
 #include "platform/CodePage.h"
 #include "tests/support/AddressSpaceCap.h"
 
@@ -37,6 +39,7 @@ class OutOfMemoryTest : public qoxa::qt::testing::WindowFixture {
 
   void stoppedCommandLeavesTheWindowAsItWas_data();
   void stoppedCommandLeavesTheWindowAsItWas();
+  void filterWalkStopsWithTheNotice();
 
  private:
   // Everything a stopped command must leave as it was.
@@ -116,6 +119,32 @@ void OutOfMemoryTest::stoppedCommandLeavesTheWindowAsItWas() {
       break;
   }
   QVERIFY(State() != before);
+}
+
+// The filter walks on a thread of its own: memory running out there ends the walk with the same
+// notice instead of the program, and the tree shows what it showed; with the limit lifted, the
+// filter runs to its end. (Three million matches: the rows readied for them need more than the
+// room the thread's heap may still have from the import's thread.)
+void OutOfMemoryTest::filterWalkStopsWithTheNotice() {
+  std::string source = "[";
+  for (int i = 0; i < 3000000; ++i) source += i > 0 ? ",7" : "7";
+  window_->SetText(EditBox::Source, source + "]");
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_解析")), Qt::LeftButton);
+  QCOMPARE(window_->TreeItemCount(), 3000001);
+  const auto items = window_->ShownItems();
+  window_->findChild<QLineEdit*>(QStringLiteral("JSON_编辑框_查找"))->setText(QStringLiteral("7"));
+  {
+    qoxa::testing::AddressSpaceCap cap(kHeadroom);
+    if (!cap.Active()) QSKIP("the address-space limit cannot be lowered");
+    window_->Filter().SetFilterMode(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->Filter().Walking(), 30000);
+  }
+  QCOMPARE(window_->Status().Part(StatusPart::Notice), QStringLiteral("内存不足，已停止：寻找文本"));
+  QCOMPARE(window_->ShownItems(), items);
+  window_->Filter().SetFilterMode(false);
+  window_->Filter().SetFilterMode(true);
+  QTRY_VERIFY_WITH_TIMEOUT(!window_->Filter().Walking(), 30000);
+  QCOMPARE(window_->Filter().Matches().size(), size_t{3000000});
 }
 
 QTEST_MAIN(OutOfMemoryTest)

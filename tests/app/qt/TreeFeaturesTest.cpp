@@ -43,6 +43,8 @@ class TreeFeaturesTest : public qoxa::qt::testing::WindowFixture {
   void filterShowsMatchesWithTheirAncestors();
   void filterOptionsCaseAndRegex();
   void filterShowsFirstRowsWhileItWalks();
+  void filterOffGivesBackTheTreeAsItWas();
+  void filterWalksOnAThreadOfItsOwn();
 
  private:
   qoxa::qt::ItemTreeView* Tree() { return Control<qoxa::qt::ItemTreeView>("解析结果树形框"); }
@@ -365,6 +367,57 @@ void TreeFeaturesTest::filterShowsFirstRowsWhileItWalks() {
   QTRY_VERIFY_WITH_TIMEOUT(!window_->Filter().Walking(), 60000);
   QCOMPARE(window_->Filter().Matches().size(), size_t{1000000});
   QCOMPARE(Model()->RowItems()->Size(), size_t{1000001});
+}
+
+// Turned off, the filter shows the whole tree as it was before (what was open is open), with the
+// current item shown.
+void TreeFeaturesTest::filterOffGivesBackTheTreeAsItWas() {
+  Import(kFilterDocument);
+  const int other = Item("other: 对象");
+  const int list = Item("list: 数组");
+  window_->Expand(other);
+  window_->SetCurrentItem(Item("name: “beta”"));
+  Tree()->collapse(Model()->IndexOf(list));
+  QVERIFY(!Tree()->isExpanded(Model()->IndexOf(list)));
+  Filter(QStringLiteral("beta"));
+  QCOMPARE(RowLabels(), QStringList({"对象", "list: 数组", "[1] 对象", "name: “beta”"}));
+  window_->Filter().SetFilterMode(false);
+  QCOMPARE(window_->CurrentItem(), Item("name: “beta”"));
+  QVERIFY(window_->IsExpanded(other));
+  QVERIFY(window_->IsExpanded(list));  // opened to show the current item
+  QVERIFY(Tree()->visualRect(Model()->IndexOf(window_->CurrentItem())).isValid());
+  QVERIFY(!window_->IsExpanded(Item("[0] 对象")));
+}
+
+// The walk goes on on a thread of its own: find next with no match known yet goes on when the
+// walk finds one (the last item), the window answering meanwhile; a window closed while its filter
+// walks goes without waiting for it.
+void TreeFeaturesTest::filterWalksOnAThreadOfItsOwn() {
+  std::string source = "[";
+  for (int i = 0; i < 1000000; ++i) source += i > 0 ? ",7" : "7";
+  source += R"(,"end"])";
+  window_->SetText(EditBox::Source, source);
+  QTest::mouseClick(Control<QPushButton>("JSON解析_按钮_解析"), Qt::LeftButton);
+  Find()->setText(QStringLiteral("end"));
+  window_->Filter().SetFilterMode(true);
+  QVERIFY(window_->Filter().Walking());
+  QVERIFY(window_->Filter().Matches().empty());
+  QTest::keyClick(Find(), Qt::Key_Return);
+  QCOMPARE(window_->CurrentItem(), -1);  // not found yet
+  QTRY_COMPARE(window_->CurrentItem(), 1000001);
+  QCOMPARE(RowLabels(), QStringList({"数组", "[1000000] “end”"}));
+  QTRY_COMPARE(Notice(), QStringLiteral("第 1 / 1 个"));
+  QVERIFY(!window_->Filter().Walking());
+  QTest::keyClick(Find(), Qt::Key_F3, Qt::ShiftModifier);  // round to the same
+  QCOMPARE(window_->CurrentItem(), 1000001);
+
+  Find()->setText(QStringLiteral("7"));
+  QTRY_VERIFY(window_->Filter().Active());  // the walk has just begun
+  CloseWindow();
+  OpenWindow(true);
+  Import(kFilterDocument);
+  Filter(QStringLiteral("alpha"));
+  QCOMPARE(window_->Filter().Matches().size(), size_t{2});
 }
 
 QTEST_MAIN(TreeFeaturesTest)

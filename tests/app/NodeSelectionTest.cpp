@@ -231,7 +231,8 @@ struct CopyCountingWindow : HeadlessServices {
 };
 
 // The first selection in each Mode parses the box's text where it is: a big text is never copied
-// for an engine (the import's tree document alone takes a copy of its own).
+// for an engine (the import's tree document takes a copy of its own), except the one copy zy's
+// document keeps and reads after the parse, when the box may already hold another text.
 TEST(NodeSelection, EveryModesParseReadsTheSourceTextInPlace) {
   for (const Mode mode : {Mode::Jy, Mode::Zy, Mode::Hx, Mode::E2ee}) {
     CopyCountingWindow window;
@@ -244,7 +245,7 @@ TEST(NodeSelection, EveryModesParseReadsTheSourceTextInPlace) {
     window.SetCurrentItem(2);
     EXPECT_EQ(commands.SelectionEngines().ParseCount(), 1) << NameOf(mode);
     EXPECT_FALSE(window.Text(EditBox::Result).empty()) << NameOf(mode);
-    EXPECT_EQ(window.copies, before) << NameOf(mode);
+    EXPECT_EQ(window.copies, before + (mode == Mode::Zy ? 1 : 0)) << NameOf(mode);
   }
 }
 

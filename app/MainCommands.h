@@ -176,7 +176,6 @@ class MainCommands {
   void ShowImportOutcome(std::shared_ptr<const TreeItems> items);
   bool SourceIsImported() const;
   const SourceSpans* Spans();
-  TextReader SourceReader() const;
   void ShowSelectionNotice(const std::string& rejected, Mode mode);
   std::optional<size_t> EngineErrorPlace(Mode mode);
   void RecordSelectionShown(int item);

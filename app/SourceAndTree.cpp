@@ -51,33 +51,25 @@ bool MainCommands::SourceIsImported() const {
 
 const SourceSpans* MainCommands::Spans() {
   if (!SourceIsImported()) return nullptr;
-  if (!spans_) {
-    std::string buffer;
-    spans_ = std::make_unique<SourceSpans>(importedItems_->Document(), window_.TextView(EditBox::Source, buffer));
-  }
+  if (!spans_) spans_ = std::make_unique<SourceSpans>(importedItems_->Document(), window_.TextLength(EditBox::Source));
   return spans_.get();
-}
-
-TextReader MainCommands::SourceReader() const {
-  return [this](size_t from, size_t to, std::string& scratch) -> std::string_view {
-    scratch = window_.TextRange(EditBox::Source, from, to);
-    return scratch;
-  };
 }
 
 // The value of the item, marked and scrolled into view, and its place in the status line; while
 // the source text is not the one imported, neither.
 void MainCommands::MarkItemInSource(int item) {
   const SourceSpans* spans = Spans();
+  std::string buffer;
+  const std::string_view source = spans != nullptr ? window_.TextView(EditBox::Source, buffer) : std::string_view();
   std::optional<SourceSpan> span;
   if (spans != nullptr && item >= 0 && static_cast<size_t>(item) < importedItems_->Size())
-    span = spans->SpanOf(importedItems_->Node(static_cast<size_t>(item)), SourceReader());
+    span = spans->SpanOf(importedItems_->Node(static_cast<size_t>(item)), source);
   if (!span) {
     window_.SetStatus(StatusPart::Item, {});
     return;
   }
   window_.MarkText(EditBox::Source, span->from, span->to);
-  const TextPlace place = spans->PlaceOf(span->from, SourceReader());
+  const TextPlace place = spans->PlaceOf(span->from, source);
   window_.SetStatus(StatusPart::Item, Gb("位置 ") + std::to_string(place.line) + ":" + std::to_string(place.column));
 }
 
@@ -134,8 +126,10 @@ void MainCommands::RecordSelectionShown(int item) {
 int MainCommands::ItemAtSourceOffset(size_t offset) {
   const SourceSpans* spans = Spans();
   if (spans == nullptr) return -1;
+  std::string buffer;
+  const std::string_view source = window_.TextView(EditBox::Source, buffer);
   const std::vector<int32_t>& nodes = importedItems_->Nodes();
-  for (int node = spans->InnermostAt(offset, SourceReader()); node > 0; node = spans->ParentOf(node)) {
+  for (int node = spans->InnermostAt(offset, source); node > 0; node = spans->ParentOf(node, source)) {
     const auto found = std::find(nodes.begin(), nodes.end(), node);
     if (found != nodes.end()) return static_cast<int>(found - nodes.begin());
   }

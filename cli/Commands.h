@@ -35,7 +35,8 @@ int PrintSourceBox(CliRun& run);
 
 // select and code: imports, then makes the item of --item N or the first match of --find TEXT
 // current. 0 when an item was made current, else the exit status (its message already written).
-int ImportAndSelect(CliRun& run);
+// With `walksOnlyUpToTheItem` and --item N, the import makes the items up to N only.
+int ImportAndSelect(CliRun& run, bool walksOnlyUpToTheItem = false);
 // A text argument as GB18030: UTF-8 is converted, anything else is taken as GB18030 bytes.
 std::string ArgumentText(const std::string& argument);
 

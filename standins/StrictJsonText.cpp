@@ -278,6 +278,14 @@ bool MatchNumber(std::string_view text, size_t& at) {
   return true;
 }
 
+// The bytes that stand for themselves inside a string: ASCII from the space up, except the quote
+// and the backslash.
+constexpr auto kPlainInString = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
 // The JSON grammar of RFC 8259, checked without building a document and without recursion (nesting
 // costs heap, not stack). Numbers of any magnitude and unpaired surrogate escapes are grammatical.
 //
@@ -346,7 +354,8 @@ class GrammarCheck {
     return true;
   }
   bool Literal() {
-    for (std::string_view literal : {"true", "false", "null"}) {
+    static constexpr std::string_view kLiterals[] = {"true", "false", "null"};
+    for (const std::string_view literal : kLiterals) {
       if (text_.substr(at_, literal.size()) == literal) {
         at_ += literal.size();
         return true;
@@ -356,8 +365,13 @@ class GrammarCheck {
   }
   // The string whose opening quote is at at_.
   bool String() {
-    for (++at_; at_ < text_.size();) {
-      const unsigned char c = static_cast<unsigned char>(text_[at_]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    const size_t size = text_.size();
+    for (++at_; at_ < size;) {
+      // Plain ASCII (no control character, quote or backslash) needs no look of its own.
+      while (at_ < size && kPlainInString[bytes[at_]]) ++at_;
+      if (at_ >= size) break;
+      const unsigned char c = bytes[at_];
       if (c >= 0x80) {
         char32_t cp = 0;
         const size_t length = platform::DecodeGb18030Char(text_, at_, cp);

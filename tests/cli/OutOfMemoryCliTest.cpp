@@ -28,9 +28,9 @@ TEST_F(OutOfMemoryCli, StopsWithTheMessageAndExitOne) {
 #endif
   const std::string doc = File("doc.json", EightMegabytes());
   // 40 MB hold the program (about 10 MB) and the text, not its import (several times the text);
-  // 100 MB hold the import too, not a zy or hx parse.
+  // 80 MB hold the import too (select walks the items up to its own only), not a zy or hx parse.
   constexpr size_t kNoImport = 40000;
-  constexpr size_t kNoSelectionParse = 100000;
+  constexpr size_t kNoSelectionParse = 80000;
   struct Case {
     std::string arguments;
     size_t kilobytes;

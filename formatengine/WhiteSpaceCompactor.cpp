@@ -1,8 +1,10 @@
 #include "formatengine/WhiteSpaceCompactor.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/Simd.h"
 
 namespace qoxa::format {
 namespace {
@@ -55,6 +57,49 @@ size_t StringLiteralEnd(std::string_view text, size_t open) {
   }
 }
 
+// The first place where white space stands right after "{" or "," or right before "}", taking
+// every byte for itself (no strings, no characters): a run that goes is always such a place, so
+// a text without one keeps every byte. SIZE_MAX when there is none.
+size_t FirstPlaceToLook(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  const auto afterOpening = [&](size_t at) {
+    return IsWhiteSpace(bytes[at]) && at > 0 && (bytes[at - 1] == '{' || bytes[at - 1] == ',');
+  };
+  const auto beforeClosing = [&](size_t at) {
+    return IsWhiteSpace(bytes[at]) && at + 1 < size && bytes[at + 1] == '}';
+  };
+  size_t at = 0;
+#if QOXA_SSE2
+  // 16 places at a time, each block read also one byte back and one on.
+  if (size >= 18) {
+    if (afterOpening(0) || beforeClosing(0)) return 0;
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i belowTab = _mm_set1_epi8('\t' - 1);
+    const __m128i pastReturn = _mm_set1_epi8('\r' + 1);
+    const __m128i brace = _mm_set1_epi8('{');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i closing = _mm_set1_epi8('}');
+    for (at = 1; at + 17 <= size; at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+      // Bytes from 0x80 up are negative as signed bytes: never taken for a control character.
+      const __m128i white =
+          _mm_or_si128(_mm_cmpeq_epi8(block, space),
+                       _mm_and_si128(_mm_cmpgt_epi8(block, belowTab), _mm_cmplt_epi8(block, pastReturn)));
+      const __m128i next = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, brace), _mm_cmpeq_epi8(before, comma)),
+                                        _mm_cmpeq_epi8(after, closing));
+      if (_mm_movemask_epi8(_mm_and_si128(white, next)) != 0) return at;
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    if (afterOpening(at) || beforeClosing(at)) return at;
+  }
+  return SIZE_MAX;
+}
+
 }  // namespace
 
 // The three replacements in one: a removed run never joins two other runs (a brace or comma stays
@@ -62,41 +107,39 @@ size_t StringLiteralEnd(std::string_view text, size_t open) {
 // after it is "}" in the text as given. White-space bytes are characters of their own in GB18030
 // (no character continues with a byte below 0x30), so a run and the byte after it always start
 // characters. A string literal is copied whole and stands between runs like any other character.
+// What stays is copied in runs as long as possible, between the runs that go.
 std::string CompactWhiteSpace(std::string_view text) {
-  std::string out(text.size(), '\0');
-  char* to = out.data();
+  // Most texts a user compacts twice, or that are compact already, keep every byte: one quick
+  // look tells so.
+  if (FirstPlaceToLook(text) == SIZE_MAX) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
   const size_t size = text.size();
+  size_t keptFrom = 0;  // the start of what is kept and not yet copied
   bool afterBraceOrComma = false;
   for (size_t at = 0; at < size;) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (IsWhiteSpace(byte)) {
       size_t end = at + 1;
       while (end < size && IsWhiteSpace(static_cast<unsigned char>(text[end]))) ++end;
-      if (!afterBraceOrComma && !(end < size && text[end] == '}')) {
-        std::memcpy(to, text.data() + at, end - at);
-        to += end - at;
+      if (afterBraceOrComma || (end < size && text[end] == '}')) {
+        out.append(text.data() + keptFrom, at - keptFrom);
+        keptFrom = end;
       }
       afterBraceOrComma = false;
       at = end;
     } else if (byte == '"' || byte == '\'') {
-      const size_t end = StringLiteralEnd(text, at);
-      std::memcpy(to, text.data() + at, end - at);
-      to += end - at;
+      at = StringLiteralEnd(text, at);
       afterBraceOrComma = false;
-      at = end;
     } else if (byte >= 0x80) {
-      const size_t length = platform::Gb18030CharLength(text, at);
-      std::memcpy(to, text.data() + at, length);
-      to += length;
+      at += platform::Gb18030CharLength(text, at);
       afterBraceOrComma = false;
-      at += length;
     } else {
-      *to++ = static_cast<char>(byte);
       afterBraceOrComma = byte == '{' || byte == ',';
       ++at;
     }
   }
-  out.resize(static_cast<size_t>(to - out.data()));
+  out.append(text.data() + keptFrom, size - keptFrom);
   return out;
 }
 

@@ -717,6 +717,12 @@ bool JyNativeTakesText(std::string_view strictJson) {
   return true;
 }
 
+bool JyNativeTakesTextOfDepth(std::string_view strictJson, size_t depth) {
+  if (!nativeAnswers) return false;
+  const size_t root = TextReader(strictJson).SkipBlanks(0);
+  return root < strictJson.size() && (strictJson[root] == '{' || strictJson[root] == '[') && depth <= kTextDepthLimit;
+}
+
 namespace {
 
 // The offset of the value at `path`, or kNone where the walk is not certain.

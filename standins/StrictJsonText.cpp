@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Gb18030Tables.h"
 #include "platform/HexDigit.h"
+#include "standins/CometJson.h"
 
 namespace qoxa::standins::detail {
 namespace {
@@ -297,7 +298,8 @@ constexpr auto kPlainInString = [] {
 // 32-bit offsets can hold.
 class GrammarCheck {
  public:
-  explicit GrammarCheck(std::string_view text) : text_(text) {}
+  explicit GrammarCheck(std::string_view text, StrictJsonShape* shape = nullptr)
+      : text_(text), shape_(shape), countsUtf8_(text.size() / 2 * 3 + 3 >= UINT32_MAX) {}
 
   bool Matches() {
     std::vector<bool> open;  // per open container: true for an object
@@ -307,6 +309,7 @@ class GrammarCheck {
       if (at_ >= text_.size()) return false;
       const char c = text_[at_];
       if (c == '{' || c == '[') {
+        if (shape_ != nullptr) shape_->depth = std::max(shape_->depth, open.size() + 1);
         ++at_;
         Blanks();
         if (at_ < text_.size() && text_[at_] == (c == '{' ? '}' : ']')) {
@@ -347,7 +350,14 @@ class GrammarCheck {
   }
   bool MemberName() {
     Blanks();
+    const size_t quote = at_;
     if (at_ >= text_.size() || text_[at_] != '"' || !String()) return false;
+    // A name that spells "__proto__" in any way is at least that long as written.
+    if (shape_ != nullptr && at_ - quote >= 11) {
+      const std::string_view name = text_.substr(quote, at_ - quote);
+      if (name.find('\\') != std::string_view::npos || name.find("__proto__") != std::string_view::npos)
+        shape_->escapedOrProtoName = true;
+    }
     Blanks();
     if (at_ >= text_.size() || text_[at_] != ':') return false;
     ++at_;
@@ -372,6 +382,13 @@ class GrammarCheck {
       while (at_ < size && kPlainInString[bytes[at_]]) ++at_;
       if (at_ >= size) break;
       const unsigned char c = bytes[at_];
+      // A two-byte character is never a surrogate; its UTF-8 length matters only for a text long
+      // enough to reach the bound (a GB18030 character is at most 1.5 times as long in UTF-8).
+      if (!countsUtf8_ && c >= 0x81 && c != 0xFF && at_ + 1 < size && bytes[at_ + 1] >= 0x40 &&
+          bytes[at_ + 1] != 0x7F && bytes[at_ + 1] != 0xFF) {
+        at_ += 2;
+        continue;
+      }
       if (c >= 0x80) {
         char32_t cp = 0;
         const size_t length = platform::DecodeGb18030Char(text_, at_, cp);
@@ -400,7 +417,7 @@ class GrammarCheck {
     return false;
   }
 
-  uint64_t Utf8Length() const { return utf8Length_ + (text_.size() - asciiCounted_); }
+  uint64_t Utf8Length() const { return countsUtf8_ ? utf8Length_ + (text_.size() - asciiCounted_) : 0; }
 
  public:
   // After Matches answered false: where the check stopped, on or near the first byte that is not
@@ -409,6 +426,10 @@ class GrammarCheck {
 
  private:
   std::string_view text_;
+  StrictJsonShape* shape_ = nullptr;
+  // Whether the text may be long enough in UTF-8 to reach the bound: only then are the UTF-8
+  // lengths of its characters counted.
+  bool countsUtf8_ = true;
   size_t at_ = 0;
   // The UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
   // (every other byte is ASCII and keeps its length).
@@ -418,7 +439,9 @@ class GrammarCheck {
 
 }  // namespace
 
-bool StrictJsonText::IsStrict(std::string_view gb18030) { return GrammarCheck(gb18030).Matches(); }
+bool StrictJsonText::IsStrict(std::string_view gb18030, StrictJsonShape* shape) {
+  return GrammarCheck(gb18030, shape).Matches();
+}
 
 std::optional<size_t> StrictJsonText::NotStrictAt(std::string_view gb18030) {
   GrammarCheck check(gb18030);

@@ -116,7 +116,9 @@ bool ReadStandardInputText(std::string& text) {
 
 void PrepareLoadedText(std::string& text) {
   try {
-    if (ContainsBackslashU(text)) DecodeEscapesInPlace(text);
+    // One pass that finds and decodes (it writes nothing when nothing decodes), rather than a
+    // search for the escapes first, which stops at every backslash.
+    DecodeEscapesInPlace(text);
     if (ContainsPercentE(text)) text = Utf8ToAnsi(text);
     text.reserve(text.size() + RoomForEdits(text.size()));
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "formatengine/WhiteSpaceCompactor.h"
 
 namespace qoxa::cli {
 
@@ -29,7 +30,11 @@ int RunFormatCommand(CliRun& run) {
 }
 
 int RunCompactCommand(CliRun& run) {
-  run.commands().OnCompactClicked();
+  // A text the command would keep byte for byte is printed as it stands, without the command's
+  // copy of it.
+  std::string buffer;
+  if (format::HasWhiteSpaceToLookAt(run.window().TextView(app::EditBox::Source, buffer)))
+    run.commands().OnCompactClicked();
   return PrintSourceBox(run);
 }
 

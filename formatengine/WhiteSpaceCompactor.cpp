@@ -82,12 +82,13 @@ size_t FirstPlaceToLook(std::string_view text) {
     const __m128i closing = _mm_set1_epi8('}');
     for (at = 1; at + 17 <= size; at += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
-      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
       // Bytes from 0x80 up are negative as signed bytes: never taken for a control character.
       const __m128i white =
           _mm_or_si128(_mm_cmpeq_epi8(block, space),
                        _mm_and_si128(_mm_cmpgt_epi8(block, belowTab), _mm_cmplt_epi8(block, pastReturn)));
+      if (_mm_movemask_epi8(white) == 0) continue;  // most blocks of a compact text
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
       const __m128i next = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, brace), _mm_cmpeq_epi8(before, comma)),
                                         _mm_cmpeq_epi8(after, closing));
       if (_mm_movemask_epi8(_mm_and_si128(white, next)) != 0) return at;
@@ -102,6 +103,8 @@ size_t FirstPlaceToLook(std::string_view text) {
 
 }  // namespace
 
+bool HasWhiteSpaceToLookAt(std::string_view text) { return FirstPlaceToLook(text) != SIZE_MAX; }
+
 // The three replacements in one: a removed run never joins two other runs (a brace or comma stays
 // on its side), so a run goes exactly when the character before it is "{" or "," or the one
 // after it is "}" in the text as given. White-space bytes are characters of their own in GB18030
@@ -111,7 +114,7 @@ size_t FirstPlaceToLook(std::string_view text) {
 std::string CompactWhiteSpace(std::string_view text) {
   // Most texts a user compacts twice, or that are compact already, keep every byte: one quick
   // look tells so.
-  if (FirstPlaceToLook(text) == SIZE_MAX) return std::string(text);
+  if (!HasWhiteSpaceToLookAt(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   const size_t size = text.size();

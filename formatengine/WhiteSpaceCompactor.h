@@ -15,5 +15,8 @@ namespace qoxa::format {
 // or four-byte character is never taken for a brace, a quote or a backslash, and bytes that form
 // no character are kept as they are.
 std::string CompactWhiteSpace(std::string_view text);
+// False when CompactWhiteSpace surely keeps the text as it is: no white space stands right after
+// a "{" or "," or right before a "}" anywhere, strings or not (one quick pass).
+bool HasWhiteSpaceToLookAt(std::string_view text);
 
 }  // namespace qoxa::format

@@ -378,17 +378,21 @@ class GrammarCheck {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
     const size_t size = text_.size();
     for (++at_; at_ < size;) {
-      // Plain ASCII (no control character, quote or backslash) needs no look of its own.
-      while (at_ < size && kPlainInString[bytes[at_]]) ++at_;
+      // Plain ASCII (no control character, quote or backslash) needs no look of its own; nor
+      // does a two-byte character, which is never a surrogate, unless the text is long enough
+      // for its UTF-8 length to matter (a GB18030 character is at most 1.5 times as long in
+      // UTF-8). Counted in a local, which the compiler keeps in a register.
+      size_t at = at_;
+      for (;;) {
+        while (at < size && kPlainInString[bytes[at]]) ++at;
+        if (countsUtf8_ || at + 1 >= size || bytes[at] < 0x81 || bytes[at] == 0xFF || bytes[at + 1] < 0x40 ||
+            bytes[at + 1] == 0x7F || bytes[at + 1] == 0xFF)
+          break;
+        at += 2;
+      }
+      at_ = at;
       if (at_ >= size) break;
       const unsigned char c = bytes[at_];
-      // A two-byte character is never a surrogate; its UTF-8 length matters only for a text long
-      // enough to reach the bound (a GB18030 character is at most 1.5 times as long in UTF-8).
-      if (!countsUtf8_ && c >= 0x81 && c != 0xFF && at_ + 1 < size && bytes[at_ + 1] >= 0x40 &&
-          bytes[at_ + 1] != 0x7F && bytes[at_ + 1] != 0xFF) {
-        at_ += 2;
-        continue;
-      }
       if (c >= 0x80) {
         char32_t cp = 0;
         const size_t length = platform::DecodeGb18030Char(text_, at_, cp);

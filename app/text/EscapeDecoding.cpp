@@ -39,14 +39,38 @@ bool ContainsPercentE(std::string_view text) { return text.find("%E") != std::st
 namespace {
 
 // From `at`, which starts a character, to the first backslash that starts one (or to where fewer
-// than 16 bytes are left), 16 bytes at a time. A byte from 0x81 up takes the byte after it along
-// whatever that byte is, so in a run of such bytes they pair up from the run's first byte: an odd
-// run right in front of a backslash makes it a second byte. Without SSE2 it stays at `at`.
+// than 16 bytes are left), 32 and then 16 bytes at a time. A byte from 0x81 up takes the byte
+// after it along whatever that byte is, so in a run of such bytes they pair up from the run's
+// first byte: an odd run right in front of a backslash makes it a second byte. Without SSE2 it
+// stays at `at`.
 size_t SkipToBackslash(std::string_view text, size_t at) {
 #if QOXA_SSE2
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i zero = _mm_setzero_si128();
+  const auto masks = [&](size_t from, uint32_t& slashes, uint32_t& leads) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    slashes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash)));
+    // Lead-range bytes 0x81..0xFF: negative as signed bytes, 0x80 excepted.
+    leads = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(block, x80), _mm_cmplt_epi8(block, zero))));
+  };
+  while (text.size() - at >= 33) {  // two blocks at once, as one 32-byte block below
+    uint32_t slashes, leads, highSlashes, highLeads;
+    masks(at, slashes, leads);
+    masks(at + 16, highSlashes, highLeads);
+    slashes |= highSlashes << 16;
+    leads |= highLeads << 16;
+    const unsigned limit = slashes != 0 ? static_cast<unsigned>(std::countr_zero(slashes)) : 32u;
+    const auto others = static_cast<uint32_t>(~leads & ((uint64_t{1} << limit) - 1u));
+    const unsigned run = others != 0 ? limit - 1u - static_cast<unsigned>(31 - std::countl_zero(others)) : limit;
+    if ((run & 1u) != 0) {
+      at += limit + 1;
+      continue;
+    }
+    if (slashes != 0) return at + limit;
+    at += 32;
+  }
   while (text.size() - at >= 17) {  // one byte beyond the block: a second byte taken along
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash)));

@@ -15,7 +15,11 @@ struct CommandSpec {
   std::span<const char* const> flagOptions;   // its own options without a value
   int (*run)(CliRun& run);                    // gives the exit status
   const char* summary;
+  // A way that reads FILE itself, tried before the file is loaded: the exit status, or
+  // kNotTaken when the command is to run as usual.
+  int (*runOnFile)(CliRun& run) = nullptr;
 };
+constexpr int kNotTaken = -1;
 
 std::span<const CommandSpec> AllCommands();
 const CommandSpec* FindCommand(std::string_view name);
@@ -29,6 +33,7 @@ int RunLocateCommand(CliRun& run);
 int RunDecodeCommand(CliRun& run);
 int RunFormatCommand(CliRun& run);
 int RunCompactCommand(CliRun& run);
+int CompactUtf8File(CliRun& run);
 
 // Prints the source box's text (--json: {"text": …}); 0.
 int PrintSourceBox(CliRun& run);

@@ -33,7 +33,9 @@ bool EscapedByWalk(std::string_view text, size_t from, size_t quote) {
 // (their later bytes are 0x30 and up), so the literal ends at the first quote byte that no
 // backslash escapes. A quote is escaped when an odd run of backslashes stands right before it;
 // only when a lead byte stands before that run may its first byte be the second byte of a
-// two-byte character, and the characters are walked to tell.
+// two-byte character, and the characters are walked to tell. In valid UTF-8 (kUtf8) every 0x5C
+// byte is a backslash.
+template <bool kUtf8>
 size_t StringLiteralEnd(std::string_view text, size_t open) {
   const char quote = text[open];
   const char* const base = text.data();
@@ -47,7 +49,7 @@ size_t StringLiteralEnd(std::string_view text, size_t open) {
     bool escaped;
     if (run == end) {
       escaped = false;
-    } else if (run > at && static_cast<unsigned char>(base[run - 1]) >= 0x81) {
+    } else if (!kUtf8 && run > at && static_cast<unsigned char>(base[run - 1]) >= 0x81) {
       escaped = EscapedByWalk(text, at, end);
     } else {
       escaped = (end - run) % 2 == 1;
@@ -101,20 +103,18 @@ size_t FirstPlaceToLook(std::string_view text) {
   return SIZE_MAX;
 }
 
-}  // namespace
-
-bool HasWhiteSpaceToLookAt(std::string_view text) { return FirstPlaceToLook(text) != SIZE_MAX; }
-
 // The three replacements in one: a removed run never joins two other runs (a brace or comma stays
 // on its side), so a run goes exactly when the character before it is "{" or "," or the one
 // after it is "}" in the text as given. White-space bytes are characters of their own in GB18030
 // (no character continues with a byte below 0x30), so a run and the byte after it always start
 // characters. A string literal is copied whole and stands between runs like any other character.
-// What stays is copied in runs as long as possible, between the runs that go.
-std::string CompactWhiteSpace(std::string_view text) {
+// What stays is copied in runs as long as possible, between the runs that go. With kUtf8 the
+// text is valid UTF-8 instead, read by its own characters.
+template <bool kUtf8>
+std::string Compact(std::string_view text) {
   // Most texts a user compacts twice, or that are compact already, keep every byte: one quick
   // look tells so.
-  if (!HasWhiteSpaceToLookAt(text)) return std::string(text);
+  if (FirstPlaceToLook(text) == SIZE_MAX) return std::string(text);
   std::string out;
   out.reserve(text.size());
   const size_t size = text.size();
@@ -132,10 +132,14 @@ std::string CompactWhiteSpace(std::string_view text) {
       afterBraceOrComma = false;
       at = end;
     } else if (byte == '"' || byte == '\'') {
-      at = StringLiteralEnd(text, at);
+      at = StringLiteralEnd<kUtf8>(text, at);
       afterBraceOrComma = false;
     } else if (byte >= 0x80) {
-      at += platform::Gb18030CharLength(text, at);
+      if constexpr (kUtf8) {
+        at += byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+      } else {
+        at += platform::Gb18030CharLength(text, at);
+      }
       afterBraceOrComma = false;
     } else {
       afterBraceOrComma = byte == '{' || byte == ',';
@@ -145,5 +149,11 @@ std::string CompactWhiteSpace(std::string_view text) {
   out.append(text.data() + keptFrom, size - keptFrom);
   return out;
 }
+
+}  // namespace
+
+bool HasWhiteSpaceToLookAt(std::string_view text) { return FirstPlaceToLook(text) != SIZE_MAX; }
+std::string CompactWhiteSpace(std::string_view text) { return Compact<false>(text); }
+std::string CompactWhiteSpaceOfUtf8(std::string_view utf8) { return Compact<true>(utf8); }
 
 }  // namespace qoxa::format

@@ -30,6 +30,9 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
 
 std::string_view UpToFirstZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+// The room the source box keeps for edits after its text (an eighth of the text, 4 KB to 16 MB).
+size_t RoomForEdits(size_t size) { return std::clamp<size_t>(size / 8, 4096, size_t{16} << 20); }
+
 enum class Utf16Form { None, LittleEndian, BigEndian };
 
 // The UTF-16 form that bytes without a byte-order mark look like, if any. A text of 8-bit
@@ -92,9 +95,6 @@ bool ReadTextOf(OpenFile open, std::string& text, const platform::ProgressStep& 
   return false;
 }
 
-// The room the source box keeps for edits after its text (an eighth of the text, 4 KB to 16 MB).
-size_t RoomForEdits(size_t size) { return std::clamp<size_t>(size / 8, 4096, size_t{16} << 20); }
-
 }  // namespace
 
 bool ReadDroppedText(const std::string& fileName, std::string& text, const platform::ProgressStep& step,
@@ -116,7 +116,9 @@ bool ReadStandardInputText(std::string& text) {
 
 void PrepareLoadedText(std::string& text) {
   try {
-    if (ContainsBackslashU(text)) DecodeEscapesInPlace(text);
+    // One pass that finds and decodes (it writes nothing when nothing decodes), rather than a
+    // search for the escapes first, which stops at every backslash.
+    DecodeEscapesInPlace(text);
     if (ContainsPercentE(text)) text = Utf8ToAnsi(text);
     text.reserve(text.size() + RoomForEdits(text.size()));
   } catch (const std::bad_alloc&) {
@@ -134,7 +136,10 @@ std::string DecodeDroppedBytes(std::string_view bytes) {
   }
   // Valid UTF-8 converts to the same bytes when it is all ASCII, so one pass both tells and converts.
   const std::string_view text = UpToFirstZero(bytes);
+  // The room for the source box's edits comes with the text, so that PrepareLoadedText does not
+  // move it (room never written costs no memory).
   std::string converted;
+  converted.reserve(text.size() + RoomForEdits(text.size()));
   if (platform::ValidUtf8ToGb18030(text, converted)) return converted;
   return std::string(text);
 }

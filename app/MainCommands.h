@@ -141,6 +141,9 @@ class MainCommands {
   // were.
   void OnMemberOrderChosen(MemberOrder order);
   MemberOrder ChosenMemberOrder() const { return memberOrder_; }
+  // The imports that follow make at most `count` items, the first ones of the whole tree (the
+  // command-line tool's select needs none after the item it makes current).
+  void LimitImportedItems(size_t count) { importItemLimit_ = count; }
 
   // "四库对比" (EngineComparison.cpp): each Mode's path of the item and its engine's value there,
   // the differing ones marked; engines not parsed yet parse first, as long work (a cancel: no rows).
@@ -176,7 +179,6 @@ class MainCommands {
   void ShowImportOutcome(std::shared_ptr<const TreeItems> items);
   bool SourceIsImported() const;
   const SourceSpans* Spans();
-  TextReader SourceReader() const;
   void ShowSelectionNotice(const std::string& rejected, Mode mode);
   std::optional<size_t> EngineErrorPlace(Mode mode);
   void RecordSelectionShown(int item);
@@ -241,6 +243,7 @@ class MainCommands {
   int itemBeforeSelection_ = -1;
   bool restoringItem_ = false;
   MemberOrder memberOrder_ = MemberOrder::Library;
+  size_t importItemLimit_ = SIZE_MAX;
 };
 
 // A byte count as the status line (and the file dialog) shows it: "512 字节", "12.30 KiB", "1.20 MiB".

@@ -197,8 +197,17 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       parsed->ok = parsed->e2ee->LoadJson(source, true, true, &step);
       break;
     case Engine::Jy: {
-      if (!strictJson) strictJson = standins::CometJson::IsStrictJson(source);
-      if (*strictJson && script::JyNativeTakesText(source)) {
+      // The strictness check tells what jy's own answers need to know of the text on its way.
+      bool takes = false;
+      if (!strictJson) {
+        standins::StrictJsonShape shape;
+        strictJson = standins::CometJson::IsStrictJson(source, shape);
+        takes = *strictJson && (shape.escapedOrProtoName ? script::JyNativeTakesText(source)
+                                                         : script::JyNativeTakesTextOfDepth(source, shape.depth));
+      } else {
+        takes = *strictJson && script::JyNativeTakesText(source);
+      }
+      if (takes) {
         parsed->ok = parsed->jyNative = true;
         break;
       }

@@ -57,39 +57,8 @@ bool MainCommands::SourceIsImported() const {
 
 const SourceSpans* MainCommands::Spans() {
   if (!SourceIsImported()) return nullptr;
-  if (spans_) return spans_.get();
-  if (window_.TextLength(EditBox::Source) < kSpansAsLongWorkBytes) {
-    std::string buffer;
-    spans_ = std::make_unique<SourceSpans>(importedItems_->Document(), window_.TextView(EditBox::Source, buffer));
-    return spans_.get();
-  }
-  // For a big text (a pass over it and memory of about its size: seconds for hundreds of
-  // megabytes) long work, so that the window goes on painting, the value just selected among
-  // what it paints. Cancelled, nothing is marked and the next question builds them again.
-  auto made = std::make_shared<std::shared_ptr<SourceSpans>>();
-  const bool finished = window_.RunWork([&window = window_, items = importedItems_, made](LongWork& work) {
-    std::string copy;
-    std::optional<std::string_view> text = window.SourceForWork();
-    if (!text) {
-      copy = window.TextForKeeps(EditBox::Source, work.Step());
-      if (work.Cancelled()) return;
-      text = copy;
-    }
-    *made = std::make_shared<SourceSpans>(items->Document(), *text);
-  });
-  if (!finished || !*made) {
-    window_.DisposeLater(std::move(*made));
-    return nullptr;
-  }
-  spans_ = std::move(*made);
+  if (!spans_) spans_ = std::make_unique<SourceSpans>(importedItems_->Document(), window_.TextLength(EditBox::Source));
   return spans_.get();
-}
-
-TextReader MainCommands::SourceReader() const {
-  return [this](size_t from, size_t to, std::string& scratch) -> std::string_view {
-    scratch = window_.TextRange(EditBox::Source, from, to);
-    return scratch;
-  };
 }
 
 // The value of the item, marked and scrolled into view, and its place in the status line; while
@@ -99,16 +68,44 @@ void MainCommands::MarkItemInSource(int item) {
   // about the text's size again.
   if (!window_.ShowsSourceFacts()) return;
   const SourceSpans* spans = Spans();
-  std::optional<SourceSpan> span;
-  if (spans != nullptr && item >= 0 && static_cast<size_t>(item) < importedItems_->Size())
-    span = spans->SpanOf(importedItems_->Node(static_cast<size_t>(item)), SourceReader());
-  if (!span) {
+  struct Found {
+    std::optional<SourceSpan> span;
+    TextPlace place;
+  };
+  const auto found = std::make_shared<Found>();
+  const auto ask = [spans, found](int node, std::string_view source) {
+    found->span = spans->SpanOf(node, source);
+    if (found->span) found->place = spans->PlaceOf(found->span->from, source);
+  };
+  if (spans != nullptr && item >= 0 && static_cast<size_t>(item) < importedItems_->Size()) {
+    const int node = importedItems_->Node(static_cast<size_t>(item));
+    if (window_.TextLength(EditBox::Source) < kSpansAsLongWorkBytes) {
+      std::string buffer;
+      ask(node, window_.TextView(EditBox::Source, buffer));
+    } else {
+      // In a big text a question may pass over most of it (the root's value, a value near the
+      // end: seconds for hundreds of megabytes): long work, so that the window goes on painting
+      // the value just selected. The work does not detach, so the spans are never asked from two
+      // threads; what the pass found stays for the next question, also when it was cancelled.
+      window_.RunWork([&window = window_, ask, node](LongWork& work) {
+        std::string copy;
+        std::optional<std::string_view> text = window.SourceForWork();
+        if (!text) {
+          copy = window.TextForKeeps(EditBox::Source, work.Step());
+          if (work.Cancelled()) return;
+          text = copy;
+        }
+        ask(node, *text);
+      });
+    }
+  }
+  if (!found->span) {
     window_.SetStatus(StatusPart::Item, {});
     return;
   }
-  window_.MarkText(EditBox::Source, span->from, span->to);
-  const TextPlace place = spans->PlaceOf(span->from, SourceReader());
-  window_.SetStatus(StatusPart::Item, Gb("位置 ") + std::to_string(place.line) + ":" + std::to_string(place.column));
+  window_.MarkText(EditBox::Source, found->span->from, found->span->to);
+  window_.SetStatus(StatusPart::Item,
+                    Gb("位置 ") + std::to_string(found->place.line) + ":" + std::to_string(found->place.column));
 }
 
 // A Mode whose engine cannot read the text says so in the status line too, with the place where
@@ -164,8 +161,10 @@ void MainCommands::RecordSelectionShown(int item) {
 int MainCommands::ItemAtSourceOffset(size_t offset) {
   const SourceSpans* spans = Spans();
   if (spans == nullptr) return -1;
+  std::string buffer;
+  const std::string_view source = window_.TextView(EditBox::Source, buffer);
   const std::vector<int32_t>& nodes = importedItems_->Nodes();
-  for (int node = spans->InnermostAt(offset, SourceReader()); node > 0; node = spans->ParentOf(node)) {
+  for (int node = spans->InnermostAt(offset, source); node > 0; node = spans->ParentOf(node, source)) {
     const auto found = std::find(nodes.begin(), nodes.end(), node);
     if (found != nodes.end()) return static_cast<int>(found - nodes.begin());
   }

@@ -22,15 +22,16 @@ constexpr size_t kItemsPerReport = size_t{1} << 16;
 
 // The walk over a document into items; nullptr when `progress` asked to cancel.
 std::shared_ptr<const TreeItems> WalkItems(std::shared_ptr<const tree::JsonDoc> document, Mode pathMode,
-                                           MemberOrder order, const platform::ProgressStep& progress) {
+                                           MemberOrder order, const platform::ProgressStep& progress,
+                                           size_t itemLimit = SIZE_MAX) {
   // One item per value, unless a repeated member name shows a value again.
-  const auto expected = static_cast<size_t>(std::max(document->ValueCount(), 1));
+  const auto expected = std::min(static_cast<size_t>(std::max(document->ValueCount(), 1)), itemLimit);
   std::vector<int32_t> parents;
   std::vector<int32_t> nodes;
   parents.reserve(expected);
   nodes.reserve(expected);
   TreeWalk walk(*document, pathMode, false, order);
-  while (walk.Next()) {
+  while (parents.size() < itemLimit && walk.Next()) {
     parents.push_back(walk.Parent());
     nodes.push_back(walk.Node());
     if (parents.size() % kItemsPerReport == 0 && !progress.Report(std::min(parents.size(), expected), expected))
@@ -43,7 +44,8 @@ std::shared_ptr<const TreeItems> WalkItems(std::shared_ptr<const tree::JsonDoc> 
 }  // namespace
 
 std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathMode,
-                                                  const platform::ProgressStep& progress, MemberOrder order) {
+                                                  const platform::ProgressStep& progress, MemberOrder order,
+                                                  size_t itemLimit) {
   CheckMemoryFor(MemoryUser::TreeDocument, source.size());
   auto document = std::make_shared<tree::JsonDoc>();
   std::string errorMessage;
@@ -52,7 +54,7 @@ std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathM
   // stored before it.
   document->ParseOwnedText(std::move(source), 0, &errorMessage, &parseStep);
   if (progress.Cancelled()) return nullptr;
-  return WalkItems(std::move(document), pathMode, order, progress.Part(kParseShare, 1));
+  return WalkItems(std::move(document), pathMode, order, progress.Part(kParseShare, 1), itemLimit);
 }
 
 std::shared_ptr<const TreeItems> ReorderTreeItems(const TreeItems& items, MemberOrder order,
@@ -76,10 +78,11 @@ std::shared_ptr<const TreeItems> MainCommands::RunImport() {
   auto imported = std::make_shared<Imported>();
   const Mode mode = CheckedMode();
   const MemberOrder order = memberOrder_;
+  const size_t limit = importItemLimit_;
   const bool finished = RunWorkOnSourceText(
-      window_, [imported, mode, order, prepare = window_.WantsPreparedTree()](std::string&& source,
-                                                                             const platform::ProgressStep& step) {
-        imported->items = ComputeTreeItems(std::move(source), mode, step, order);
+      window_, [imported, mode, order, limit, prepare = window_.WantsPreparedTree()](
+                   std::string&& source, const platform::ProgressStep& step) {
+        imported->items = ComputeTreeItems(std::move(source), mode, step, order, limit);
         if (prepare && imported->items && !step.Cancelled())
           imported->rows = std::make_unique<PreparedTree>(imported->items, false, TreeOpening{});
       });

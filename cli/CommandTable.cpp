@@ -18,7 +18,7 @@ constexpr std::array<CommandSpec, 9> kCommands{{
     {"select", true, kSelectValues, kNone, RunSelectCommand, "import, make one item current, print its path and value"},
     {"code", false, kCodeValues, kNone, RunCodeCommand, "generate the code snippet for the current path"},
     {"format", true, kNone, kNone, RunFormatCommand, "pretty-print the text"},
-    {"compact", true, kNone, kNone, RunCompactCommand, "compact the text"},
+    {"compact", true, kNone, kNone, RunCompactCommand, "compact the text", CompactUtf8File},
     {"decode", true, kNone, kNone, RunDecodeCommand, "print the text after escape decoding"},
     {"parse", true, kParseValues, kNone, RunParseCommand, "parse with one engine and report the outcome"},
     {"get", true, kGetValues, kGetFlags, RunGetCommand, "print the text one engine gives for a path"},

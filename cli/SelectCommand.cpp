@@ -13,7 +13,7 @@ std::string ArgumentText(const std::string& argument) {
   return platform::IsValidUtf8(argument) ? platform::Utf8ToGb18030(argument) : argument;
 }
 
-int ImportAndSelect(CliRun& run) {
+int ImportAndSelect(CliRun& run, bool walksOnlyUpToTheItem) {
   const std::string* item = run.options().Value("item");
   const std::string* find = run.options().Value("find");
   if ((item == nullptr) == (find == nullptr)) {
@@ -29,6 +29,9 @@ int ImportAndSelect(CliRun& run) {
     }
   }
 
+  // The items after the one made current play no part in what select prints: the import's walk
+  // of the tree stops at it.
+  if (item != nullptr && walksOnlyUpToTheItem) run.commands().LimitImportedItems(static_cast<size_t>(position) + 1);
   run.commands().OnImportClicked();
   if (!run.window().Messages().empty()) return 1;  // the empty-source message
   if (item != nullptr) {
@@ -46,7 +49,7 @@ int ImportAndSelect(CliRun& run) {
 }
 
 int RunSelectCommand(CliRun& run) {
-  const int status = ImportAndSelect(run);
+  const int status = ImportAndSelect(run, true);
   if (status != 0) return status;
   const std::string path = run.window().Text(app::EditBox::Path);
   const std::string result = run.window().Text(app::EditBox::Result);

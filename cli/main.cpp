@@ -79,13 +79,18 @@ int Main(int argc, char** argv) {
   // The tool's exception boundary: memory running out (or any other exception) in the command
   // stops it with the window's message on standard error and exit status 1, instead of an abort.
   try {
-    if (!run.LoadInput()) {
-      // The window's words for a file it cannot read (a FIFO or a device is refused as well).
-      const std::string message = "qoxa-json-cli: 无法读取文件：" + *options.file + "\n";
-      WriteErr(options.encoding == "gb18030" ? platform::Utf8ToGb18030(message) : message);
-      return kBadUsage;
+    const int routed = command->runOnFile != nullptr ? command->runOnFile(run) : kNotTaken;
+    if (routed != kNotTaken) {
+      status = routed;
+    } else {
+      if (!run.LoadInput()) {
+        // The window's words for a file it cannot read (a FIFO or a device is refused as well).
+        const std::string message = "qoxa-json-cli: 无法读取文件：" + *options.file + "\n";
+        WriteErr(options.encoding == "gb18030" ? platform::Utf8ToGb18030(message) : message);
+        return kBadUsage;
+      }
+      status = command->run(run);
     }
-    status = command->run(run);
   } catch (const std::bad_alloc&) {
     stopped = app::StopReason::OutOfMemory;
   } catch (...) {

@@ -15,5 +15,11 @@ namespace qoxa::format {
 // or four-byte character is never taken for a brace, a quote or a backslash, and bytes that form
 // no character are kept as they are.
 std::string CompactWhiteSpace(std::string_view text);
+// The same for a text in valid UTF-8 (its characters read as UTF-8): its conversion to GB18030
+// compacted is this text compacted and converted.
+std::string CompactWhiteSpaceOfUtf8(std::string_view utf8);
+// False when CompactWhiteSpace surely keeps the text as it is: no white space stands right after
+// a "{" or "," or right before a "}" anywhere, strings or not (one quick pass).
+bool HasWhiteSpaceToLookAt(std::string_view text);
 
 }  // namespace qoxa::format

@@ -40,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   qoxa::tree::JsonDoc doc;
   const bool whole = doc.ParseText(text);
-  const qoxa::app::SourceSpans spans(doc, text);
-  const qoxa::app::TextReader read = [text](size_t from, size_t to, std::string&) {
-    return text.substr(from, to - from);
-  };
+  const qoxa::app::SourceSpans spans(doc, text.size());
   const std::vector<int> parents = ParentsOf(doc);
   const auto fail = [&](int node, const char* what) {
     qoxa::fuzz::PrintBytes("text", text);
@@ -53,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr int kReadAloneNodes = 64;  // reading spans alone costs their length each
   for (int node = 1; node <= doc.ValueCount(); ++node) {
     const auto value = doc.Value(node);
-    const std::optional<SourceSpan> span = spans.SpanOf(node, read);
+    const std::optional<SourceSpan> span = spans.SpanOf(node, text);
     if (!span) {
       if (whole) fail(node, "a value of a text read whole has no span");
       continue;
@@ -75,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default:
         if (span->from + 1 != static_cast<size_t>(value->start)) fail(node, "a scalar's span is not its token");
     }
-    if (whole && spans.InnermostAt(span->from, read) != node) fail(node, "the value at the span's start is another");
+    if (whole && spans.InnermostAt(span->from, text) != node) fail(node, "the value at the span's start is another");
     const int parent = parents[static_cast<size_t>(node)];
-    if (whole && parent >= 0 && spans.ParentOf(node) != parent) fail(node, "the parent differs");
+    if (whole && parent >= 0 && spans.ParentOf(node, text) != parent) fail(node, "the parent differs");
     if (parent > 0) {
-      const std::optional<SourceSpan> outer = spans.SpanOf(parent, read);
+      const std::optional<SourceSpan> outer = spans.SpanOf(parent, text);
       if (!outer || span->from <= outer->from || span->to > outer->to) fail(node, "the span is outside its parent's");
     }
     if (whole && node <= kReadAloneNodes) {

@@ -59,14 +59,25 @@ bool MappedFile::MapRegular(int fd, size_t size, const ProgressStep& step) {
   size_ = size;
   mapped_ = true;
   ::madvise(address, size, MADV_SEQUENTIAL);  // read once, front to back
-  // The pages are read in a piece at a time (touching one byte of each page), so that the share
-  // read can be shown and a cancel seen; the readers then find them in memory.
+  // The pages are read in a piece at a time, so that the share read can be shown and a cancel
+  // seen; the readers then find them in memory, mapped already: MADV_POPULATE_READ maps a piece's
+  // pages in one call, where touching one byte of each page (on kernels before 5.14) costs a
+  // fault each.
   const size_t page = static_cast<size_t>(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
   volatile char sink = 0;
+  bool populates = true;
   for (size_t done = 0; done < size;) {
     const size_t end = std::min(size, done + kReadAheadChunk);
-    ::madvise(const_cast<char*>(data_) + done, end - done, MADV_WILLNEED);
-    for (size_t at = done; at < end; at += page) sink = sink + data_[at];
+    char* const piece = const_cast<char*>(data_) + done;
+    ::madvise(piece, end - done, MADV_WILLNEED);
+#ifdef MADV_POPULATE_READ
+    populates = populates && ::madvise(piece, end - done, MADV_POPULATE_READ) == 0;
+#else
+    populates = false;
+#endif
+    if (!populates) {
+      for (size_t at = done; at < end; at += page) sink = sink + data_[at];
+    }
     done = end;
     if (!step.Report(done, size)) {
       Close();

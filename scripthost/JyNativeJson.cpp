@@ -1,6 +1,7 @@
 #include "scripthost/JyNativeJson.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -662,6 +663,17 @@ std::atomic<bool> nativeAnswers{true};
 
 void SetJyNativeAnswers(bool on) { nativeAnswers = on; }
 
+namespace {
+
+// The bytes outside strings that JyNativeTakesText looks at.
+constexpr auto kStructural = [] {
+  std::array<bool, 256> structural{};
+  for (const char c : std::string_view("\"{}[],")) structural[static_cast<unsigned char>(c)] = true;
+  return structural;
+}();
+
+}  // namespace
+
 bool JyNativeTakesText(std::string_view strictJson) {
   if (!nativeAnswers) return false;
   const TextReader reader(strictJson);
@@ -672,7 +684,11 @@ bool JyNativeTakesText(std::string_view strictJson) {
   bool nameNext = false;  // the next string is a member name
   std::u16string scratch;
   const size_t n = strictJson.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(strictJson.data());
   for (size_t at = root; at < n;) {
+    // Numbers, literals, blanks and colons change nothing here.
+    while (at < n && !kStructural[bytes[at]]) ++at;
+    if (at >= n) break;
     const char c = strictJson[at];
     if (c == '"') {
       const size_t end = reader.StringEnd(at);
@@ -699,6 +715,12 @@ bool JyNativeTakesText(std::string_view strictJson) {
     ++at;
   }
   return true;
+}
+
+bool JyNativeTakesTextOfDepth(std::string_view strictJson, size_t depth) {
+  if (!nativeAnswers) return false;
+  const size_t root = TextReader(strictJson).SkipBlanks(0);
+  return root < strictJson.size() && (strictJson[root] == '{' || strictJson[root] == '[') && depth <= kTextDepthLimit;
 }
 
 namespace {

@@ -27,6 +27,10 @@ namespace qoxa::script {
 // "__proto__" (the script reads that name as the object's prototype), and its nesting stays
 // within what the script engine surely reads.
 bool JyNativeTakesText(std::string_view strictJson);
+// The same answer without a pass of its own, for a strict text whose deepest nesting of
+// containers (empty ones counted) is `depth` and none of whose member names holds a backslash or
+// "__proto__" as written (then none is named "__proto__").
+bool JyNativeTakesTextOfDepth(std::string_view strictJson, size_t depth);
 // Process-wide: with false, JyNativeTakesText takes no text and every answer comes from the
 // worker (for tests of the worker's own route). On by default.
 void SetJyNativeAnswers(bool on);

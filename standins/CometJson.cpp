@@ -5,6 +5,9 @@
 namespace qoxa::standins {
 
 bool CometJson::IsStrictJson(std::string_view text) { return detail::StrictJsonText::IsStrict(text); }
+bool CometJson::IsStrictJson(std::string_view text, StrictJsonShape& shape) {
+  return detail::StrictJsonText::IsStrict(text, &shape);
+}
 std::optional<size_t> CometJson::NotStrictAt(std::string_view text) {
   return detail::StrictJsonText::NotStrictAt(text);
 }

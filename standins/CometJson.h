@@ -14,6 +14,15 @@ class ProgressStep;
 
 namespace qoxa::standins {
 
+// What the strictness check sees of a strict text on its way, for readers that walk the text
+// themselves.
+struct StrictJsonShape {
+  size_t depth = 0;  // the deepest nesting of containers, empty ones counted
+  // Some member name holds a backslash or "__proto__" as written: what it names shows only once
+  // its escapes are read.
+  bool escapedOrProtoName = false;
+};
+
 class CometJson {
  public:
   // 解析: true when the GB18030 text is one strict JSON value (white space around it allowed).
@@ -22,6 +31,8 @@ class CometJson {
   bool Parse(std::string_view text, const platform::ProgressStep* step = nullptr);
   // Whether Parse would take the text, answered in one pass without building the document.
   static bool IsStrictJson(std::string_view text);
+  // The same, telling the text's shape too (valid when the answer is true).
+  static bool IsStrictJson(std::string_view text, StrictJsonShape& shape);
   // Where the text stops being one strict JSON value (see IsStrictJson): a byte offset at or near
   // the first byte Parse would refuse, the text's length when it ends too soon; nullopt when Parse
   // would take the text.

@@ -10,6 +10,7 @@
 #include "platform/Gb18030Tables.h"
 #include "platform/HexDigit.h"
 #include "platform/WorkProgress.h"
+#include "standins/CometJson.h"
 
 namespace qoxa::standins::detail {
 namespace {
@@ -279,6 +280,14 @@ bool MatchNumber(std::string_view text, size_t& at) {
   return true;
 }
 
+// The bytes that stand for themselves inside a string: ASCII from the space up, except the quote
+// and the backslash.
+constexpr auto kPlainInString = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
 // The JSON grammar of RFC 8259, checked without building a document and without recursion (nesting
 // costs heap, not stack). Numbers of any magnitude and unpaired surrogate escapes are grammatical.
 //
@@ -290,7 +299,8 @@ bool MatchNumber(std::string_view text, size_t& at) {
 // 32-bit offsets can hold.
 class GrammarCheck {
  public:
-  explicit GrammarCheck(std::string_view text) : text_(text) {}
+  explicit GrammarCheck(std::string_view text, StrictJsonShape* shape = nullptr)
+      : text_(text), shape_(shape), countsUtf8_(text.size() / 2 * 3 + 3 >= UINT32_MAX) {}
 
   bool Matches() {
     std::vector<bool> open;  // per open container: true for an object
@@ -300,6 +310,7 @@ class GrammarCheck {
       if (at_ >= text_.size()) return false;
       const char c = text_[at_];
       if (c == '{' || c == '[') {
+        if (shape_ != nullptr) shape_->depth = std::max(shape_->depth, open.size() + 1);
         ++at_;
         Blanks();
         if (at_ < text_.size() && text_[at_] == (c == '{' ? '}' : ']')) {
@@ -340,14 +351,22 @@ class GrammarCheck {
   }
   bool MemberName() {
     Blanks();
+    const size_t quote = at_;
     if (at_ >= text_.size() || text_[at_] != '"' || !String()) return false;
+    // A name that spells "__proto__" in any way is at least that long as written.
+    if (shape_ != nullptr && at_ - quote >= 11) {
+      const std::string_view name = text_.substr(quote, at_ - quote);
+      if (name.find('\\') != std::string_view::npos || name.find("__proto__") != std::string_view::npos)
+        shape_->escapedOrProtoName = true;
+    }
     Blanks();
     if (at_ >= text_.size() || text_[at_] != ':') return false;
     ++at_;
     return true;
   }
   bool Literal() {
-    for (std::string_view literal : {"true", "false", "null"}) {
+    static constexpr std::string_view kLiterals[] = {"true", "false", "null"};
+    for (const std::string_view literal : kLiterals) {
       if (text_.substr(at_, literal.size()) == literal) {
         at_ += literal.size();
         return true;
@@ -357,8 +376,24 @@ class GrammarCheck {
   }
   // The string whose opening quote is at at_.
   bool String() {
-    for (++at_; at_ < text_.size();) {
-      const unsigned char c = static_cast<unsigned char>(text_[at_]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    const size_t size = text_.size();
+    for (++at_; at_ < size;) {
+      // Plain ASCII (no control character, quote or backslash) needs no look of its own; nor
+      // does a two-byte character, which is never a surrogate, unless the text is long enough
+      // for its UTF-8 length to matter (a GB18030 character is at most 1.5 times as long in
+      // UTF-8). Counted in a local, which the compiler keeps in a register.
+      size_t at = at_;
+      for (;;) {
+        while (at < size && kPlainInString[bytes[at]]) ++at;
+        if (countsUtf8_ || at + 1 >= size || bytes[at] < 0x81 || bytes[at] == 0xFF || bytes[at + 1] < 0x40 ||
+            bytes[at + 1] == 0x7F || bytes[at + 1] == 0xFF)
+          break;
+        at += 2;
+      }
+      at_ = at;
+      if (at_ >= size) break;
+      const unsigned char c = bytes[at_];
       if (c >= 0x80) {
         char32_t cp = 0;
         const size_t length = platform::DecodeGb18030Char(text_, at_, cp);
@@ -387,7 +422,7 @@ class GrammarCheck {
     return false;
   }
 
-  uint64_t Utf8Length() const { return utf8Length_ + (text_.size() - asciiCounted_); }
+  uint64_t Utf8Length() const { return countsUtf8_ ? utf8Length_ + (text_.size() - asciiCounted_) : 0; }
 
  public:
   // After Matches answered false: where the check stopped, on or near the first byte that is not
@@ -396,6 +431,10 @@ class GrammarCheck {
 
  private:
   std::string_view text_;
+  StrictJsonShape* shape_ = nullptr;
+  // Whether the text may be long enough in UTF-8 to reach the bound: only then are the UTF-8
+  // lengths of its characters counted.
+  bool countsUtf8_ = true;
   size_t at_ = 0;
   // The UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
   // (every other byte is ASCII and keeps its length).
@@ -405,7 +444,9 @@ class GrammarCheck {
 
 }  // namespace
 
-bool StrictJsonText::IsStrict(std::string_view gb18030) { return GrammarCheck(gb18030).Matches(); }
+bool StrictJsonText::IsStrict(std::string_view gb18030, StrictJsonShape* shape) {
+  return GrammarCheck(gb18030, shape).Matches();
+}
 
 std::optional<size_t> StrictJsonText::NotStrictAt(std::string_view gb18030) {
   GrammarCheck check(gb18030);

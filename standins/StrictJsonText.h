@@ -20,6 +20,10 @@ namespace qoxa::platform {
 class ProgressStep;
 }
 
+namespace qoxa::standins {
+struct StrictJsonShape;
+}
+
 namespace qoxa::standins::detail {
 
 class StrictJsonText {
@@ -32,7 +36,8 @@ class StrictJsonText {
                                                     const platform::ProgressStep* step = nullptr);
   // True exactly when Load takes the text, found in one pass over the GB18030 bytes without a
   // converted copy or a document (memory: one bit per open container).
-  static bool IsStrict(std::string_view gb18030);
+  // With `shape`, what the pass saw of the text's shape goes there too.
+  static bool IsStrict(std::string_view gb18030, StrictJsonShape* shape = nullptr);
   // Where the text stops being one strict JSON value: the byte at or near the first that is not
   // (the text's length when it ends too soon); nullopt when it is one.
   static std::optional<size_t> NotStrictAt(std::string_view gb18030);

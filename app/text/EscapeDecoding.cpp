@@ -39,14 +39,38 @@ bool ContainsPercentE(std::string_view text) { return text.find("%E") != std::st
 namespace {
 
 // From `at`, which starts a character, to the first backslash that starts one (or to where fewer
-// than 16 bytes are left), 16 bytes at a time. A byte from 0x81 up takes the byte after it along
-// whatever that byte is, so in a run of such bytes they pair up from the run's first byte: an odd
-// run right in front of a backslash makes it a second byte. Without SSE2 it stays at `at`.
+// than 16 bytes are left), 32 and then 16 bytes at a time. A byte from 0x81 up takes the byte
+// after it along whatever that byte is, so in a run of such bytes they pair up from the run's
+// first byte: an odd run right in front of a backslash makes it a second byte. Without SSE2 it
+// stays at `at`.
 size_t SkipToBackslash(std::string_view text, size_t at) {
 #if QOXA_SSE2
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i zero = _mm_setzero_si128();
+  const auto masks = [&](size_t from, uint32_t& slashes, uint32_t& leads) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    slashes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash)));
+    // Lead-range bytes 0x81..0xFF: negative as signed bytes, 0x80 excepted.
+    leads = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(block, x80), _mm_cmplt_epi8(block, zero))));
+  };
+  while (text.size() - at >= 33) {  // two blocks at once, as one 32-byte block below
+    uint32_t slashes, leads, highSlashes, highLeads;
+    masks(at, slashes, leads);
+    masks(at + 16, highSlashes, highLeads);
+    slashes |= highSlashes << 16;
+    leads |= highLeads << 16;
+    const unsigned limit = slashes != 0 ? static_cast<unsigned>(std::countr_zero(slashes)) : 32u;
+    const auto others = static_cast<uint32_t>(~leads & ((uint64_t{1} << limit) - 1u));
+    const unsigned run = others != 0 ? limit - 1u - static_cast<unsigned>(31 - std::countl_zero(others)) : limit;
+    if ((run & 1u) != 0) {
+      at += limit + 1;
+      continue;
+    }
+    if (slashes != 0) return at + limit;
+    at += 32;
+  }
   while (text.size() - at >= 17) {  // one byte beyond the block: a second byte taken along
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash)));
@@ -69,17 +93,62 @@ size_t SkipToBackslash(std::string_view text, size_t at) {
   return at;
 }
 
+// The first backslash from `at` on, or the text's end; 16 bytes at a time (the backslashes of a
+// JSON text are often a few bytes apart, too near for a library call each).
+size_t FindBackslash(std::string_view text, size_t at) {
+#if QOXA_SSE2
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; text.size() - at >= 16; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash)));
+    if (found != 0) return at + static_cast<size_t>(std::countr_zero(found));
+  }
+#endif
+  while (at < text.size() && text[at] != '\\') ++at;
+  return at;
+}
+
+// The UTF-8 bytes of a character (escapes of ASCII characters are decoded too).
+size_t EncodeUtf8(char32_t c, char* bytes) {
+  if (c < 0x80) {
+    bytes[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+  bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 // The decoding, written through `sink`: sink.Copy(bytes, n) for a run kept as it is and
 // sink.Put(bytes, n) for a decoded character. The output never runs ahead of the input: a
 // decoded character (at most four bytes) replaces an escape of six or twelve.
-template <typename Sink>
+// With kUtf8 the text is valid UTF-8 instead of GB18030 and decoded characters are written in
+// UTF-8: every 0x5C byte of it is a backslash.
+template <bool kUtf8 = false, typename Sink>
 void DecodeEscapesTo(std::string_view text, Sink& sink) {
   size_t copiedUpTo = 0;
   const size_t n = text.size();
   size_t i = 0;
 
   while (i < n) {
-    i = SkipToBackslash(text, i);
+    if constexpr (kUtf8) {
+      i = FindBackslash(text, i);
+    } else {
+      i = SkipToBackslash(text, i);
+    }
     if (i >= n) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x81) {  // a two-byte unit: its second byte may be 0x5C without being a backslash
@@ -107,7 +176,11 @@ void DecodeEscapesTo(std::string_view text, Sink& sink) {
     }
     sink.Copy(text.data() + copiedUpTo, i - copiedUpTo);
     char bytes[4];
-    sink.Put(bytes, static_cast<size_t>(platform::EncodeGb18030(character, bytes)));
+    if constexpr (kUtf8) {
+      sink.Put(bytes, EncodeUtf8(character, bytes));
+    } else {
+      sink.Put(bytes, static_cast<size_t>(platform::EncodeGb18030(character, bytes)));
+    }
     i += length;
     copiedUpTo = i;
   }
@@ -140,6 +213,14 @@ std::string DecodeEscapes(std::string_view text) {
   out.reserve(text.size());
   AppendSink sink{out};
   DecodeEscapesTo(text, sink);
+  return out;
+}
+
+std::string DecodeEscapesOfUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  AppendSink sink{out};
+  DecodeEscapesTo<true>(utf8, sink);
   return out;
 }
 

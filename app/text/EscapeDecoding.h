@@ -23,6 +23,10 @@ bool ContainsPercentE(std::string_view text);
 std::string DecodeEscapes(std::string_view text);
 // The same over the text's own bytes (the decoded text is never longer).
 void DecodeEscapesInPlace(std::string& text);
+// The same decoding of a text in valid UTF-8, decoded characters written in UTF-8: its UTF-8
+// conversion to GB18030 decoded by DecodeEscapes is this text's conversion (the conversions
+// between the two forms go both ways for every character).
+std::string DecodeEscapesOfUtf8(std::string_view utf8);
 
 // Converts the text from UTF-8 to GB18030 when the whole text is valid UTF-8 holding at least
 // one non-ASCII byte (text that was garbled that way); any other text comes back unchanged.

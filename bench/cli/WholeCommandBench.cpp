@@ -6,8 +6,11 @@
 //
 // Targets: format at least 3 times faster than jq and within 2 times of the RapidJSON peer (both
 // read off the rows of the same run); compact within 0.5 s; parse --engine zy at 100 MB/s or
-// more. With QOXA_BENCH_1GB=1 the 1 GB document (20 copies of the 50 MB one in an array) is
-// written too, for tree (30 s, 5 GB) and parse --engine doc (8 s).
+// more. When QOXA_RAPIDJSON_PARSE_PEER names a program that only parses its FILE into a
+// RapidJSON DOM, the first selection of each Mode (`select --mode M --item 100`) and compact are
+// compared with it by the least CPU time of a run (`cpu_times_of_rapidjson_parse`): jy at most
+// 1.5 times, compact at most 0.3 times. With QOXA_BENCH_1GB=1 the 1 GB document (20 copies of the 50 MB one in an
+// array) is written too, for tree (30 s, 5 GB) and parse --engine doc (8 s).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,15 +69,20 @@ ProcessFigures RunProcess(const std::vector<std::string>& args) {
   return figures;
 }
 
+// The least CPU time of a run of the last command RunCommand ran.
+double leastCpuSeconds = 0;
+
 // Runs the command once per iteration; answers the least wall-clock time of a run.
 double RunCommand(benchmark::State& state, std::vector<std::string> args, const std::string& file) {
   args.push_back(file);
   ProcessFigures figures;
   double cpu = 0, peak = 0, least = 0;
+  leastCpuSeconds = 0;
   for (auto _ : state) {
     figures = RunProcess(args);
     state.SetIterationTime(figures.wallSeconds);
     cpu += figures.cpuSeconds;
+    if (leastCpuSeconds == 0 || figures.cpuSeconds < leastCpuSeconds) leastCpuSeconds = figures.cpuSeconds;
     peak = std::max(peak, figures.peakMb);
     if (least == 0 || figures.wallSeconds < least) least = figures.wallSeconds;
   }
@@ -112,7 +120,26 @@ void BM_Format(benchmark::State& state) {
   if (jqSeconds > 0) state.counters["times_faster_than_jq"] = jqSeconds / seconds;
   if (rapidJsonSeconds > 0) state.counters["times_of_rapidjson"] = seconds / rapidJsonSeconds;
 }
-void BM_Compact(benchmark::State& state) { RunCommand(state, Cli({"compact"}), FiftyMegabyteFile()); }
+// The RapidJSON parse peer's least CPU time, for the comparison with the first selections.
+double rapidJsonParseCpu = 0;
+
+void BM_RapidJsonParse(benchmark::State& state) {
+  const char* peer = std::getenv("QOXA_RAPIDJSON_PARSE_PEER");
+  if (peer == nullptr) return state.SkipWithError("set QOXA_RAPIDJSON_PARSE_PEER to a RapidJSON parse program");
+  RunCommand(state, {peer}, FiftyMegabyteFile());
+  rapidJsonParseCpu = leastCpuSeconds;
+}
+void CompareWithParse(benchmark::State& state) {
+  if (rapidJsonParseCpu > 0) state.counters["cpu_times_of_rapidjson_parse"] = leastCpuSeconds / rapidJsonParseCpu;
+}
+void BM_Compact(benchmark::State& state) {
+  RunCommand(state, Cli({"compact"}), FiftyMegabyteFile());
+  CompareWithParse(state);
+}
+void BM_Select(benchmark::State& state, const char* mode) {
+  RunCommand(state, Cli({"select", "--mode", mode, "--item", "100"}), FiftyMegabyteFile());
+  CompareWithParse(state);
+}
 void BM_ParseZy(benchmark::State& state) { RunCommand(state, Cli({"parse", "--engine", "zy"}), FiftyMegabyteFile()); }
 void BM_ParseDoc(benchmark::State& state) { RunCommand(state, Cli({"parse", "--engine", "doc"}), FiftyMegabyteFile()); }
 void BM_Tree(benchmark::State& state) { RunCommand(state, Cli({"tree"}), FiftyMegabyteFile()); }
@@ -124,14 +151,20 @@ void BM_ParseDoc1GB(benchmark::State& state) { RunCommand(state, Cli({"parse", "
 BENCHMARK(BM_JqFormat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RapidJsonFormat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Format)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RapidJsonParse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Compact)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Select, jy, "jy")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Select, zy, "zy")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Select, hx, "hx")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Select, e2ee, "e2ee")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParseZy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParseDoc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Tree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const bool kTargets =
     SetTargets("BM_Format", {{"times_faster_than_jq", Want::AtLeast, 3}, {"times_of_rapidjson", Want::AtMost, 2}}) &&
-    SetTargets("BM_Compact", {{"seconds", Want::AtMost, 0.5}}) &&
+    SetTargets("BM_Compact", {{"seconds", Want::AtMost, 0.5}, {"cpu_times_of_rapidjson_parse", Want::AtMost, 0.3}}) &&
+    SetTargets("BM_Select/jy", {{"cpu_times_of_rapidjson_parse", Want::AtMost, 1.5}}) &&
     SetTargets("BM_ParseZy", {{"decimal_MB_per_s", Want::AtLeast, 100}}) &&
     SetTargets("BM_Tree1GB", {{"seconds", Want::AtMost, 30}, {"peak_MB", Want::AtMost, 5000}}) &&
     SetTargets("BM_ParseDoc1GB", {{"seconds", Want::AtMost, 8}});

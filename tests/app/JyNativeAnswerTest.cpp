@@ -13,6 +13,7 @@
 #include "SelectionWindow.h"
 #include "scripthost/JyClient.h"
 #include "scripthost/JyNativeJson.h"
+#include "standins/CometJson.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -210,6 +211,42 @@ TEST(JyNativeAnswer, LeavesTextsTheScriptReadsOtherwiseToTheWorker) {
   EXPECT_EQ(script::JyNativeJsonAt(nested, "[0]"), std::nullopt);
   const std::string shallow = std::string(300, '[') + std::string(300, ']');
   EXPECT_EQ(script::JyNativeJsonAt(shallow, "[0][0]"), shallow.substr(2, 596));
+}
+
+// The strictness check's look at the text on its way settles what jy's own pass would, or says
+// that only that pass can.
+TEST(JyNativeAnswer, TheStrictnessCheckTellsWhatTheTextsOwnPassWould) {
+  const auto nested = [](int depth, std::string_view inner) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(inner) +
+           std::string(static_cast<size_t>(depth), ']');
+  };
+  const std::string texts[] = {
+      R"({"__proto__":{"a":1}})",
+      R"({"x":{"\u005f_proto__":1}})",
+      R"({"x":{"a\u005f_proto__":1}})",
+      R"({"x__proto__y":1})",
+      R"({"\u0061":[{}],"b":"__proto__"})",
+      R"("a string runs as a program")",
+      "1",
+      R"( [{"a":{}}] )",
+      nested(10000, ""),
+      nested(9999, "[]"),
+      nested(9999, "[{}]"),
+      nested(10000, "1"),
+      nested(10001, ""),
+      Gb(R"({"名称":"中文__proto__","数据":[1,{"k":"\"quoted\""}]})"),
+  };
+  for (const std::string& text : texts) {
+    standins::StrictJsonShape shape;
+    ASSERT_TRUE(standins::CometJson::IsStrictJson(text, shape)) << text.substr(0, 40);
+    const bool takes = script::JyNativeTakesText(text);
+    if (!shape.escapedOrProtoName)
+      EXPECT_EQ(script::JyNativeTakesTextOfDepth(text, shape.depth), takes) << text.substr(0, 40);
+    else EXPECT_TRUE(text.find('\\') != std::string::npos || text.find("__proto__") != std::string::npos);
+  }
+  standins::StrictJsonShape shape;
+  ASSERT_TRUE(standins::CometJson::IsStrictJson(nested(9999, "[]"), shape));
+  EXPECT_EQ(shape.depth, 10000u);
 }
 
 // Pieces of any size join into the whole text, and they hold their own copy of the value.

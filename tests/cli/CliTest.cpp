@@ -106,6 +106,30 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: qoxa-json-cli COMMAND [OPTIONS] [FILE]"), std::string::npos);
 }
 
+// compact of a UTF-8 file is printed from the file's own UTF-8: byte for byte what the source
+// box's way gives (standard input takes that way), also where the file is no such text.
+TEST_F(CliTest, CompactOfAUtf8FileGivesWhatTheSourceBoxGives) {
+  const std::string texts[] = {
+      "{ \"a\" : [ 1 , \"\\u4e2d\\u0041 \\\" }\" ] ,\n\t\"中文\" : { } }",
+      "[ \"\\ud83d\\ude00\", \"\\ud800\", \"\\u0000\", \"\\\\u0041\" , '{ , }' ,\r\n}",
+      "{ \"é😀\\\\\" , \"x\":\"\\u00e9 , }\" }",
+      "{ \"p\": \"100\\u0025\\u0045\" , }",  // decoded "%E": the box reads the text once more
+      "{ \"p\": \"%E4%B8%AD\" , }",
+      "\xEF\xBB\xBF{ \"bom\" : 1 , }",
+      "{ \"gb\" : \"\xD6\xD0\" , }",  // not UTF-8: GB18030 already
+      "{ \"zero\" : 1 , }\0{ }",
+      "",
+  };
+  for (const std::string& text : texts) {
+    const CliOutcome fromFile = Run("compact " + File("doc.json", text));
+    const CliOutcome fromBox = RunPiped("compact -", text);
+    EXPECT_EQ(fromFile.status, fromBox.status) << text;
+    EXPECT_EQ(fromFile.out, fromBox.out) << text;
+    EXPECT_EQ(fromFile.err, fromBox.err) << text;
+  }
+  EXPECT_EQ(Run("compact " + File("doc.json", texts[0])).out, "{\"a\" : [ 1 ,\"中A \\\" }\" ] ,\"中文\" : {}}");
+}
+
 // The window's format and compact commands: the source box's new text on standard output, and a
 // failed format's message on standard error.
 TEST_F(CliTest, FormatAndCompactPrintTheNewText) {

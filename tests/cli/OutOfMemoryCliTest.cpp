@@ -28,10 +28,11 @@ TEST_F(OutOfMemoryCli, StopsWithTheMessageAndExitOne) {
 #endif
   const std::string doc = File("doc.json", EightMegabytes());
   // 40 MB hold the program (about 10 MB) and the text, not its import (several times the text);
-  // 100 MB hold the import too, not a zy parse. (An hx parse needs a few megabytes beyond the
-  // import, too close to it for a limit between the two: tests/app stops hx under a real limit.)
+  // 80 MB hold the import too (select walks the items up to its own only), not a zy parse. (An hx
+  // parse needs a few megabytes beyond the import, too close to it for a limit between the two:
+  // tests/app stops hx under a real limit.)
   constexpr size_t kNoImport = 40000;
-  constexpr size_t kNoSelectionParse = 100000;
+  constexpr size_t kNoSelectionParse = 80000;
   struct Case {
     std::string arguments;
     size_t kilobytes;

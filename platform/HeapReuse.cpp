@@ -1,5 +1,8 @@
 #include "platform/HeapReuse.h"
 
+// <cstdlib> first: the C library's own headers are what define __GLIBC__.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #elif defined(_WIN32)
@@ -9,18 +12,12 @@
 
 namespace qoxa::platform {
 
-// glibc maps every block above 32 MB separately and unmaps it at free, so each big text (a
-// conversion, a formatted or compacted copy, a document's tables) lands on fresh pages, and the
-// kernel's fault and clearing of each fresh page costs more than the work then done on it: a
-// chain of three replacements over a 200 MB text spent half its time there. Serving large blocks
-// from the heap and never trimming it by itself lets the next text reuse the pages; the memory is
-// given back on request (ReturnFreedMemory) or when the program ends.
-void KeepFreedMemoryForReuse() {
-#if defined(__GLIBC__)
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, -1);  // never give the heap's top back by itself
-#endif
-}
+// glibc maps every block above 32 MB separately and unmaps it at free, so each big text lands on
+// fresh pages. Serving large blocks from the heap instead was measured against that (a format of
+// the 52 MB document: the same time, 7 % more peak memory; the first selection in each Mode:
+// 5-7 % more peak memory, no clear gain in time), so on glibc the defaults stay. The call remains
+// the place for a system whose heap gives big blocks back at once and gains from keeping them.
+void KeepFreedMemoryForReuse() {}
 
 void UseOneHeapForAllThreads() {
 #if defined(__GLIBC__)
@@ -31,10 +28,10 @@ void UseOneHeapForAllThreads() {
 // On Windows the process heap keeps freed blocks for reuse by itself (only blocks of about a
 // megabyte and more are given back at once, as glibc's mapped blocks are), and every thread
 // allocates from that one heap: the first two calls have nothing to set there.
+// glibc gives big blocks back at free by itself, and a trim of the rest walks the whole heap: most
+// of a second after 20 million small blocks, on the window's thread. Nothing is trimmed there.
 void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#elif defined(_WIN32)
+#if defined(_WIN32)
   _heapmin();
   HeapCompact(GetProcessHeap(), 0);
 #endif

@@ -4,11 +4,12 @@
 namespace qoxa::platform {
 
 // Makes freed large blocks stay in the process for the next large allocation instead of going
-// back to the system. Call once at start-up, before the first large allocation.
+// back to the system, where the system's heap gains from it (see HeapReuse.cpp: not glibc's).
+// Call once at start-up, before the first large allocation.
 void KeepFreedMemoryForReuse();
 
 // Gives the memory that is free at the moment back to the system (after the user cleared
-// everything, say).
+// everything, say), where the system's heap keeps it otherwise (see HeapReuse.cpp).
 void ReturnFreedMemory();
 
 // Makes every thread allocate from one heap. A process whose address space is capped would

@@ -115,16 +115,51 @@ int DocMemberTable::BucketOf(int32_t hash) {
 }
 
 std::optional<std::string_view> DocNames::Decoded(int32_t start) const {
-  const auto found = std::lower_bound(decoded_.begin(), decoded_.end(), start,
+  if (start < 0) return std::nullopt;
+  const auto block = static_cast<size_t>(start) >> kBlockBits;
+  if (block >= firstInBlock_.size()) return std::nullopt;
+  const auto from = decoded_.begin() + firstInBlock_[block];
+  const auto to = block + 1 < firstInBlock_.size() ? decoded_.begin() + firstInBlock_[block + 1] : decoded_.end();
+  const auto found = std::lower_bound(from, to, start,
                                       [](const DocDecodedSpan& span, int32_t at) { return span.start < at; });
   if (found == decoded_.end() || found->start != start) return std::nullopt;
-  return decodedBytes_.substr(found->offset, found->length);
+  const size_t end = found + 1 != decoded_.end() ? found[1].offset : decodedBytes_.size();
+  return decodedBytes_.substr(found->offset, end - found->offset);
 }
+
+namespace {
+
+// In eight bytes read as a little-endian word, a mask with the top bit of each byte that is a
+// quote, a backslash, a zero byte or from 0x80 on (above the first such byte, more bits may be
+// set: only the lowest one counts).
+uint64_t NotableBytes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return zeroBytes(word) | zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\')) | (word & kHigh);
+}
+
+}  // namespace
 
 std::string_view DocNames::At(int32_t start) const {
   if (start < 0) return {};
   size_t at = static_cast<size_t>(start);
   while (at < size_) {
+    // Plain ASCII eight bytes at a time, while the eight lie inside the text.
+    if constexpr (std::endian::native == std::endian::little) {
+      while (at + 8 <= size_) {
+        uint64_t word;
+        std::memcpy(&word, bytes_ + at, sizeof word);
+        const uint64_t notable = NotableBytes(word);
+        if (notable == 0) {
+          at += 8;
+          continue;
+        }
+        at += static_cast<size_t>(std::countr_zero(notable)) / 8;
+        break;
+      }
+      if (at >= size_) break;
+    }
     const auto c = static_cast<unsigned char>(bytes_[at]);
     if (c == '"' || c == 0) break;
     if (c == '\\') {

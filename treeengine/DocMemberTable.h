@@ -34,12 +34,12 @@ struct DocNameSpan {
   int32_t length = 0;
 };
 
-// A string of the text whose escapes changed it: where its content starts in the text, and its
-// decoded bytes in the document's side buffer.
+// A string of the text whose escapes changed it: where its content starts in the text, and where
+// its decoded bytes start in the document's side buffer. They run up to where the next span's
+// start, the last span's up to the end the side buffer's spans have.
 struct DocDecodedSpan {
   int32_t start = 0;
   uint32_t offset = 0;
-  uint32_t length = 0;
 };
 
 // The member names of a document, found by where they start in its text (`bytes[start]` is
@@ -52,8 +52,13 @@ class DocNames {
   // A text whose names end at a quote or a zero byte, no name with escapes.
   DocNames(std::string_view text) : bytes_(text.data()), size_(text.size()) {}   // NOLINT: implicit
   DocNames(const std::string& text) : DocNames(std::string_view(text)) {}  // NOLINT: implicit
-  DocNames(const char* bytes, size_t size, std::span<const DocDecodedSpan> decoded, std::string_view decodedBytes)
-      : bytes_(bytes), size_(size), decoded_(decoded), decodedBytes_(decodedBytes) {}
+  // `decodedBytes` ends where the last decoded span ends.
+  // `firstInBlock[b]`: the first decoded span that starts at or after position b * kBlock (one
+  // per block up to the last span's), so that a lookup searches only the spans of one block.
+  static constexpr int kBlockBits = 12;
+  DocNames(const char* bytes, size_t size, std::span<const DocDecodedSpan> decoded, std::string_view decodedBytes,
+           std::span<const uint32_t> firstInBlock)
+      : bytes_(bytes), size_(size), decoded_(decoded), decodedBytes_(decodedBytes), firstInBlock_(firstInBlock) {}
   std::string_view At(int32_t start) const;
   // The decoded bytes of the string that starts at `start`; nullopt when it has none.
   std::optional<std::string_view> Decoded(int32_t start) const;
@@ -63,6 +68,7 @@ class DocNames {
   size_t size_;
   std::span<const DocDecodedSpan> decoded_;
   std::string_view decodedBytes_;
+  std::span<const uint32_t> firstInBlock_;
 };
 
 // What the member tables of one document share.

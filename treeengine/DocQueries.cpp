@@ -113,11 +113,19 @@ void JsonDoc::ListMembers(int node, std::vector<DocMember>& members) const {
       member.nodeId = table->Find(memberStore_, Names(), NameAt(member.nameStart))->nodeId;
     return;
   }
-  const DocNames names = Names();
+  // Names whose first bytes in the text differ are different names, unless one starts with an
+  // escape (a zero byte ends a name as its quote does); only the others are compared whole.
+  const DocNames source = Names();
+  auto firstByte = [this](int32_t nameStart) {
+    const char c = bytes_[nameStart];
+    return c == '\0' ? '"' : c;
+  };
   for (size_t i = 1; i < members.size(); ++i) {
-    const std::string_view name = names.At(members[i].nameStart);
+    const char first = firstByte(members[i].nameStart);
     for (size_t earlier = 0; earlier < i; ++earlier) {
-      if (names.At(members[earlier].nameStart) == name) {
+      const char other = firstByte(members[earlier].nameStart);
+      if (other != first && other != '\\' && first != '\\') continue;
+      if (source.At(members[earlier].nameStart) == source.At(members[i].nameStart)) {
         members[i].nodeId = members[earlier].nodeId;
         break;
       }

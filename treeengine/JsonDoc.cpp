@@ -71,12 +71,14 @@ void Recycle(Container& container, size_t wanted) {
 }
 
 struct TableSizes {
-  size_t values, members, elements, containers;
+  size_t values, members, elements, containers, decoded;
 };
 
 TableSizes EstimateTables(size_t sourceLength) {
   // Typical documents hold about one value per 8 bytes of text and one member or element per 16.
-  return {sourceLength / 8 + 16, sourceLength / 16 + 16, sourceLength / 16 + 16, sourceLength / 32 + 16};
+  // Decoded strings are rarer: reserved for one per 32 bytes, grown beyond if need be.
+  return {sourceLength / 8 + 16, sourceLength / 16 + 16, sourceLength / 16 + 16, sourceLength / 32 + 16,
+          sourceLength / 32 + 16};
 }
 
 }  // namespace
@@ -171,6 +173,8 @@ bool JsonDoc::ParseLoaded(std::shared_ptr<const std::string> source, size_t leng
   elementStore_.reserve(sizes.elements);
   objects_.reserve(sizes.containers);
   arrays_.reserve(sizes.containers);
+  decoded_.reserve(length);
+  decodedSpans_.reserve(sizes.decoded);
   int32_t pos = 1;
   const bool ok = ReadValue(pos, false);
   progress_ = nullptr;
@@ -246,7 +250,9 @@ void JsonDoc::ForgetSource() {
   bytes_ = kNoText;
   ownsSource_ = false;
   Release(decoded_);
+  decodedEnd_ = 0;
   Release(decodedSpans_);
+  Release(firstDecodedInBlock_);
 }
 
 // The parse stops right after an error, so the line reached is the error's line.
@@ -281,8 +287,11 @@ std::string_view JsonDoc::LeafView(int node) const {
 
 void JsonDoc::KeepDecoded(int32_t start, size_t offset) {
   static_assert(kTagStringKeepsEscapes == kFirstDecodedTag);
-  decodedSpans_.push_back(
-      {start, static_cast<uint32_t>(offset), static_cast<uint32_t>(decoded_.size() - offset)});
+  const auto index = static_cast<uint32_t>(decodedSpans_.size());
+  const size_t block = static_cast<size_t>(start) >> DocNames::kBlockBits;
+  if (firstDecodedInBlock_.size() <= block) firstDecodedInBlock_.resize(block + 1, index);
+  decodedSpans_.push_back({start, static_cast<uint32_t>(offset)});
+  decodedEnd_ = decoded_.size();
 }
 
 bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t parentId) {
@@ -445,7 +454,11 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
                                            : std::string_view(s + start, static_cast<size_t>(end - start + 1));
     if (stringHadZero_) {
       name = name.substr(0, name.find('\0'));
-      if (stringDecoded_) decodedSpans_.back().length = static_cast<uint32_t>(name.size());
+      if (stringDecoded_) {  // the name's bytes are the last of the side buffer
+        decoded_.resize(decodedSpans_.back().offset + name.size());
+        decodedEnd_ = decoded_.size();
+        name = std::string_view(decoded_).substr(decodedSpans_.back().offset);
+      }
     }
     if (KeepsEscapes()) {
       const auto at = std::lower_bound(namesKeepingEscapes_.begin(), namesKeepingEscapes_.end(), name);
@@ -548,7 +561,8 @@ bool JsonDoc::MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const {
 // untouched rest of a reserve is address space only.
 DocMemoryUse JsonDoc::MemoryUse() const {
   DocMemoryUse use;
-  use.text = decoded_.size() + decodedSpans_.size() * sizeof(DocDecodedSpan) + (ownsSource_ ? source_->size() : 0);
+  use.text = decoded_.size() + decodedSpans_.size() * sizeof(DocDecodedSpan) +
+             firstDecodedInBlock_.size() * sizeof(uint32_t) + (ownsSource_ ? source_->size() : 0);
   use.values = spans_.size() * sizeof(ValueSpan) + tags_.size() * sizeof(uint8_t);
   use.objects = objects_.size() * sizeof(DocMemberTable) + memberStore_.MemoryUse();
   use.arrays = arrays_.size() * sizeof(DocElementList) + elementStore_.size() * sizeof(int32_t);

@@ -173,7 +173,10 @@ class JsonDoc {
   bool Poll(int32_t pos);
   // The text of a node that is no container, up to its first zero byte.
   std::string_view LeafView(int node) const;
-  DocNames Names() const { return DocNames(bytes_, static_cast<size_t>(sourceLength_) + 2, decodedSpans_, decoded_); }
+  DocNames Names() const {
+    return DocNames(bytes_, static_cast<size_t>(sourceLength_) + 2, decodedSpans_,
+                    std::string_view(decoded_).substr(0, decodedEnd_), firstDecodedInBlock_);
+  }
   bool ReadObject(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadArray(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadString(int32_t& pos, int32_t& start, int32_t& end);
@@ -255,8 +258,13 @@ class JsonDoc {
   // The strings (values and names) whose escapes change them, and numbers written with "E",
   // decoded into a side buffer, by where they start in the text (rising); their values are
   // tagged from kFirstDecodedTag on. Every other value and name is a span of the text.
+  // The side buffer is reserved at the text's size (it never holds more), so it is never moved
+  // while it grows and holds resident only what it uses. decodedEnd_: where the last span ends
+  // (the bytes of a string that failed may follow).
   std::string decoded_;
+  size_t decodedEnd_ = 0;
   std::vector<DocDecodedSpan> decodedSpans_;
+  std::vector<uint32_t> firstDecodedInBlock_;  // see DocNames
   int32_t line_ = 1;
   int32_t lineStart_ = 0;
   DocError error_;

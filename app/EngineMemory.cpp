@@ -12,7 +12,10 @@ namespace qoxa::app {
 // and write the figures here; a row whose figure passes the factor here reports NOT met.
 PeakFactors PeakPerTextByte(MemoryUser user) {
   switch (user) {
-    // Measured: resident 2.69 / 3.90 (generated / records), address space 4.20 / 6.54.
+    // Measured: resident 3.04 / 3.90 (generated / records), address space 4.45 / 6.79. The
+    // document reads the text where it is and decodes the strings whose escapes change them
+    // beside it (the generated document holds many); a text it shares with the window costs it
+    // nothing more.
     case MemoryUser::TreeDocument: return {4.0, 7.0};
     // 7.88 / 9.28, 11.8 / 14.1: the new text is written beside the document.
     case MemoryUser::Format: return {9.5, 14.5};

@@ -9,7 +9,7 @@ namespace qoxa::app {
 
 // The works whose peak grows with the text.
 enum class MemoryUser {
-  TreeDocument,  // the import: the tree document over its copy of the text, and the items
+  TreeDocument,  // the import: the tree document over the text, and the items
   Format,        // the format command: its tree document and the text written
   Zy,            // the zy engine's parse
   Hx,            // the hx stand-in's parse

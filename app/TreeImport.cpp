@@ -46,13 +46,20 @@ std::shared_ptr<const TreeItems> WalkItems(std::shared_ptr<const tree::JsonDoc> 
 std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathMode,
                                                   const platform::ProgressStep& progress, MemberOrder order,
                                                   size_t itemLimit) {
-  CheckMemoryFor(MemoryUser::TreeDocument, source.size());
+  return ComputeTreeItems(std::make_shared<const std::string>(std::move(source)), pathMode, progress, order,
+                          itemLimit);
+}
+
+std::shared_ptr<const TreeItems> ComputeTreeItems(std::shared_ptr<const std::string> source, Mode pathMode,
+                                                  const platform::ProgressStep& progress, MemberOrder order,
+                                                  size_t itemLimit) {
+  CheckMemoryFor(MemoryUser::TreeDocument, source ? source->size() : 0);
   auto document = std::make_shared<tree::JsonDoc>();
   std::string errorMessage;
   const platform::ProgressStep parseStep = progress.Part(0, kParseShare);
   // Success or not, the walk reads whatever the document holds: after an error, the values
-  // stored before it.
-  document->ParseOwnedText(std::move(source), 0, &errorMessage, &parseStep);
+  // stored before it. The document reads the text where it is, shared.
+  document->ParseSharedText(std::move(source), false, &errorMessage, &parseStep);
   if (progress.Cancelled()) return nullptr;
   return WalkItems(std::move(document), pathMode, order, progress.Part(kParseShare, 1), itemLimit);
 }
@@ -68,8 +75,9 @@ void MainCommands::OnImportClicked() {
   FinishImport(RunImport());
 }
 
-// The work runs where the window runs long work, on its own copy of the source text: a cancelled
-// import need not be waited for, and its partial document is freed by the work itself.
+// The work runs where the window runs long work, on the window's shared source text or a copy of
+// its own: a cancelled import need not be waited for, and its partial document is freed by the
+// work itself.
 std::shared_ptr<const TreeItems> MainCommands::RunImport() {
   struct Imported {
     std::shared_ptr<const TreeItems> items;
@@ -79,9 +87,9 @@ std::shared_ptr<const TreeItems> MainCommands::RunImport() {
   const Mode mode = CheckedMode();
   const MemberOrder order = memberOrder_;
   const size_t limit = importItemLimit_;
-  const bool finished = RunWorkOnSourceText(
+  const bool finished = RunWorkOnSharedSourceText(
       window_, [imported, mode, order, limit, prepare = window_.WantsPreparedTree()](
-                   std::string&& source, const platform::ProgressStep& step) {
+                   std::shared_ptr<const std::string> source, const platform::ProgressStep& step) {
         imported->items = ComputeTreeItems(std::move(source), mode, step, order, limit);
         if (prepare && imported->items && !step.Cancelled())
           imported->rows = std::make_unique<PreparedTree>(imported->items, false, TreeOpening{});

@@ -20,6 +20,11 @@ std::shared_ptr<const TreeItems> ComputeTreeItems(std::string source, Mode pathM
                                                   const platform::ProgressStep& progress = {},
                                                   MemberOrder order = MemberOrder::Library,
                                                   size_t itemLimit = SIZE_MAX);
+// The same over a text the document shares with others (it never writes into it).
+std::shared_ptr<const TreeItems> ComputeTreeItems(std::shared_ptr<const std::string> source, Mode pathMode,
+                                                  const platform::ProgressStep& progress = {},
+                                                  MemberOrder order = MemberOrder::Library,
+                                                  size_t itemLimit = SIZE_MAX);
 // The items of the document `items` hold, with each object's members in `order`; paths and labels
 // stay those of the same values. nullptr when `progress` asked to cancel.
 std::shared_ptr<const TreeItems> ReorderTreeItems(const TreeItems& items, MemberOrder order,

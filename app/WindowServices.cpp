@@ -67,6 +67,22 @@ bool RunWorkOnSourceText(WindowServices& window,
   });
 }
 
+bool RunWorkOnSharedSourceText(
+    WindowServices& window,
+    std::function<void(std::shared_ptr<const std::string> source, const platform::ProgressStep& step)> work) {
+  std::shared_ptr<const std::string> shared = window.SharedSourceText();
+  if (!shared) {
+    return RunWorkOnSourceText(window, [&work](std::string&& source, const platform::ProgressStep& step) {
+      work(std::make_shared<const std::string>(std::move(source)), step);
+    });
+  }
+  return window.RunWork([shared = std::move(shared), work = std::move(work)](LongWork& longWork) mutable {
+    longWork.Detach();
+    if (longWork.Cancelled()) return;
+    work(std::move(shared), longWork.Step().Part(kSourceCopyShare, 1));
+  });
+}
+
 bool WindowServices::RunWork(std::function<void(LongWork&)> work) {
   platform::WorkProgress progress;
   LongWork longWork(progress);

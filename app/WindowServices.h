@@ -179,6 +179,11 @@ constexpr double kSourceCopyShare = 0.05;
 // rest of its progress; so a cancelled command need not be waited for. Answers as RunWork.
 bool RunWorkOnSourceText(WindowServices& window,
                          std::function<void(std::string&& source, const platform::ProgressStep& step)> work);
+// RunWorkOnSourceText for work that only reads the text: it is handed the window's shared
+// string where the window has one (SharedSourceText), else a copy of its own.
+bool RunWorkOnSharedSourceText(
+    WindowServices& window,
+    std::function<void(std::shared_ptr<const std::string> source, const platform::ProgressStep& step)> work);
 
 class WindowServices {
  public:
@@ -232,6 +237,10 @@ class WindowServices {
   // work does not detach (nothing changes the box while the work runs): no copy of a big text.
   // nullopt for a window that keeps no such view; the work then copies the text (TextForKeeps).
   virtual std::optional<std::string_view> SourceForWork() const { return std::nullopt; }
+  // The source box's text as a string long work may keep and share (the import's document reads
+  // it in place): the window never changes it, a change of the box's text gives the box a new
+  // string. nullptr for a window that keeps no such string; the work then copies the text.
+  virtual std::shared_ptr<const std::string> SharedSourceText() const { return nullptr; }
   // What changed in the box's text since the last call: one change covering every edit since
   // then. A window that does not follow the edits answers a whole change.
   virtual TextChange TakeTextChange(EditBox /*box*/) { return {}; }

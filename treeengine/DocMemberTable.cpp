@@ -14,34 +14,22 @@ size_t SlotOf(int32_t hash, size_t mask) {
   return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(hash)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
-// Whether the zero-ended name at `start` is exactly `name` (which holds no zero byte). The
-// comparison stops at the first difference, so it never reads past the name's zero byte.
-bool NameIs(std::string_view text, int32_t start, std::string_view name) {
-  const char* stored = text.data() + start;
-  return std::strncmp(stored, name.data(), name.size()) == 0 && stored[name.size()] == '\0';
-}
-
-// The hash of the zero-ended name at `name`, in one pass.
-int32_t HashAt(const char* name) {
-  uint32_t h = 0;
-  for (; *name != '\0'; ++name)
-    h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*name)));
-  return static_cast<int32_t>(h);
-}
+// Whether the name at `start` is exactly `name` (which holds no zero byte).
+bool NameIs(const DocNames& names, int32_t start, std::string_view name) { return names.At(start) == name; }
 
 // Slots for the members in document order, skipping a name already present, so that a lookup
 // always leads to the first of equal names.
-std::vector<int32_t> BuildIndex(std::string_view text, std::span<const DocMemberEntry> members) {
+std::vector<int32_t> BuildIndex(const DocNames& names, std::span<const DocMemberEntry> members) {
   std::vector<int32_t> slots(std::bit_ceil(members.size() * 2));
   const size_t mask = slots.size() - 1;
   for (size_t i = 0; i < members.size(); ++i) {
-    const std::string_view name = DocMemberTable::NameAt(text, members[i].nameStart);
+    const std::string_view name = DocMemberTable::NameAt(names, members[i].nameStart);
     for (size_t slot = SlotOf(DocMemberTable::Hash(name), mask);; slot = (slot + 1) & mask) {
       if (slots[slot] == 0) {
         slots[slot] = static_cast<int32_t>(i) + 1;
         break;
       }
-      if (NameIs(text, members[static_cast<size_t>(slots[slot]) - 1].nameStart, name)) break;
+      if (NameIs(names, members[static_cast<size_t>(slots[slot]) - 1].nameStart, name)) break;
     }
   }
   return slots;
@@ -51,7 +39,7 @@ std::vector<int32_t> BuildIndex(std::string_view text, std::span<const DocMember
 // document order inside a bucket). `buckets` gives each member's bucket; without them they are
 // worked out here, on the stack for small tables.
 template <typename Place>
-void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry> members,
+void ForEachInBucketOrder(const DocNames& names, std::span<const DocMemberEntry> members,
                           std::span<const uint8_t> buckets, Place place) {
   constexpr size_t kOnStack = 64;
   std::array<uint8_t, kOnStack> small;
@@ -63,7 +51,7 @@ void ForEachInBucketOrder(std::string_view text, std::span<const DocMemberEntry>
       worked = large.data();
     }
     for (size_t i = 0; i < members.size(); ++i)
-      worked[i] = static_cast<uint8_t>(DocMemberTable::BucketOf(HashAt(text.data() + members[i].nameStart)));
+      worked[i] = static_cast<uint8_t>(DocMemberTable::BucketOf(DocMemberTable::Hash(names.At(members[i].nameStart))));
     buckets = {worked, members.size()};
   }
   // Small tables are placed by counting the members of a smaller bucket, or of the same bucket
@@ -126,11 +114,65 @@ int DocMemberTable::BucketOf(int32_t hash) {
   return static_cast<int>(magnitude % kBucketCount) + 1;
 }
 
-std::string_view DocMemberTable::NameAt(std::string_view text, int32_t start) {
-  return std::string_view(text.data() + start);
+std::optional<std::string_view> DocNames::Decoded(int32_t start) const {
+  if (start < 0) return std::nullopt;
+  const auto block = static_cast<size_t>(start) >> kBlockBits;
+  if (block >= firstInBlock_.size()) return std::nullopt;
+  const auto from = decoded_.begin() + firstInBlock_[block];
+  const auto to = block + 1 < firstInBlock_.size() ? decoded_.begin() + firstInBlock_[block + 1] : decoded_.end();
+  const auto found = std::lower_bound(from, to, start,
+                                      [](const DocDecodedSpan& span, int32_t at) { return span.start < at; });
+  if (found == decoded_.end() || found->start != start) return std::nullopt;
+  const size_t end = found + 1 != decoded_.end() ? found[1].offset : decodedBytes_.size();
+  return decodedBytes_.substr(found->offset, end - found->offset);
 }
 
-DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text, int32_t number,
+namespace {
+
+// In eight bytes read as a little-endian word, a mask with the top bit of each byte that is a
+// quote, a backslash, a zero byte or from 0x80 on (above the first such byte, more bits may be
+// set: only the lowest one counts).
+uint64_t NotableBytes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return zeroBytes(word) | zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\')) | (word & kHigh);
+}
+
+}  // namespace
+
+std::string_view DocNames::At(int32_t start) const {
+  if (start < 0) return {};
+  size_t at = static_cast<size_t>(start);
+  while (at < size_) {
+    // Plain ASCII eight bytes at a time, while the eight lie inside the text.
+    if constexpr (std::endian::native == std::endian::little) {
+      while (at + 8 <= size_) {
+        uint64_t word;
+        std::memcpy(&word, bytes_ + at, sizeof word);
+        const uint64_t notable = NotableBytes(word);
+        if (notable == 0) {
+          at += 8;
+          continue;
+        }
+        at += static_cast<size_t>(std::countr_zero(notable)) / 8;
+        break;
+      }
+      if (at >= size_) break;
+    }
+    const auto c = static_cast<unsigned char>(bytes_[at]);
+    if (c == '"' || c == 0) break;
+    if (c == '\\') {
+      // Outside a two-byte unit a backslash starts an escape: the name was decoded.
+      if (const std::optional<std::string_view> decoded = Decoded(start)) return *decoded;
+      break;
+    }
+    at += c >= 0x81 && at + 1 < size_ && bytes_[at + 1] != '\0' ? 2 : 1;
+  }
+  return std::string_view(bytes_ + start, std::min(at, size_) - static_cast<size_t>(start));
+}
+
+DocMemberTable DocMemberTable::Seal(DocMemberStore& store, const DocNames& names, int32_t number,
                                     std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames,
                                     std::span<const uint8_t> buckets) {
   DocMemberTable table;
@@ -143,7 +185,7 @@ DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text
   std::vector<int32_t> byNode;
   const bool indexed = members.size() >= kIndexThreshold;
   if (indexed) byNode.resize(members.size());
-  ForEachInBucketOrder(text, members, buckets, [&](size_t from, size_t at) {
+  ForEachInBucketOrder(names, members, buckets, [&](size_t from, size_t at) {
     placed[at] = members[from];
     if (indexed) byNode[from] = static_cast<int32_t>(at);
   });
@@ -155,7 +197,7 @@ DocMemberTable DocMemberTable::Seal(DocMemberStore& store, std::string_view text
   }
   if (indexed) {
     store.indexedFirsts.push_back(table.first_);
-    store.indexes.push_back(BuildIndex(text, table.Entries(store)));
+    store.indexes.push_back(BuildIndex(names, table.Entries(store)));
     store.byNode.push_back(std::move(byNode));
   }
   return table;
@@ -168,7 +210,7 @@ size_t DocMemberTable::IndexNumber(const DocMemberStore& store) const {
   return static_cast<size_t>(found - store.indexedFirsts.begin());
 }
 
-const DocMemberEntry* DocMemberTable::Find(const DocMemberStore& store, std::string_view text,
+const DocMemberEntry* DocMemberTable::Find(const DocMemberStore& store, const DocNames& names,
                                            std::string_view name) const {
   const size_t zero = name.find('\0');  // a name ends at its first zero byte, as the hash does
   if (zero != std::string_view::npos) name = name.substr(0, zero);
@@ -176,7 +218,7 @@ const DocMemberEntry* DocMemberTable::Find(const DocMemberStore& store, std::str
   const size_t index = IndexNumber(store);
   if (index == kNoIndex) {
     for (const DocMemberEntry& entry : members) {
-      if (NameIs(text, entry.nameStart, name)) return &entry;
+      if (NameIs(names, entry.nameStart, name)) return &entry;
     }
     return nullptr;
   }
@@ -185,11 +227,11 @@ const DocMemberEntry* DocMemberTable::Find(const DocMemberStore& store, std::str
   for (size_t slot = SlotOf(Hash(name), mask);; slot = (slot + 1) & mask) {
     if (slots[slot] == 0) return nullptr;
     const DocMemberEntry& entry = members[static_cast<size_t>(slots[slot]) - 1];
-    if (NameIs(text, entry.nameStart, name)) return &entry;
+    if (NameIs(names, entry.nameStart, name)) return &entry;
   }
 }
 
-int DocMemberTable::Names(const DocMemberStore& store, std::string_view text, int32_t table,
+int DocMemberTable::Names(const DocMemberStore& store, const DocNames& source, int32_t table,
                           std::vector<std::string>& names) const {
   if (store.keepOrder) {
     names.clear();
@@ -198,11 +240,11 @@ int DocMemberTable::Names(const DocMemberStore& store, std::string_view text, in
     names.reserve(static_cast<size_t>(run.count));
     for (int32_t i = 0; i < run.count; ++i) {
       const DocNameSpan& span = store.orderedNames[static_cast<size_t>(run.first + i)];
-      names.emplace_back(text.substr(static_cast<size_t>(span.start), static_cast<size_t>(span.length)));
+      names.emplace_back(source.At(span.start).substr(0, static_cast<size_t>(span.length)));
     }
     return run.count;
   }
-  for (const DocMemberEntry& entry : Entries(store)) names.emplace_back(NameAt(text, entry.nameStart));
+  for (const DocMemberEntry& entry : Entries(store)) names.emplace_back(NameAt(source, entry.nameStart));
   return count_;
 }
 
@@ -210,10 +252,10 @@ std::span<const DocMemberEntry> DocMemberTable::BucketOrder(const DocMemberStore
   return Entries(store);
 }
 
-DocMemberBucket DocMemberTable::Bucket(const DocMemberStore& store, std::string_view text, int number) const {
+DocMemberBucket DocMemberTable::Bucket(const DocMemberStore& store, const DocNames& names, int number) const {
   DocMemberBucket bucket;
   for (const DocMemberEntry& entry : Entries(store)) {
-    const std::string_view name = NameAt(text, entry.nameStart);
+    const std::string_view name = NameAt(names, entry.nameStart);
     const int32_t hash = Hash(name);
     if (BucketOf(hash) == number) bucket.Add(hash, name, entry.nodeId);
   }

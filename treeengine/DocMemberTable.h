@@ -9,12 +9,13 @@
 // Tables from kIndexThreshold members on also get an open-addressing index, so that a lookup
 // by name does not scan, and their entries' document order, for a lookup by node.
 //
-// Names are not copied: an entry holds the position of its name in the document's unescaped
-// text, where the name ends at a zero byte, and the hash is worked out from the name when it is
-// needed. The document keeps that text as long as its tables. Operations that compare or list
-// names are given that text (`text[start]` is the name's first byte).
+// Names are not copied: an entry holds the position of its name in the document's text, and the
+// hash is worked out from the name when it is needed. Operations that compare or list names are
+// given a DocNames, which finds a name from its position: a span of the text up to its closing
+// quote (or a zero byte), or for a name that escapes changed, its decoded bytes kept apart.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,8 +23,7 @@
 
 namespace qoxa::tree {
 
-// One bound member: where its name starts in the text (the name ends at the next zero byte) and
-// the node of its value.
+// One bound member: where its name starts in the text and the node of its value.
 struct DocMemberEntry {
   int32_t nameStart = 0;
   int32_t nodeId = 0;
@@ -32,6 +32,43 @@ struct DocMemberEntry {
 struct DocNameSpan {
   int32_t start = 0;
   int32_t length = 0;
+};
+
+// A string of the text whose escapes changed it: where its content starts in the text, and where
+// its decoded bytes start in the document's side buffer. They run up to where the next span's
+// start, the last span's up to the end the side buffer's spans have.
+struct DocDecodedSpan {
+  int32_t start = 0;
+  uint32_t offset = 0;
+};
+
+// The member names of a document, found by where they start in its text (`bytes[start]` is
+// a name's first byte). A name without escapes is read from the text: it ends at its closing
+// quote, or at a zero byte (a byte from 0x81 on takes the byte after it along, as the reader
+// does); a name with escapes is looked up among the decoded spans (sorted by start). The text
+// must hold a zero byte or a quote after every name.
+class DocNames {
+ public:
+  // A text whose names end at a quote or a zero byte, no name with escapes.
+  DocNames(std::string_view text) : bytes_(text.data()), size_(text.size()) {}   // NOLINT: implicit
+  DocNames(const std::string& text) : DocNames(std::string_view(text)) {}  // NOLINT: implicit
+  // `decodedBytes` ends where the last decoded span ends.
+  // `firstInBlock[b]`: the first decoded span that starts at or after position b * kBlock (one
+  // per block up to the last span's), so that a lookup searches only the spans of one block.
+  static constexpr int kBlockBits = 12;
+  DocNames(const char* bytes, size_t size, std::span<const DocDecodedSpan> decoded, std::string_view decodedBytes,
+           std::span<const uint32_t> firstInBlock)
+      : bytes_(bytes), size_(size), decoded_(decoded), decodedBytes_(decodedBytes), firstInBlock_(firstInBlock) {}
+  std::string_view At(int32_t start) const;
+  // The decoded bytes of the string that starts at `start`; nullopt when it has none.
+  std::optional<std::string_view> Decoded(int32_t start) const;
+
+ private:
+  const char* bytes_;
+  size_t size_;
+  std::span<const DocDecodedSpan> decoded_;
+  std::string_view decodedBytes_;
+  std::span<const uint32_t> firstInBlock_;
 };
 
 // What the member tables of one document share.
@@ -84,26 +121,26 @@ class DocMemberTable {
   static int32_t Hash(std::string_view name);
   // |hash| mod 32 + 1, the absolute value taken without overflow.
   static int BucketOf(int32_t hash);
-  // The name that starts at `start` in the text: up to the next zero byte.
-  static std::string_view NameAt(std::string_view text, int32_t start);
+  // The name that starts at `start` in the text.
+  static std::string_view NameAt(const DocNames& names, int32_t start) { return names.At(start); }
 
   // Appends finished table number `table` (1-based) to the store: its bound members (given in
   // document order, stored in bucket order) and, with the store's keepOrder, every name begun
   // in it (bound or not) in document order. `buckets`, when given, holds each member's bucket
   // (the reader works it out while the name is at hand); else they are worked out here.
-  static DocMemberTable Seal(DocMemberStore& store, std::string_view text, int32_t table,
+  static DocMemberTable Seal(DocMemberStore& store, const DocNames& names, int32_t table,
                              std::span<const DocMemberEntry> members, std::span<const DocNameSpan> orderedNames,
                              std::span<const uint8_t> buckets = {});
 
   // The entry of the first member with that name; nullptr when none.
-  const DocMemberEntry* Find(const DocMemberStore& store, std::string_view text, std::string_view name) const;
+  const DocMemberEntry* Find(const DocMemberStore& store, const DocNames& names, std::string_view name) const;
   // Appends the names (bucket order, or with keepOrder the names of table `table` in document
   // order, replacing what names held) and returns how many.
-  int Names(const DocMemberStore& store, std::string_view text, int32_t table, std::vector<std::string>& names) const;
+  int Names(const DocMemberStore& store, const DocNames& source, int32_t table, std::vector<std::string>& names) const;
   // The table's entries in bucket order (bucket 1 to 32, document order inside a bucket).
   std::span<const DocMemberEntry> BucketOrder(const DocMemberStore& store) const;
   // A copy of one bucket (1..32) as the bucket order sees it.
-  DocMemberBucket Bucket(const DocMemberStore& store, std::string_view text, int number) const;
+  DocMemberBucket Bucket(const DocMemberStore& store, const DocNames& names, int number) const;
   // The entry whose value is node `nodeId`; nullptr when none.
   const DocMemberEntry* EntryOf(const DocMemberStore& store, int32_t nodeId) const;
   int32_t Count() const { return count_; }

@@ -56,13 +56,13 @@ int JsonDoc::MemberNames(std::string_view path, int start, std::vector<std::stri
   const std::optional<DocValue> value = Find(path, start);
   if (!value) return -1;
   if (value->type != DocType::Object) return 0;
-  return objects_[static_cast<size_t>(value->aux) - 1].Names(memberStore_, text_, value->aux, names);
+  return objects_[static_cast<size_t>(value->aux) - 1].Names(memberStore_, Names(), value->aux, names);
 }
 
 int JsonDoc::MemberByName(std::string_view path, int start, std::string_view name) const {
   const std::optional<DocValue> value = Find(path, start);
   if (!value || value->type != DocType::Object) return 0;
-  const DocMemberEntry* entry = objects_[static_cast<size_t>(value->aux) - 1].Find(memberStore_, text_, name);
+  const DocMemberEntry* entry = objects_[static_cast<size_t>(value->aux) - 1].Find(memberStore_, Names(), name);
   return entry != nullptr ? entry->nodeId : 0;
 }
 
@@ -78,11 +78,7 @@ std::string_view JsonDoc::ValueView(int node) const {
     case DocType::String:
     case DocType::Integer:
     case DocType::Decimal:
-    case DocType::Boolean: {
-      if (value->start < 1 || value->end < value->start || value->end > sourceLength_) return {};
-      const std::string_view bytes(text_.data() + value->start, static_cast<size_t>(value->end - value->start + 1));
-      return bytes.substr(0, bytes.find('\0'));
-    }
+    case DocType::Boolean: return LeafView(node);
     case DocType::Object: return MessageText(DocMessage::ObjectText);
     case DocType::Array: return MessageText(DocMessage::ArrayText);
     case DocType::NotFound: break;
@@ -99,10 +95,10 @@ void JsonDoc::ListMembers(int node, std::vector<DocMember>& members) const {
     std::vector<std::string> names;
     const int32_t number = static_cast<int32_t>(table - objects_.data()) + 1;
     if (static_cast<size_t>(number) > memberStore_.orderedRuns.size()) return;
-    table->Names(memberStore_, text_, number, names);
+    table->Names(memberStore_, Names(), number, names);
     const DocMemberStore::Run run = memberStore_.orderedRuns[static_cast<size_t>(number) - 1];
     for (int32_t i = 0; i < run.count; ++i) {
-      const DocMemberEntry* entry = table->Find(memberStore_, text_, names[static_cast<size_t>(i)]);
+      const DocMemberEntry* entry = table->Find(memberStore_, Names(), names[static_cast<size_t>(i)]);
       members.push_back(
           {memberStore_.orderedNames[static_cast<size_t>(run.first + i)].start, entry != nullptr ? entry->nodeId : 0});
     }
@@ -114,14 +110,22 @@ void JsonDoc::ListMembers(int node, std::vector<DocMember>& members) const {
   // the same bucket, where names keep their document order).
   if (members.size() >= DocMemberTable::kIndexThreshold) {
     for (DocMember& member : members)
-      member.nodeId = table->Find(memberStore_, text_, NameAt(member.nameStart))->nodeId;
+      member.nodeId = table->Find(memberStore_, Names(), NameAt(member.nameStart))->nodeId;
     return;
   }
+  // Names whose first bytes in the text differ are different names, unless one starts with an
+  // escape (a zero byte ends a name as its quote does); only the others are compared whole.
+  const DocNames source = Names();
+  auto firstByte = [this](int32_t nameStart) {
+    const char c = bytes_[nameStart];
+    return c == '\0' ? '"' : c;
+  };
   for (size_t i = 1; i < members.size(); ++i) {
-    const char* name = text_.data() + members[i].nameStart;
+    const char first = firstByte(members[i].nameStart);
     for (size_t earlier = 0; earlier < i; ++earlier) {
-      const char* other = text_.data() + members[earlier].nameStart;
-      if (other[0] == name[0] && std::strcmp(other, name) == 0) {
+      const char other = firstByte(members[earlier].nameStart);
+      if (other != first && other != '\\' && first != '\\') continue;
+      if (source.At(members[earlier].nameStart) == source.At(members[i].nameStart)) {
         members[i].nodeId = members[earlier].nodeId;
         break;
       }
@@ -146,7 +150,7 @@ std::span<const int32_t> JsonDoc::Elements(int node) const {
 
 std::string_view JsonDoc::NameAt(int32_t nameStart) const {
   if (nameStart < 1 || nameStart > sourceLength_ + 1) return {};
-  return DocMemberTable::NameAt(text_, nameStart);
+  return Names().At(nameStart);
 }
 
 std::optional<int32_t> JsonDoc::MemberNameOf(int object, int member) const {
@@ -163,10 +167,10 @@ int JsonDoc::ElementIndexOf(int array, int element) const {
 }
 
 double JsonDoc::NumberValue(std::string_view path, int start) const {
-  const std::optional<DocValue> value = Find(path, start);
-  if (!value || (value->type != DocType::String && value->type != DocType::Integer && value->type != DocType::Decimal))
-    return 0;
-  return platform::TextToDouble(SourceText(value->start, value->end));
+  const int node = Locate(path, start);
+  const DocType type = NodeType(node);
+  if (type != DocType::String && type != DocType::Integer && type != DocType::Decimal) return 0;
+  return platform::TextToDouble(LeafView(node));
 }
 
 // Truncated toward zero. Beyond the 64-bit range the result saturates and NaN gives 0, where a

@@ -25,7 +25,10 @@ enum ValueTag : uint8_t {
   kTagTrue,
   kTagDecimalExponent,     // kind 11
   kTagIntegerExponent,     // kind 12
-  kTagStringKeepsEscapes,  // a string with aux kStringKeepsEscapes
+  kTagStringKeepsEscapes,  // a string with aux kStringKeepsEscapes, decoded
+  kTagStringDecoded,       // a string whose escapes change it
+  kTagDecimalExponentDecoded,  // numbers written with "E"
+  kTagIntegerExponentDecoded,
 };
 
 uint8_t NumberTag(NumberKind kind) {
@@ -42,11 +45,10 @@ uint8_t NumberTag(NumberKind kind) {
 // the readers may recurse (two frames per level) without any risk to the stack.
 constexpr int32_t kMaxDepth = 1000;
 
-// Positions are 32-bit and the readers look up to kTailPadding bytes past the end, so longer
-// texts are refused rather than read with wrapping positions.
-constexpr size_t kTailPadding = 32;
-constexpr size_t kMaxSourceLength = static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 2 * kTailPadding;
-static_assert(JsonDoc::kOwnedTextSpare == 1 + kTailPadding);
+// Positions are 32-bit and the readers count a little past the end, so longer texts are
+// refused rather than read with wrapping positions.
+constexpr size_t kTailRoom = 32;
+constexpr size_t kMaxSourceLength = static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 2 * kTailRoom;
 
 // Empties a container and gives its memory back (clear() and `= {}` keep the capacity).
 template <class Container>
@@ -69,12 +71,14 @@ void Recycle(Container& container, size_t wanted) {
 }
 
 struct TableSizes {
-  size_t values, members, elements, containers;
+  size_t values, members, elements, containers, decoded;
 };
 
 TableSizes EstimateTables(size_t sourceLength) {
   // Typical documents hold about one value per 8 bytes of text and one member or element per 16.
-  return {sourceLength / 8 + 16, sourceLength / 16 + 16, sourceLength / 16 + 16, sourceLength / 32 + 16};
+  // Decoded strings are rarer: reserved for one per 32 bytes, grown beyond if need be.
+  return {sourceLength / 8 + 16, sourceLength / 16 + 16, sourceLength / 16 + 16, sourceLength / 32 + 16,
+          sourceLength / 32 + 16};
 }
 
 }  // namespace
@@ -93,25 +97,28 @@ bool JsonDoc::ParseBytes(std::string_view source, bool keepMemberOrder, std::str
 
 bool JsonDoc::ParseOwnedText(std::string&& source, bool keepMemberOrder, std::string* errorMessage,
                              const platform::ProgressStep* progress) {
-  const size_t zero = source.find('\0');  // the text ends at its first zero byte, as for ParseText
-  if (zero != std::string::npos) source.resize(zero);
-  if (source.size() > kMaxSourceLength) return Parse(source, false, keepMemberOrder, errorMessage, true);
-  RecycleTables(source.size());
-  // The pad byte goes in front and the zero bytes behind, within the text's own storage when it
-  // has room (a move of the bytes, no new memory).
-  source.reserve(source.size() + 1 + kTailPadding);
-  source.insert(source.begin(), '\0');
-  source.append(kTailPadding, '\0');
-  text_ = std::move(source);
-  sourceLength_ = static_cast<int32_t>(text_.size() - 1 - kTailPadding);
-  return ParseLoaded(keepMemberOrder, errorMessage, true, progress);
+  const bool ok = ParseSharedText(std::make_shared<const std::string>(std::move(source)), keepMemberOrder,
+                                  errorMessage, progress);
+  ownsSource_ = true;
+  return ok;
+}
+
+bool JsonDoc::ParseSharedText(std::shared_ptr<const std::string> source, bool keepMemberOrder,
+                              std::string* errorMessage, const platform::ProgressStep* progress) {
+  if (!source) source = std::make_shared<const std::string>();
+  const size_t length = std::min(source->find('\0'), source->size());  // the text ends at its first zero byte
+  if (length > kMaxSourceLength) return Parse({}, false, keepMemberOrder, errorMessage, true, true);
+  RecycleTables(length);
+  ownsSource_ = false;
+  return ParseLoaded(std::move(source), length, keepMemberOrder, errorMessage, true, progress);
 }
 
 bool JsonDoc::Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
-                    bool decodeUnicode) {
+                    bool decodeUnicode, bool tooLong) {
   // Starts from an empty document, keeping table memory that fits the new text (Clear frees it).
-  RecycleTables(source.size() <= kMaxSourceLength ? source.size() : 0);
-  if (source.size() > kMaxSourceLength) {
+  tooLong = tooLong || source.size() > kMaxSourceLength;
+  RecycleTables(tooLong ? 0 : source.size());
+  if (tooLong) {
     keepMemberOrder_ = keepMemberOrder;
     memberStore_.keepOrder = keepMemberOrder;
     decodeUnicode_ = decodeUnicode;
@@ -119,34 +126,39 @@ bool JsonDoc::Parse(std::string_view source, bool stopAtZero, bool keepMemberOrd
     if (errorMessage != nullptr) *errorMessage = ErrorText(error_);
     return false;
   }
-  // A pad byte in front makes text_[pos] the byte at 1-based pos; the zero bytes behind let
-  // the string reader look ahead (a two-byte unit, a block of kTailPadding bytes) without a
-  // bounds test.
-  text_.reserve(source.size() + 1 + kTailPadding);
-  text_.push_back('\0');
+  // The document reads a copy of its own (the caller's bytes may not outlive it).
+  std::string text;
   if (stopAtZero) {
     // The text ends at its first zero byte: looked for piece by piece while copying, so that
     // each piece is read from memory once and copied from the cache.
+    text.reserve(source.size());
     constexpr size_t kPiece = size_t{64} << 10;
     for (size_t at = 0; at < source.size(); at += kPiece) {
       const std::string_view piece = source.substr(at, kPiece);
       const void* zero = std::memchr(piece.data(), 0, piece.size());
       if (zero != nullptr) {
-        text_.append(piece.data(), static_cast<size_t>(static_cast<const char*>(zero) - piece.data()));
+        text.append(piece.data(), static_cast<size_t>(static_cast<const char*>(zero) - piece.data()));
         break;
       }
-      text_.append(piece);
+      text.append(piece);
     }
   } else {
-    text_.append(source);
+    text.assign(source);
   }
-  sourceLength_ = static_cast<int32_t>(text_.size() - 1);
-  text_.append(kTailPadding, '\0');
-  return ParseLoaded(keepMemberOrder, errorMessage, decodeUnicode, nullptr);
+  auto shared = std::make_shared<const std::string>(std::move(text));
+  const size_t length = shared->size();
+  const bool ok = ParseLoaded(std::move(shared), length, keepMemberOrder, errorMessage, decodeUnicode, nullptr);
+  ownsSource_ = true;
+  return ok;
 }
 
-bool JsonDoc::ParseLoaded(bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode,
-                          const platform::ProgressStep* progress) {
+bool JsonDoc::ParseLoaded(std::shared_ptr<const std::string> source, size_t length, bool keepMemberOrder,
+                          std::string* errorMessage, bool decodeUnicode, const platform::ProgressStep* progress) {
+  source_ = std::move(source);
+  // One before the first byte, so that bytes_[pos] is the byte at 1-based position pos; the
+  // readers look no further than the zero byte at length + 1.
+  bytes_ = source_->data() - 1;
+  sourceLength_ = static_cast<int32_t>(length);
   keepMemberOrder_ = keepMemberOrder;
   memberStore_.keepOrder = keepMemberOrder;
   decodeUnicode_ = decodeUnicode;
@@ -161,6 +173,8 @@ bool JsonDoc::ParseLoaded(bool keepMemberOrder, std::string* errorMessage, bool 
   elementStore_.reserve(sizes.elements);
   objects_.reserve(sizes.containers);
   arrays_.reserve(sizes.containers);
+  decoded_.reserve(length);
+  decodedSpans_.reserve(sizes.decoded);
   int32_t pos = 1;
   const bool ok = ReadValue(pos, false);
   progress_ = nullptr;
@@ -201,7 +215,7 @@ void JsonDoc::RecycleTables(size_t sourceLength) {
   Recycle(openBuckets_, 0);
   Recycle(openNames_, 0);
   Recycle(openElements_, 0);
-  Recycle(text_, sourceLength + 1 + kTailPadding);
+  ForgetSource();
   Release(namesKeepingEscapes_);
   sourceLength_ = 0;
   line_ = 1;
@@ -226,8 +240,19 @@ void JsonDoc::ReleaseTables() {
   Release(openBuckets_);
   Release(openNames_);
   Release(openElements_);
-  Release(text_);
+  ForgetSource();
   Release(namesKeepingEscapes_);
+}
+
+void JsonDoc::ForgetSource() {
+  static constexpr char kNoText[2] = {};  // what bytes_ reads without a text: zero bytes
+  source_.reset();
+  bytes_ = kNoText;
+  ownsSource_ = false;
+  Release(decoded_);
+  decodedEnd_ = 0;
+  Release(decodedSpans_);
+  Release(firstDecodedInBlock_);
 }
 
 // The parse stops right after an error, so the line reached is the error's line.
@@ -250,10 +275,23 @@ void JsonDoc::SetError(DocMessage message, int32_t pos) { error_ = {message, pos
   return id;
 }
 
-std::string JsonDoc::SourceText(int32_t from, int32_t to) const {
-  if (from < 1 || to < from || to > sourceLength_) return {};
-  std::string_view bytes(text_.data() + from, static_cast<size_t>(to - from + 1));
-  return std::string(bytes.substr(0, bytes.find('\0')));
+std::string_view JsonDoc::LeafView(int node) const {
+  if (node < 1 || node > ValueCount()) return {};
+  const auto index = static_cast<size_t>(node) - 1;
+  const ValueSpan span = spans_[index];
+  if (span.start < 1 || span.end < span.start || span.end > sourceLength_) return {};
+  std::string_view bytes(bytes_ + span.start, static_cast<size_t>(span.end - span.start + 1));
+  if (tags_[index] >= kFirstDecodedTag) bytes = Names().Decoded(span.start).value_or(std::string_view{});
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+void JsonDoc::KeepDecoded(int32_t start, size_t offset) {
+  static_assert(kTagStringKeepsEscapes == kFirstDecodedTag);
+  const auto index = static_cast<uint32_t>(decodedSpans_.size());
+  const size_t block = static_cast<size_t>(start) >> DocNames::kBlockBits;
+  if (firstDecodedInBlock_.size() <= block) firstDecodedInBlock_.resize(block + 1, index);
+  decodedSpans_.push_back({start, static_cast<uint32_t>(offset)});
+  decodedEnd_ = decoded_.size();
 }
 
 bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t parentId) {
@@ -263,7 +301,7 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
 
 // The dispatcher's body, inlined into the container readers: one call less per value.
 [[gnu::always_inline]] inline bool JsonDoc::DispatchValue(int32_t& pos, int parentKind, int32_t parentId) {
-  const char* s = text_.data();
+  const char* s = bytes_;
   while (pos <= sourceLength_) {
     int32_t start = 0;
     int32_t end = 0;
@@ -289,7 +327,8 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
         return true;
       case '"':
         if (!ReadString(pos, start, end)) return false;
-        AddValue(KeepsEscapes() ? kTagStringKeepsEscapes : kTagString, start, end, parentKind, parentId);
+        AddValue(KeepsEscapes() ? kTagStringKeepsEscapes : stringDecoded_ ? kTagStringDecoded : kTagString, start, end,
+                 parentKind, parentId);
         return true;
       case '0':
       case '1':
@@ -304,9 +343,20 @@ bool JsonDoc::ReadValue(int32_t& pos, bool nested, int parentKind, int32_t paren
       case '-':
       case '.': {
         NumberKind kind = NumberKind::Integer;
-        if (!ReadNumber(pos, start, end, kind)) {
+        int32_t upperE = 0;
+        if (!ReadNumber(pos, start, end, kind, upperE)) {
           SetError(DocMessage::BadNumber, pos);
           return false;
+        }
+        if (upperE != 0) {
+          // Its text gives the exponent as "e": kept apart, as the text is not written into.
+          const size_t offset = decoded_.size();
+          decoded_.append(s + start, static_cast<size_t>(end - start + 1));
+          decoded_[offset + static_cast<size_t>(upperE - start)] = 'e';
+          KeepDecoded(start, offset);
+          AddValue(kind == NumberKind::DecimalWithExponent ? kTagDecimalExponentDecoded : kTagIntegerExponentDecoded,
+                   start, end, parentKind, parentId);
+          return true;
         }
         AddValue(NumberTag(kind), start, end, parentKind, parentId);
         return true;
@@ -346,7 +396,7 @@ bool JsonDoc::ReadObject(int32_t& pos, int parentKind, int32_t parentId) {
   const bool ok = ReadMembers(pos, k);
   const OpenObject& object = openObjects_.back();
   objects_[static_cast<size_t>(k) - 1] = DocMemberTable::Seal(
-      memberStore_, text_, k, std::span(openMembers_).subspan(object.membersBegin),
+      memberStore_, Names(), k, std::span(openMembers_).subspan(object.membersBegin),
       std::span(openNames_).subspan(object.orderedBegin), std::span(openBuckets_).subspan(object.membersBegin));
   openMembers_.resize(object.membersBegin);
   openBuckets_.resize(object.membersBegin);
@@ -358,7 +408,7 @@ bool JsonDoc::ReadObject(int32_t& pos, int parentKind, int32_t parentId) {
 
 // Skips spaces, tabs and line breaks from pos; the zero byte behind the end of the text stops it.
 [[gnu::always_inline]] inline void JsonDoc::SkipSpace(int32_t& pos) {
-  const char* s = text_.data();
+  const char* s = bytes_;
   for (;;) {
     const char c = s[pos];
     if (static_cast<unsigned char>(c) > ' ') return;
@@ -375,7 +425,7 @@ bool JsonDoc::ReadObject(int32_t& pos, int parentKind, int32_t parentId) {
 
 // Name, colon, value, over and over; whitespace may stand between any two of them.
 bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
-  const char* s = text_.data();
+  const char* s = bytes_;
   const int32_t n = sourceLength_;
   for (;;) {
     SkipSpace(pos);
@@ -399,10 +449,17 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
       SetError(DocMessage::BadMemberName, error_.position);
       return false;
     }
-    // A name ends at its first zero byte, like every text taken from the document; the byte
-    // after its last one (its closing quote, or a spare byte of an escape) becomes that zero.
-    std::string_view name(s + start, static_cast<size_t>(end - start + 1));
-    if (stringHadZero_) name = name.substr(0, name.find('\0'));
+    // A name ends at its first zero byte, like every text taken from the document.
+    std::string_view name = stringDecoded_ ? std::string_view(decoded_).substr(decodedSpans_.back().offset)
+                                           : std::string_view(s + start, static_cast<size_t>(end - start + 1));
+    if (stringHadZero_) {
+      name = name.substr(0, name.find('\0'));
+      if (stringDecoded_) {  // the name's bytes are the last of the side buffer
+        decoded_.resize(decodedSpans_.back().offset + name.size());
+        decodedEnd_ = decoded_.size();
+        name = std::string_view(decoded_).substr(decodedSpans_.back().offset);
+      }
+    }
     if (KeepsEscapes()) {
       const auto at = std::lower_bound(namesKeepingEscapes_.begin(), namesKeepingEscapes_.end(), name);
       if (at == namesKeepingEscapes_.end() || *at != name) namesKeepingEscapes_.emplace(at, name);
@@ -411,7 +468,6 @@ bool JsonDoc::ReadMembers(int32_t& pos, int32_t k) {
     // Its bucket, worked out while the name is at hand (the table is put in bucket order when sealed).
     openObjects_.back().pendingBucket = static_cast<uint8_t>(DocMemberTable::BucketOf(DocMemberTable::Hash(name)));
     if (keepMemberOrder_) openNames_.push_back({start, static_cast<int32_t>(name.size())});
-    text_[static_cast<size_t>(end) + 1] = '\0';
     SkipSpace(pos);
     if (pos > n) break;
     if (s[pos] != ':') {
@@ -450,7 +506,7 @@ bool JsonDoc::ReadArray(int32_t& pos, int parentKind, int32_t parentId) {
 }
 
 bool JsonDoc::ReadElements(int32_t& pos, int32_t k) {
-  const char* s = text_.data();
+  const char* s = bytes_;
   while (pos <= sourceLength_) {
     switch (s[pos]) {
       case ']': ++pos; return true;
@@ -484,7 +540,7 @@ bool JsonDoc::NameKeepsEscapes(std::string_view name) const {
 bool JsonDoc::MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, int32_t& end) const {
   const auto length = static_cast<int32_t>(word.size());
   if (pos + length - 1 > sourceLength_) return false;
-  if (std::string_view(text_.data() + pos, word.size()) != word) return false;
+  if (std::string_view(bytes_ + pos, word.size()) != word) return false;
   start = pos;
   pos += length;
   end = pos - 1;
@@ -505,7 +561,8 @@ bool JsonDoc::MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const {
 // untouched rest of a reserve is address space only.
 DocMemoryUse JsonDoc::MemoryUse() const {
   DocMemoryUse use;
-  use.text = text_.size();
+  use.text = decoded_.size() + decodedSpans_.size() * sizeof(DocDecodedSpan) +
+             firstDecodedInBlock_.size() * sizeof(uint32_t) + (ownsSource_ ? source_->size() : 0);
   use.values = spans_.size() * sizeof(ValueSpan) + tags_.size() * sizeof(uint8_t);
   use.objects = objects_.size() * sizeof(DocMemberTable) + memberStore_.MemoryUse();
   use.arrays = arrays_.size() * sizeof(DocElementList) + elementStore_.size() * sizeof(int32_t);

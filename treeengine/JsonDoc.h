@@ -7,6 +7,7 @@
 // All texts in and out are GB18030 bytes; positions are 1-based byte positions in the text.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +39,9 @@ struct PathSegment {
 // repeated name, that of its first occurrence).
 using DocMember = DocMemberEntry;
 
-// Bytes in use by a document's tables (the copy of the text included), for measurements.
+// Bytes in use by a document's tables, for measurements: `text` counts the side buffer of
+// decoded strings, and the text read when the document made it as a copy of its own (a text it
+// was given to share is counted by whoever gave it).
 struct DocMemoryUse {
   size_t text = 0;
   size_t values = 0;
@@ -61,13 +64,16 @@ class JsonDoc {
   bool ParseText(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr);
   bool ParseBytes(std::string_view source, bool keepMemberOrder = false, std::string* errorMessage = nullptr,
                   bool decodeUnicode = true);
-  // ParseText of a text the document takes over as its own copy, instead of copying it (a text
-  // with room for kOwnedTextSpare more bytes is not copied at all). `progress`, when given, gets
-  // the share of the text read, and a request to cancel ends the parse as failed (the document
-  // then holds what was stored before it, like after an error).
-  static constexpr size_t kOwnedTextSpare = 33;  // the room ParseOwnedText adds: 1 + kTailPadding
+  // ParseText of a text the document takes over as its own, instead of copying it. `progress`,
+  // when given, gets the share of the text read, and a request to cancel ends the parse as
+  // failed (the document then holds what was stored before it, like after an error).
+  static constexpr size_t kOwnedTextSpare = 33;  // room a caller may leave; no longer needed
   bool ParseOwnedText(std::string&& source, bool keepMemberOrder = false, std::string* errorMessage = nullptr,
                       const platform::ProgressStep* progress = nullptr);
+  // ParseOwnedText of a text the document shares with its other readers: it never writes into
+  // it and keeps it as long as the document's tables (no copy).
+  bool ParseSharedText(std::shared_ptr<const std::string> source, bool keepMemberOrder = false,
+                       std::string* errorMessage = nullptr, const platform::ProgressStep* progress = nullptr);
   // Empties the document and gives its memory back. A parse also starts from an empty document,
   // but keeps the memory of tables that fit the new text, so that reading a text again (or one
   // of similar size) does not pay for fresh memory every time.
@@ -147,11 +153,13 @@ class JsonDoc {
   enum ParentKind : int { kTopLevel = 0, kInObject = 1, kInArray = 2 };
 
   // Both entry points: with stopAtZero the text ends at its first zero byte.
+  // With `tooLong` the text is refused as too long, whatever `source` is.
   bool Parse(std::string_view source, bool stopAtZero, bool keepMemberOrder, std::string* errorMessage,
-             bool decodeUnicode);
-  // Reads text_, which holds the text as the readers want it (see text_).
-  bool ParseLoaded(bool keepMemberOrder, std::string* errorMessage, bool decodeUnicode,
-                   const platform::ProgressStep* progress);
+             bool decodeUnicode, bool tooLong = false);
+  void ForgetSource();  // drops the text and the side buffer
+  // Reads `source` up to `length` bytes (the byte after them is a zero byte, as in every string).
+  bool ParseLoaded(std::shared_ptr<const std::string> source, size_t length, bool keepMemberOrder,
+                   std::string* errorMessage, bool decodeUnicode, const platform::ProgressStep* progress);
   void SetError(DocMessage message, int32_t pos);
   bool ReadValue(int32_t& pos, bool nested, int parentKind = kTopLevel, int32_t parentId = 0);
   bool DispatchValue(int32_t& pos, int parentKind, int32_t parentId);
@@ -163,21 +171,28 @@ class JsonDoc {
     return true;
   }
   bool Poll(int32_t pos);
-  std::string SourceText(int32_t from, int32_t to) const;
+  // The text of a node that is no container, up to its first zero byte.
+  std::string_view LeafView(int node) const;
+  DocNames Names() const {
+    return DocNames(bytes_, static_cast<size_t>(sourceLength_) + 2, decodedSpans_,
+                    std::string_view(decoded_).substr(0, decodedEnd_), firstDecodedInBlock_);
+  }
   bool ReadObject(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadArray(int32_t& pos, int parentKind, int32_t parentId);
   bool ReadString(int32_t& pos, int32_t& start, int32_t& end);
-  bool ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind);
+  bool ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind, int32_t& upperE);
+  // Keeps the bytes of the text [start, start + length) in the side buffer, as the string at start.
+  void KeepDecoded(int32_t start, size_t offset);
   bool ReadComment(int32_t& pos, int32_t& start, int32_t& end);
   bool MatchNull(int32_t& pos, int32_t& start, int32_t& end) const;
   bool MatchTrue(int32_t& pos, int32_t& start, int32_t& end) const;
   bool MatchFalse(int32_t& pos, int32_t& start, int32_t& end) const;
   bool MatchLiteral(std::string_view word, int32_t& pos, int32_t& start, int32_t& end) const;
-  bool ReadUnicodeEscape(int32_t& p, int32_t& written);
-  bool KeepEscape(int32_t backslash, int32_t& written);
-  // Writes each backslash an escape produced in the string [start, written) as the escape "\\"
-  // again, so that every backslash of the string starts an escape; `written` moves on.
-  void EscapeProducedBackslashes(int32_t start, int32_t& written);
+  bool ReadUnicodeEscape(int32_t& p);
+  bool KeepEscape(int32_t backslash);
+  // Writes each backslash an escape produced in the string decoded from `begin` on in the side
+  // buffer as the escape "\\" again, so that every backslash of the string starts an escape.
+  void EscapeProducedBackslashes(size_t begin);
   // The last string read holds kept escapes, and only they hold backslashes.
   bool KeepsEscapes() const { return stringKeptEscape_ && !stringEscapedBackslash_; }
   void NewLineAt(int32_t pos) {
@@ -209,10 +224,13 @@ class JsonDoc {
     int32_t start;
     int32_t end;
   };
+  // Tags from kFirstDecodedTag on are values whose text is decoded in the side buffer.
   static constexpr DocType kTypeOfTag[] = {DocType::Null,    DocType::Object,  DocType::Array,   DocType::String,
                                            DocType::Integer, DocType::Decimal, DocType::Boolean, DocType::Boolean,
-                                           DocType::Decimal, DocType::Integer, DocType::String};
-  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12, kStringKeepsEscapes};
+                                           DocType::Decimal, DocType::Integer, DocType::String,  DocType::String,
+                                           DocType::Decimal, DocType::Integer};
+  static constexpr int32_t kAuxOfTag[] = {0, 0, 0, 0, 4, 5, 0, 1, 11, 12, kStringKeepsEscapes, 0, 11, 12};
+  static constexpr uint8_t kFirstDecodedTag = 10;
   static constexpr int32_t kPollInterval = 1 << 16;
 
   std::vector<DocMemberTable> objects_;
@@ -230,12 +248,23 @@ class JsonDoc {
   std::vector<DocNameSpan> openNames_;
   std::vector<int32_t> openElements_;
   bool keepMemberOrder_ = false;
-  // The text with one leading pad byte, so that text_[pos] is the byte at 1-based position pos;
-  // zero bytes follow the last one, from sourceLength_ + 1 on. The readers unescape strings in
-  // place and end every member name with a zero byte (written over its closing quote or the
-  // spare bytes its escapes leave), so a name needs no stored length.
-  std::string text_;
+  // The text read, shared with whoever gave it and never written: bytes_[pos] is the byte at
+  // 1-based position pos (bytes_ points one before the string's first byte), and the string's
+  // own zero byte, or the first zero byte of the text, follows the last one at sourceLength_ + 1.
+  std::shared_ptr<const std::string> source_;
+  const char* bytes_ = nullptr;
   int32_t sourceLength_ = 0;
+  bool ownsSource_ = false;  // the document made source_ as its own copy
+  // The strings (values and names) whose escapes change them, and numbers written with "E",
+  // decoded into a side buffer, by where they start in the text (rising); their values are
+  // tagged from kFirstDecodedTag on. Every other value and name is a span of the text.
+  // The side buffer is reserved at the text's size (it never holds more), so it is never moved
+  // while it grows and holds resident only what it uses. decodedEnd_: where the last span ends
+  // (the bytes of a string that failed may follow).
+  std::string decoded_;
+  size_t decodedEnd_ = 0;
+  std::vector<DocDecodedSpan> decodedSpans_;
+  std::vector<uint32_t> firstDecodedInBlock_;  // see DocNames
   int32_t line_ = 1;
   int32_t lineStart_ = 0;
   DocError error_;
@@ -246,8 +275,10 @@ class JsonDoc {
   bool stringHadZero_ = false;
   bool stringKeptEscape_ = false;
   bool stringEscapedBackslash_ = false;
-  // Where the last string read holds the backslashes its escapes produced (see ReadString).
-  std::vector<int32_t> stringBackslashes_;
+  bool stringDecoded_ = false;  // the last string read is decoded in the side buffer
+  // Where the last string read holds the backslashes its escapes produced in the side buffer
+  // (see ReadString).
+  std::vector<size_t> stringBackslashes_;
   // Member names that hold escapes kept as written, every backslash in them starting one.
   std::vector<std::string> namesKeepingEscapes_;
   int32_t pollCountdown_ = kPollInterval;

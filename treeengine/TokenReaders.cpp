@@ -1,4 +1,5 @@
-// The token readers: strings (unescaped in place), numbers, comments, and \u code units.
+// The token readers: strings (those with escapes decoded into the side buffer), numbers,
+// comments, and \u code units. They never write into the text.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -34,8 +35,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // and gives its position (without SSE2 it gives `at` and the caller goes byte by byte). A lead
 // byte (0x81 and up) takes the byte after it along whatever that byte is, so in every run of
 // lead-range bytes they pair up from the run's first byte, and a byte below 0x81 always ends a
-// unit. The text ends in a zero byte followed by padding, so the loads stay inside it.
-int32_t SkipPlainBlocks(const char* s, int32_t at) {
+// unit. Blocks are loaded only while they end at or before the zero byte at n + 1; the caller
+// reads the rest byte by byte.
+int32_t SkipPlainBlocks(const char* s, int32_t at, int32_t n) {
 #if QOXA_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -44,6 +46,7 @@ int32_t SkipPlainBlocks(const char* s, int32_t at) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
   for (;;) {
+    if (at > n - 14) return at > n + 1 ? n + 1 : at;
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
     const __m128i notable = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
@@ -66,6 +69,7 @@ int32_t SkipPlainBlocks(const char* s, int32_t at) {
   }
 #else
   (void)s;
+  (void)n;
   return at;
 #endif
 }
@@ -78,25 +82,32 @@ std::string JsonDoc::UnitToAnsi(char16_t unit) {
 }
 
 bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
-  char* s = text_.data();
+  const char* s = bytes_;
   const int32_t n = sourceLength_;
   if (pos > n || s[pos] != '"') return false;
   start = pos + 1;
   stringHadZero_ = false;
   stringKeptEscape_ = false;
   stringEscapedBackslash_ = false;
+  stringDecoded_ = false;
   stringBackslashes_.clear();
-  int32_t write = start;  // the write position never passes the read position
+  // A string without escapes is the span of the text it covers. From its first escape on, it is
+  // decoded into the side buffer from `begin` on, the bytes before that escape copied first.
+  size_t begin = 0;
   int32_t read = start;
   for (;;) {
     // A run of content bytes; a lead byte takes the byte after it along whatever it is.
     int32_t run = read;
     for (;;) {
-      run = SkipPlainBlocks(s, run);
+      run = SkipPlainBlocks(s, run, n);
       const uint8_t cls = kStringClasses[static_cast<unsigned char>(s[run])];
       if (cls == kPlain) {
         ++run;
       } else if (cls == kLeadByte) {
+        if (run >= n) {  // its second byte would be the zero byte behind the end
+          run = n + 1;
+          break;
+        }
         run += 2;
       } else if (cls == kZero && run <= n) {
         stringHadZero_ = true;
@@ -110,35 +121,35 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
       SetError(DocMessage::StringUnterminated, n + 1);
       return false;
     }
-    if (write != read) {
-      // Runs between escapes are mostly short: a forward byte copy (safe, as write < read)
-      // beats a library call there.
-      const int32_t length = run - read;
-      if (length <= 16) {
-        for (int32_t i = 0; i < length; ++i) s[write + i] = s[read + i];
-      } else {
-        std::memmove(s + write, s + read, static_cast<size_t>(length));
-      }
-    }
-    write += run - read;
+    if (stringDecoded_) decoded_.append(s + read, static_cast<size_t>(run - read));
     read = run;
     const char c = s[read];
     if (c == '"') {
+      pos = read + 1;
+      if (!stringDecoded_) {
+        end = read - 1;
+        return true;
+      }
       // A string that keeps an escape as written and holds a backslash an escape produced: the
       // backslash is written as its escape again, so that a writer can tell the two apart
       // (written back, "\\\ud800" keeps both its backslash and its surrogate half).
       if (stringKeptEscape_ && stringEscapedBackslash_) {
-        EscapeProducedBackslashes(start, write);
+        EscapeProducedBackslashes(begin);
         stringEscapedBackslash_ = false;
       }
-      end = write - 1;
-      pos = read + 1;
+      end = start + static_cast<int32_t>(decoded_.size() - begin) - 1;
+      KeepDecoded(start, begin);
       return true;
     }
     if (c != '\\') {  // a raw line break
       pos = read;
       SetError(DocMessage::StringLineBreak, read);
       return false;
+    }
+    if (!stringDecoded_) {
+      stringDecoded_ = true;
+      begin = decoded_.size();
+      decoded_.append(s + start, static_cast<size_t>(read - start));
     }
     ++read;  // on the escape letter
     if (read > n) {
@@ -153,7 +164,7 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
       case '\\':
         plain = '\\';
         stringEscapedBackslash_ = true;
-        stringBackslashes_.push_back(write);
+        stringBackslashes_.push_back(decoded_.size());
         break;
       case 'b': plain = '\b'; break;
       case 'f': plain = '\f'; break;
@@ -161,7 +172,7 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
       case 'r': plain = '\r'; break;
       case 't': plain = '\t'; break;
       case 'u':
-        if (!ReadUnicodeEscape(read, write)) {
+        if (!ReadUnicodeEscape(read)) {
           pos = read;
           return false;
         }
@@ -171,18 +182,18 @@ bool JsonDoc::ReadString(int32_t& pos, int32_t& start, int32_t& end) {
         SetError(DocMessage::StringBadEscape, read);
         return false;
     }
-    s[write++] = plain;
+    decoded_.push_back(plain);
     ++read;
   }
 }
 
 // `p` is on the `u` of an escape; on success it is past the four digits and the unit's bytes
-// are written at `written`. Decoded, a high surrogate directly followed by a \u escape of a low
-// surrogate becomes the one four-byte character of the pair. A unit the text cannot hold (U+0000,
-// which would end it, and a surrogate half without its partner) keeps its escape as the six
-// characters written (the digits in lower case), so no value is lost or changed into another.
-bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
-  char* s = text_.data();
+// are added to the side buffer. Decoded, a high surrogate directly followed by a \u escape of a
+// low surrogate becomes the one four-byte character of the pair. A unit the text cannot hold
+// (U+0000, which would end it, and a surrogate half without its partner) keeps its escape as the
+// six characters written (the digits in lower case), so no value is lost or changed into another.
+bool JsonDoc::ReadUnicodeEscape(int32_t& p) {
+  const char* s = bytes_;
   const int32_t n = sourceLength_;
   const int32_t backslash = p - 1;
   int unit = 0;
@@ -198,14 +209,13 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
       SetError(DocMessage::StringBadUnicode, p);
       return false;
     }
-    if (s[p] >= 'A' && s[p] <= 'F') s[p] = static_cast<char>(s[p] - 'A' + 'a');
     unit = unit * 16 + value;
   }
   ++p;  // past the fourth digit
   if (!decodeUnicode_) {
     // Undecoded: the unit's two bytes, low byte first.
-    s[written++] = static_cast<char>(unit & 0xFF);
-    s[written++] = static_cast<char>(unit >> 8);
+    decoded_.push_back(static_cast<char>(unit & 0xFF));
+    decoded_.push_back(static_cast<char>(unit >> 8));
     if ((unit & 0xFF) == 0 || (unit >> 8) == 0) stringHadZero_ = true;
     return true;
   }
@@ -219,47 +229,48 @@ bool JsonDoc::ReadUnicodeEscape(int32_t& p, int32_t& written) {
         low = value < 0 ? -1 : low * 16 + value;
       }
     }
-    if (low < 0xDC00 || low > 0xDFFF) return KeepEscape(backslash, written);
+    if (low < 0xDC00 || low > 0xDFFF) return KeepEscape(backslash);
     bytes = SupplementaryToGb18030(0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
                                    (static_cast<uint32_t>(low) - 0xDC00));
     p += 6;
   } else if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
-    return KeepEscape(backslash, written);
+    return KeepEscape(backslash);
   } else {
     if (unit == '\\') {
       stringEscapedBackslash_ = true;
-      stringBackslashes_.push_back(written);
+      stringBackslashes_.push_back(decoded_.size());
     }
     bytes = UnitToGb18030(static_cast<char16_t>(unit));
   }
-  std::memcpy(s + written, bytes.bytes, static_cast<size_t>(bytes.length));
-  written += bytes.length;
+  decoded_.append(bytes.bytes, static_cast<size_t>(bytes.length));
   return true;
 }
 
-// Each produced backslash took at least two bytes of the text (its escape) and one of the string,
-// so the string grows into room its escapes left: from its end backwards, nothing is overwritten
-// before it is moved.
-void JsonDoc::EscapeProducedBackslashes(int32_t start, int32_t& written) {
-  char* s = text_.data();
-  int32_t to = written + static_cast<int32_t>(stringBackslashes_.size());
-  const int32_t end = to;
+// Inserts a backslash in front of each produced one, from the end backwards: each byte moves
+// once, to a place no byte still to be moved occupies.
+void JsonDoc::EscapeProducedBackslashes(size_t begin) {
+  const size_t written = decoded_.size();
+  decoded_.resize(written + stringBackslashes_.size());
+  char* s = decoded_.data();
+  size_t to = decoded_.size();
   auto next = stringBackslashes_.rbegin();
-  for (int32_t from = written - 1; from >= start && next != stringBackslashes_.rend(); --from) {
+  for (size_t from = written; from > begin && next != stringBackslashes_.rend();) {
+    --from;
     s[--to] = s[from];
     if (from == *next) {
       s[--to] = '\\';
       ++next;
     }
   }
-  written = end;
 }
 
-// Copies the six characters of the escape at `backslash` to `written` (never behind it).
-bool JsonDoc::KeepEscape(int32_t backslash, int32_t& written) {
-  char* s = text_.data();
-  if (written != backslash) std::memmove(s + written, s + backslash, 6);
-  written += 6;
+// Adds the six characters of the escape at `backslash`, its hex digits in lower case.
+bool JsonDoc::KeepEscape(int32_t backslash) {
+  for (int32_t i = 0; i < 6; ++i) {
+    char c = bytes_[backslash + i];
+    if (i >= 2 && c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    decoded_.push_back(c);
+  }
   stringKeptEscape_ = true;
   return true;
 }
@@ -268,8 +279,8 @@ bool JsonDoc::KeepEscape(int32_t backslash, int32_t& written) {
 // zeros and a leading point are accepted; an exponent's sign may be left out, as JSON allows.
 // Each part is one tight loop over its bytes; the zero byte behind the end of the text stops
 // every loop, and a number that runs up to the end is complete only when its last byte is a digit.
-bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind) {
-  char* s = text_.data();
+bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind& kind, int32_t& upperE) {
+  const char* s = bytes_;
   const int32_t n = sourceLength_;
   start = pos;
   kind = NumberKind::Integer;
@@ -295,7 +306,7 @@ bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind&
     if (p > n) return endBefore(n + 1);
   }
   if (s[p] != 'e' && s[p] != 'E') return endBefore(p);
-  s[p] = 'e';
+  if (s[p] == 'E') upperE = p;
   ++p;
   if (s[p] == '+' || s[p] == '-') ++p;  // the exponent's sign is optional
   kind = kind == NumberKind::Decimal ? NumberKind::DecimalWithExponent : NumberKind::IntegerWithExponent;
@@ -305,7 +316,7 @@ bool JsonDoc::ReadNumber(int32_t& pos, int32_t& start, int32_t& end, NumberKind&
 }
 
 bool JsonDoc::ReadComment(int32_t& pos, int32_t& start, int32_t& end) {
-  const char* s = text_.data();
+  const char* s = bytes_;
   const int32_t n = sourceLength_;
   int32_t p = pos + 1;
   if (p > n) {

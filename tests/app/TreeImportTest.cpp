@@ -160,6 +160,21 @@ TEST(Import, ReplacesThePreviousTreeAndPathTable) {
   EXPECT_EQ(t.Items(), (std::vector<Item>{{"数组", "", 0}, {"[0] true", "[0]", 1}}));
 }
 
+// The import's document reads the source box's own string, no copy of it, and a new text of
+// the box (of the same size, set or adopted) leaves the bytes the tree reads as they were.
+TEST(Import, DocumentSharesTheSourceTextAndKeepsItThroughEdits) {
+  TestWindow t;
+  t.SetSource(R"({"k\n":"v\t","n":1E2})");
+  t.commands.OnImportClicked();
+  const auto before = t.Items();
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(t.window.SharedSourceText().use_count(), 3);  // the box, the document and this one
+  t.SetSource(R"({"x\n":"y\t","m":2E3})");
+  EXPECT_EQ(t.Items(), before);
+  t.window.AdoptText(EditBox::Source, std::string(before.size() * 8, ' '));
+  EXPECT_EQ(t.Items(), before);
+}
+
 // Nesting far beyond what the document keeps: the import walks whatever was stored, without
 // deep recursion, and the depths keep rising by two per level.
 TEST(Import, DeepNestingSurvives) {

@@ -2,6 +2,7 @@
 // document holds afterwards.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -183,6 +184,47 @@ TEST(JsonDocParse, ParseTextEndsAtAZeroByteFarIn) {
     EXPECT_EQ(Utf8(message), "数组定义格式不完整(1:" + std::to_string(zeroAt + 1) + ")") << zeroAt;
     EXPECT_EQ(doc.ValueCount(), 1 + static_cast<int>(zeroAt / 2)) << zeroAt;
   }
+}
+
+// A shared text is read where it is and never written into: escaped strings and names, kept
+// escapes and numbers written with "E" read as from a copy, and the document keeps the text
+// alive after its giver lets go. A text that ends right after a byte that needs a second one
+// fails as it does from a copy (the document looks no further than the string's zero byte).
+TEST(JsonDocParse, SharedTextIsReadInPlaceAndNeverWritten) {
+  const std::vector<std::string> texts = {
+      "{\"a\\nb\":\"x\\ty\",\"\\u0041\":[1E5,2.5E-3,\"\\u00e9\\\\\"],\"\\u0000k\":\"\\uD800\\\\\",\"p\":\"q\"}",
+      "[\"\\ud83d\\ude00\",\"\\/\",{\"dup\":1,\"d\\u0075p\":2},\"\\u12AB\\uDC00\"]",
+      "{\"n\\u0000m\":1,\"n\":2}",
+      "[\"\x81",
+      "[\"ab\\",
+      "[1E",
+      "{\"a\":1E+",
+  };
+  for (const std::string& text : texts) {
+    JsonDoc copied;
+    std::string copiedMessage;
+    const bool copiedOk = copied.ParseText(text, false, &copiedMessage);
+    auto shared = std::make_shared<const std::string>(text);
+    JsonDoc doc;
+    std::string message;
+    EXPECT_EQ(doc.ParseSharedText(shared, false, &message), copiedOk) << text;
+    EXPECT_EQ(message, copiedMessage) << text;
+    EXPECT_EQ(*shared, text);
+    shared.reset();
+    EXPECT_EQ(Render(doc), Render(copied)) << text;
+    std::vector<std::string> names;
+    std::vector<std::string> copiedNames;
+    doc.MemberNames({}, 0, names);
+    copied.MemberNames({}, 0, copiedNames);
+    EXPECT_EQ(names, copiedNames) << text;
+    for (const std::string& name : names) EXPECT_EQ(doc.MemberByName({}, 0, name), copied.MemberByName({}, 0, name));
+  }
+  JsonDoc doc;
+  ASSERT_TRUE(doc.ParseSharedText(std::make_shared<const std::string>("{\"a\\u0062\":[1E2,\"c\\nd\"]}")));
+  EXPECT_EQ(doc.MemberByName({}, 0, "ab"), 2);
+  EXPECT_EQ(doc.ValueText("ab[1]"), "1e2");
+  EXPECT_EQ(doc.NumberValue("ab[1]"), 100.0);
+  EXPECT_EQ(doc.ValueText("ab[2]"), "c\nd");
 }
 
 TEST(JsonDocParse, ClearEmptiesAndReleasesButKeepsTheError) {

@@ -16,15 +16,22 @@ size_t Index(auto value) { return static_cast<size_t>(value); }
 HeadlessServices::HeadlessServices() {
   const char* captions[] = {"寻找文本", "导入树", "格式化", "还原化", "清空文本", "生成代码"};
   for (size_t i = 0; i < captions_.size(); ++i) captions_[i] = platform::Utf8ToGb18030(captions[i]);
+  for (auto& text : texts_) text = std::make_shared<std::string>();
   enabled_.fill(true);
   checked_.assign(Dialects().size(), false);
   checked_[Index(RadioButton::Jy)] = true;
 }
 
-std::string HeadlessServices::Text(EditBox box) const { return texts_[Index(box)]; }
+std::string& HeadlessServices::Writable(EditBox box) {
+  std::shared_ptr<std::string>& text = texts_[Index(box)];
+  if (text.use_count() > 1) text = std::make_shared<std::string>();
+  return *text;
+}
+
+std::string HeadlessServices::Text(EditBox box) const { return *texts_[Index(box)]; }
 
 void HeadlessServices::SetText(EditBox box, std::string_view text) {
-  texts_[Index(box)].assign(text);
+  Writable(box).assign(text);
   carets_[Index(box)] = 0;
   if (box == EditBox::Source) sourceMark_ = {};
   ++revisions_[Index(box)];
@@ -32,23 +39,27 @@ void HeadlessServices::SetText(EditBox box, std::string_view text) {
 }
 
 void HeadlessServices::AdoptText(EditBox box, std::string&& text) {
-  texts_[Index(box)] = std::move(text);
+  Writable(box) = std::move(text);
   ++revisions_[Index(box)];
   if (allSelected_ == static_cast<int>(box)) allSelected_ = -1;
 }
 
-std::string_view HeadlessServices::TextView(EditBox box, std::string& /*buffer*/) const { return texts_[Index(box)]; }
+std::string_view HeadlessServices::TextView(EditBox box, std::string& /*buffer*/) const { return *texts_[Index(box)]; }
 
 std::string HeadlessServices::TextForKeeps(EditBox box, const platform::ProgressStep& step) {
-  if (box != EditBox::Source || !handOverSource_) return WindowServices::TextForKeeps(box, step);
+  // A string a reader shares is copied: it stays as the reader has it.
+  if (box != EditBox::Source || !handOverSource_ || texts_[Index(box)].use_count() > 1)
+    return WindowServices::TextForKeeps(box, step);
   handOverSource_ = false;
-  std::string text = std::move(texts_[Index(box)]);
-  texts_[Index(box)].clear();
+  std::string text = std::move(*texts_[Index(box)]);
+  texts_[Index(box)]->clear();
   ++revisions_[Index(box)];
   return text;
 }
 
-std::optional<std::string_view> HeadlessServices::SourceForWork() const { return texts_[Index(EditBox::Source)]; }
+std::optional<std::string_view> HeadlessServices::SourceForWork() const { return *texts_[Index(EditBox::Source)]; }
+
+std::shared_ptr<const std::string> HeadlessServices::SharedSourceText() const { return texts_[Index(EditBox::Source)]; }
 
 bool HeadlessServices::RunWork(std::function<void(LongWork&)> work) {
   ++workCount_;
@@ -73,7 +84,7 @@ void HeadlessServices::SetStatus(StatusPart part, std::string_view text, StatusT
 }
 
 void HeadlessServices::SetCaret(EditBox box, size_t offset) {
-  carets_[Index(box)] = std::min(offset, texts_[Index(box)].size());
+  carets_[Index(box)] = std::min(offset, texts_[Index(box)]->size());
   focused_ = static_cast<int>(box);
   treeHasFocus_ = false;
 }

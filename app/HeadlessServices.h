@@ -30,6 +30,8 @@ class HeadlessServices : public WindowServices {
   std::string TextForKeeps(EditBox box, const platform::ProgressStep& step = {}) override;
   // Work runs at once on the calling thread: it reads the box's own string.
   std::optional<std::string_view> SourceForWork() const override;
+  // The box's own string: a text set while a reader holds it goes into a new one.
+  std::shared_ptr<const std::string> SharedSourceText() const override;
   // With `handOver`, the next TextForKeeps of the source box gives away the box's own string
   // and leaves the box empty: for a command-line run whose command reads the box only once
   // (tree, parse), so that a large text is never copied. Off by default.
@@ -106,7 +108,10 @@ class HeadlessServices : public WindowServices {
   std::function<void(LongWork&, platform::WorkProgress&)> onWork;
 
  private:
-  std::array<std::string, 4> texts_;
+  // The box's string for writing: a new one where a reader shares the old (SharedSourceText).
+  std::string& Writable(EditBox box);
+
+  std::array<std::shared_ptr<std::string>, 4> texts_;
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
   std::array<std::string, 6> captions_;
   std::array<bool, 6> enabled_{};

@@ -491,6 +491,7 @@ void StrictJsonText::BuildContainerIndex() {
       static_cast<size_t>(std::count(text_.begin(), text_.end(), '{') + std::count(text_.begin(), text_.end(), '['));
   openers_.reserve(brackets);
   closers_.reserve(brackets);
+  nextAfter_.reserve(brackets);
   std::vector<uint32_t> open;  // positions in openers_ of the containers not yet closed
   const size_t n = text_.size();
   for (size_t i = root_; i < n; ++i) {
@@ -501,10 +502,12 @@ void StrictJsonText::BuildContainerIndex() {
         open.push_back(static_cast<uint32_t>(openers_.size()));
         openers_.push_back(static_cast<uint32_t>(i));
         closers_.push_back(0);
+        nextAfter_.push_back(0);
         break;
       case '}':
       case ']':
         closers_[open.back()] = static_cast<uint32_t>(i);
+        nextAfter_[open.back()] = static_cast<uint32_t>(openers_.size());
         open.pop_back();
         break;
       default: break;
@@ -537,21 +540,9 @@ size_t StrictJsonText::StringEnd(size_t openQuote) const {
   }
 }
 
-size_t StrictJsonText::FirstOpenerFrom(size_t at) const { return FirstOpenerFrom(0, at); }
-
-size_t StrictJsonText::FirstOpenerFrom(size_t from, size_t at) const {
-  // Galloping from `from`: every container before openers_[low] opens before `at`, the one at
-  // openers_[high] (when there is one) at or after it.
-  const size_t n = openers_.size();
-  size_t low = from;
-  size_t high = from;
-  for (size_t step = 1; high < n && openers_[high] < at; step *= 2) {
-    low = high + 1;
-    high += step;
-  }
-  const auto first = openers_.begin() + static_cast<std::ptrdiff_t>(low);
-  const auto last = openers_.begin() + static_cast<std::ptrdiff_t>(std::min(high, n));
-  return static_cast<size_t>(std::lower_bound(first, last, static_cast<uint32_t>(at)) - openers_.begin());
+size_t StrictJsonText::FirstOpenerFrom(size_t at) const {
+  return static_cast<size_t>(std::lower_bound(openers_.begin(), openers_.end(), static_cast<uint32_t>(at)) -
+                             openers_.begin());
 }
 
 size_t StrictJsonText::SkipValue(size_t at, size_t& opener) const {
@@ -559,7 +550,7 @@ size_t StrictJsonText::SkipValue(size_t at, size_t& opener) const {
   if (c == '"') return StringEnd(at);
   if (c == '{' || c == '[') {
     const size_t end = closers_[opener] + size_t{1};
-    opener = FirstOpenerFrom(opener + 1, end);
+    opener = nextAfter_[opener];
     return end;
   }
   // A number or a literal runs up to the next blank or structural byte.

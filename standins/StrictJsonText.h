@@ -8,9 +8,9 @@
 // it is (number tokens as written) and decodes a name or a string only when a walk compares it or
 // a value is written. Outside strings a strict text holds only ASCII; inside them a character's
 // later bytes may look like ASCII (a backslash, a bracket), never like a quote. An index of
-// container ends, built in one pass at load time, lets a walk step over a sibling container
-// without reading it (in the logarithm of the containers nested in it), so a query costs about
-// the number of siblings passed on the way, never the document's size.
+// container ends, built in one pass at load time, lets a walk step over a sibling container in
+// constant time, so a query costs the number of siblings passed on the way, never the document's
+// size.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,13 +76,9 @@ class StrictJsonText {
 
  private:
   // `opener` is the index in openers_ of the first container at or after the value; skipping
-  // or entering a container keeps it so, found from where it was (see FirstOpenerFrom).
+  // or entering a container keeps it so, which makes every step over a sibling O(1).
   size_t SkipValue(size_t at, size_t& opener) const;
   size_t FirstOpenerFrom(size_t at) const;
-  // The same, knowing that no container before the `from`th opens at or after `at`: it costs the
-  // logarithm of the containers passed, so stepping over a sibling costs that of the containers
-  // nested in it.
-  size_t FirstOpenerFrom(size_t from, size_t at) const;
   size_t StringEnd(size_t openQuote) const;  // offset just after the closing quote
   size_t SkipBlanks(size_t at) const;
   size_t MemberValue(size_t object, std::string_view name, size_t& opener) const;
@@ -95,10 +91,11 @@ class StrictJsonText {
   std::string_view text_;
   std::shared_ptr<const void> owner_;
   size_t root_ = 0;
-  // Offsets of every '{' and '[' in document order and of their matching closing bytes (8 bytes a
-  // container; the containers nested in one follow it in openers_).
+  // Offsets of every '{' and '[' in document order, of their matching closing bytes, and the
+  // index of the first container that opens after each one closes.
   std::vector<uint32_t> openers_;
   std::vector<uint32_t> closers_;
+  std::vector<uint32_t> nextAfter_;
 };
 
 }  // namespace qoxa::standins::detail

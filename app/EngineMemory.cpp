@@ -24,11 +24,12 @@ PeakFactors PeakPerTextByte(MemoryUser user) {
     // handed the text (a lookup that reads the source box) copies it first, one more: 2.65 / 3.63,
     // 3.64 / 3.86.
     case MemoryUser::Zy: return {4.0, 4.0};
-    // hx 1.58 / 1.18, 1.78 / 1.41 (strict JSON checked by a grammar pass, kept as UTF-8 with an
-    // index of container ends made at its size at once). E2EE holds the same document; measured
-    // after hx, it reuses the heap hx freed and shows less (1.04 / 1.03, 1.25 / 1.25).
-    case MemoryUser::Hx: return {2.0, 2.0};
-    case MemoryUser::E2ee: return {2.0, 2.0};
+    // hx 0.54 / 0.69, 0.53 / 0.69 (strict JSON checked by a grammar pass and read in the text it
+    // was handed, with an index of container ends made at its size at once); E2EE holds the same
+    // document and measures the same. A parse not handed the text (Parse, LoadJson) copies it
+    // first, one more: 1.54 / 1.69.
+    case MemoryUser::Hx: return {1.75, 1.75};
+    case MemoryUser::E2ee: return {1.75, 1.75};
   }
   return {16.0, 16.0};
 }

@@ -16,6 +16,7 @@ size_t Index(auto value) { return static_cast<size_t>(value); }
 HeadlessServices::HeadlessServices() {
   const char* captions[] = {"寻找文本", "导入树", "格式化", "还原化", "清空文本", "生成代码"};
   for (size_t i = 0; i < captions_.size(); ++i) captions_[i] = platform::Utf8ToGb18030(captions[i]);
+  for (auto& text : texts_) text = std::make_shared<std::string>();
   enabled_.fill(true);
   checked_.assign(Dialects().size(), false);
   checked_[Index(RadioButton::Jy)] = true;
@@ -44,14 +45,13 @@ void HeadlessServices::AdoptText(EditBox box, std::string&& text) {
   if (allSelected_ == static_cast<int>(box)) allSelected_ = -1;
 }
 
-std::string_view HeadlessServices::TextView(EditBox box, std::string& /*buffer*/) const {
-  return *texts_[Index(box)];
-}
+std::string_view HeadlessServices::TextView(EditBox box, std::string& /*buffer*/) const { return *texts_[Index(box)]; }
 
 std::string HeadlessServices::TextForKeeps(EditBox box, const platform::ProgressStep& step) {
-  if (box != EditBox::Source || !handOverSource_) return WindowServices::TextForKeeps(box, step);
+  // A string a reader shares is copied: it stays as the reader has it.
+  if (box != EditBox::Source || !handOverSource_ || texts_[Index(box)].use_count() > 1)
+    return WindowServices::TextForKeeps(box, step);
   handOverSource_ = false;
-  if (texts_[Index(box)].use_count() != 1) return WindowServices::TextForKeeps(box, step);
   std::string text = std::move(*texts_[Index(box)]);
   texts_[Index(box)]->clear();
   ++revisions_[Index(box)];

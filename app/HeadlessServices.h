@@ -30,7 +30,8 @@ class HeadlessServices : public WindowServices {
   std::string TextForKeeps(EditBox box, const platform::ProgressStep& step = {}) override;
   // Work runs at once on the calling thread: it reads the box's own string.
   std::optional<std::string_view> SourceForWork() const override;
-  // The box's own string, shared (a change of the text gives the box a new one).
+  // The box's own string, shared (a change of the text gives the box a new one while a reader
+  // holds the old).
   std::shared_ptr<const std::string> SharedSourceText() const override;
   // With `handOver`, the next TextForKeeps of the source box gives away the box's own string
   // and leaves the box empty: for a command-line run whose command reads the box only once
@@ -112,6 +113,7 @@ class HeadlessServices : public WindowServices {
   // reused only where nobody shares it), so that a reader given it by SharedSourceText keeps
   // reading the same bytes.
   std::array<std::shared_ptr<std::string>, 4> texts_;
+  // The box's string for writing: a new one where a reader shares the old.
   std::string& Writable(EditBox box);
   std::array<uint64_t, 4> revisions_{1, 1, 1, 1};
   std::array<std::string, 6> captions_;

@@ -135,6 +135,10 @@ SelectionCache::Engine SelectionCache::EngineOf(Mode mode) {
   return Engine::None;
 }
 
+bool SelectionCache::DocumentKeepsText(Engine engine) {
+  return engine == Engine::Zy || engine == Engine::Hx || engine == Engine::E2ee;
+}
+
 bool SelectionCache::Serves(const Parsed* parsed, Engine engine) const {
   const bool jyNative = parsed && parsed->jyNative;
   const bool jyLost = engine == Engine::Jy && !jyNative && (!jyClient_ || !jyClient_->HoldsDocument());
@@ -185,7 +189,8 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
     case Engine::Hx:
       CheckMemoryFor(MemoryUser::Hx, source.size());
       parsed->hx = std::make_unique<standins::CometJson>();
-      parsed->ok = parsed->hx->Parse(source, &step);
+      parsed->ok = sourceOwner ? parsed->hx->ParseShared(source, std::move(sourceOwner), &step)
+                               : parsed->hx->Parse(source, &step);
       break;
     case Engine::E2ee:
       CheckMemoryFor(MemoryUser::E2ee, source.size());
@@ -194,7 +199,8 @@ std::unique_ptr<SelectionCache::Parsed> SelectionCache::MakeParse(Engine engine,
       } else {
         parsed->e2ee = std::make_unique<standins::E2eeKeyValueTable>();
       }
-      parsed->ok = parsed->e2ee->LoadJson(source, true, true, &step);
+      parsed->ok = sourceOwner ? parsed->e2ee->LoadJsonShared(source, std::move(sourceOwner), &step)
+                               : parsed->e2ee->LoadJson(source, true, true, &step);
       break;
     case Engine::Jy: {
       // The strictness check tells what jy's own answers need to know of the text on its way.
@@ -261,11 +267,17 @@ SelectionCache::Parsed& SelectionCache::For(Engine engine) {
     ++parseCount_;
     std::string buffer;  // the window's text when the cache holds none: read for this parse only
     std::string_view text = SourceText(buffer);
-    // A text read for this parse only goes to zy's document, which keeps reading it.
+    // A document that keeps reading its text takes the string the window shares, or the text read
+    // for this parse only.
     std::shared_ptr<const std::string> shared;
-    if (engine == Engine::Zy && !buffer.empty() && text.data() == buffer.data() && text.size() == buffer.size()) {
-      shared = std::make_shared<const std::string>(std::move(buffer));
-      text = *shared;
+    if (DocumentKeepsText(engine)) {
+      if (haveSource_ && !sourceHeld_ && window_ != nullptr) shared = window_->SharedSourceText();
+      if (shared) {
+        text = *shared;
+      } else if (!buffer.empty() && text.data() == buffer.data() && text.size() == buffer.size()) {
+        shared = std::make_shared<const std::string>(std::move(buffer));
+        text = *shared;
+      }
     }
     parsed_ = MakeParse(engine, text, jyClient_, strictJson_, {}, shared);
     if (GoesAside(previous.get(), *parsed_)) {
@@ -297,10 +309,11 @@ bool SelectionCache::NeedsParse(const WindowServices& window, Mode mode) const {
 }
 
 // Where the window lets the work read the source box in place (SourceForWork) and a revision
-// names the text, the parse reads it there and the work does not detach: every parse stops soon
-// after a cancel (zy and the stand-ins look at the step, the jy worker is killed), so no copy of
-// the text is made for it. Otherwise the work copies the text and compares it with the text held
-// (both before it detaches from the window), and the parse works only on what the work holds.
+// names the text, jy's parse reads it there and the work does not detach: a cancel kills the jy
+// worker at once, so no copy of the text is made for it. A document that keeps its text takes the
+// string the window shares (SharedSourceText) where it shares one. Otherwise the work copies the
+// text and compares it with the text held (both before it detaches from the window), and the
+// parse works only on what the work holds.
 // The jy client goes with the work while it parses.
 bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const Engine engine = EngineOf(mode);
@@ -311,18 +324,24 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
   const bool keptServes = KeptFor(engine);
   if (engine == Engine::Jy) ahead->jyClient = std::move(jyClient_);
   const std::optional<bool> heldStrictJson = strictJson_;
+  // The documents of zy, hx and E2EE read their text after the parse, while the user may already
+  // edit the source box: they keep the string the window shares, or else a copy of their own, the
+  // only one beside the box's. jy reads the box's text in place while it parses.
+  const bool documentKeepsText = DocumentKeepsText(engine) && revision != 0;
+  std::shared_ptr<const std::string> shared = documentKeepsText ? window.SharedSourceText() : nullptr;
   const bool finished = window.RunWork(
-      [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision](LongWork& work) {
-        // zy's document reads its text after the parse, while the user may already edit the source
-        // box: it is handed a copy of its own, the only one beside the box's. The other engines
-        // read the box's text in place while they parse.
-        const bool documentKeepsText = engine == Engine::Zy && revision != 0;
+      [&window, ahead, sameRevision, held, keptServes, engine, heldStrictJson, revision, documentKeepsText,
+       shared](LongWork& work) {
         const std::optional<std::string_view> inPlace =
             revision != 0 && !documentKeepsText ? window.SourceForWork() : std::nullopt;
         std::string_view source;
-        if (inPlace) {
+        bool copied = false;
+        if (shared) {
+          source = *shared;
+        } else if (inPlace) {
           source = *inPlace;
         } else {
+          copied = true;
           ahead->source = window.TextForKeeps(EditBox::Source, work.Step().Part(0, kSourceCopyShare));
           if (work.Cancelled()) return;
           source = ahead->source;
@@ -332,13 +351,13 @@ bool SelectionCache::ParseAhead(WindowServices& window, Mode mode) {
         if (!inPlace) work.Detach();
         if (!(ahead->sameText && keptServes)) {
           if (ahead->sameText) ahead->strictJson = heldStrictJson;
-          std::shared_ptr<const std::string> kept;
-          if (documentKeepsText) {
+          std::shared_ptr<const std::string> kept = shared;
+          if (documentKeepsText && !kept) {
             kept = std::make_shared<const std::string>(std::move(ahead->source));
             source = *kept;
           }
           ahead->parsed = MakeParse(engine, source, ahead->jyClient, ahead->strictJson,
-                                    inPlace ? work.Step() : work.Step().Part(kSourceCopyShare, 1), kept);
+                                    copied ? work.Step().Part(kSourceCopyShare, 1) : work.Step(), kept);
         }
         // The window's revision names the text: the cache keeps no copy, and this one is freed here,
         // off the window's thread.

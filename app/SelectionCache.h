@@ -116,6 +116,8 @@ class SelectionCache {
   struct WorkerParse;
 
   static Engine EngineOf(Mode mode);
+  // The engine's document reads the text after the parse: it keeps the text alive.
+  static bool DocumentKeepsText(Engine engine);
   // `parsed` (the kept parse or the one beside it) answers the next request of `engine`.
   bool Serves(const Parsed* parsed, Engine engine) const;
   // Whether `previous` stays beside `next` (one of the two is jy's answers from the text, which
@@ -130,7 +132,7 @@ class SelectionCache {
   // A parse of `source` by `engine`, apart from the cache: any thread may run it. `jyClient` is
   // made when needed; `strictJson` is found when needed. Stopped by `step`, it answers nullptr.
   // `sourceOwner`, when given, keeps `source` alive: an engine whose document goes on reading the
-  // text (zy) keeps it instead of a copy of its own.
+  // text (DocumentKeepsText) keeps it instead of a copy of its own.
   static std::unique_ptr<Parsed> MakeParse(Engine engine, std::string_view source,
                                            std::unique_ptr<script::JyClient>& jyClient, std::optional<bool>& strictJson,
                                            const platform::ProgressStep& step,

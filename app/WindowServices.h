@@ -237,9 +237,11 @@ class WindowServices {
   // work does not detach (nothing changes the box while the work runs): no copy of a big text.
   // nullopt for a window that keeps no such view; the work then copies the text (TextForKeeps).
   virtual std::optional<std::string_view> SourceForWork() const { return std::nullopt; }
-  // The source box's text as a string long work may keep and share (the import's document reads
-  // it in place): the window never changes it, a change of the box's text gives the box a new
-  // string. nullptr for a window that keeps no such string; the work then copies the text.
+  // The source box's text as a string the window shares with a reader that keeps it after the
+  // work (the import's tree document, an engine's document that reads its text after the parse):
+  // no copy of a big text. It stays unchanged while a reader holds it, since the window then
+  // writes a new text into a string of its own. nullptr for a window that keeps no such string;
+  // the reader then takes a copy (TextForKeeps). Asked on the window's thread.
   virtual std::shared_ptr<const std::string> SharedSourceText() const { return nullptr; }
   // What changed in the box's text since the last call: one change covering every edit since
   // then. A window that does not follow the edits answers a whole change.

@@ -1,5 +1,7 @@
 #include "standins/CometJson.h"
 
+#include <utility>
+
 #include "standins/StrictJsonText.h"
 
 namespace qoxa::standins {
@@ -14,6 +16,13 @@ std::optional<size_t> CometJson::NotStrictAt(std::string_view text) {
 
 bool CometJson::Parse(std::string_view text, const platform::ProgressStep* step) {
   doc_ = detail::StrictJsonText::Load(text, step);
+  at_ = doc_ ? doc_->Root() : 0;
+  return doc_ != nullptr;
+}
+
+bool CometJson::ParseShared(std::string_view text, std::shared_ptr<const void> owner,
+                            const platform::ProgressStep* step) {
+  doc_ = detail::StrictJsonText::LoadShared(text, std::move(owner), step);
   at_ = doc_ ? doc_->Root() : 0;
   return doc_ != nullptr;
 }

@@ -28,7 +28,11 @@ class CometJson {
   // 解析: true when the GB18030 text is one strict JSON value (white space around it allowed).
   // On failure the object holds nothing. A cancel of `step` (looked at between the passes over
   // the text) ends it as failed.
+  // Parse keeps a copy of the text; ParseShared reads the caller's text, which `owner` keeps alive
+  // and unchanged for as long as this object or a value queried from it lives.
   bool Parse(std::string_view text, const platform::ProgressStep* step = nullptr);
+  bool ParseShared(std::string_view text, std::shared_ptr<const void> owner,
+                   const platform::ProgressStep* step = nullptr);
   // Whether Parse would take the text, answered in one pass without building the document.
   static bool IsStrictJson(std::string_view text);
   // The same, telling the text's shape too (valid when the answer is true).

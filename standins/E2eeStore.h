@@ -27,7 +27,11 @@ class E2eeStore {
   // store's kind. The two flags belong to the library's interface and change nothing here.
   // On failure the store holds nothing. A cancel of `step` (looked at between the passes over the
   // text) ends it as failed.
+  // LoadJson keeps a copy of the text; LoadJsonShared reads the caller's text, which `owner`
+  // keeps alive and unchanged for as long as the store or text pieces from it live.
   bool LoadJson(std::string_view text, bool, bool, const platform::ProgressStep* step = nullptr);
+  bool LoadJsonShared(std::string_view text, std::shared_ptr<const void> owner,
+                      const platform::ProgressStep* step = nullptr);
 
   // 取文本: the text of the value at a path: an optional leading "//" (counted from the root),
   // then segments as for CometJson but with [n] counted from 1. "" when nothing is there or
@@ -40,6 +44,9 @@ class E2eeStore {
   explicit E2eeStore(char topLevelOpener) : topLevelOpener_(topLevelOpener) {}
 
  private:
+  // Holds `doc` when its top-level value is of this store's kind; answers whether it does.
+  bool Keep(std::shared_ptr<const detail::StrictJsonText> doc);
+
   char topLevelOpener_;
   std::shared_ptr<const detail::StrictJsonText> doc_;
 };

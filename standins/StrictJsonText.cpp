@@ -56,10 +56,11 @@ char32_t ReadEscape(const char*& p, const char* end) {
 // a text cannot hold (U+0000, a surrogate half without its partner), which stay as the six
 // characters \u and four lower-case digits. [p, end) is a validated string without its quotes.
 void AppendUtf8(std::string& out, char32_t cp);
+void AppendGb18030CharAsUtf8(std::string& out, const char*& p, const char* end);
 void AppendNameKeepingEscapes(std::string& out, const char* p, const char* end) {
   while (p < end) {
     if (*p != '\\') {
-      out += *p++;
+      AppendGb18030CharAsUtf8(out, p, end);
       continue;
     }
     const char* const escape = p;
@@ -92,16 +93,33 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Appends the decoded content of the validated string [begin, end) (without its quotes) in UTF-8.
+// The GB18030 character at p (ASCII or not) in UTF-8, as the conversions read it; moves p past it.
+void AppendGb18030CharAsUtf8(std::string& out, const char*& p, const char* end) {
+  if (static_cast<unsigned char>(*p) < 0x80) {
+    out += *p++;
+    return;
+  }
+  char32_t cp = 0;
+  p += platform::DecodeGb18030Char(std::string_view(p, static_cast<size_t>(end - p)), 0, cp);
+  AppendUtf8(out, cp);
+}
+
+// Appends the decoded content of the validated GB18030 string [p, end) (without its quotes) in
+// UTF-8.
 void AppendStringContent(std::string& out, const char* p, const char* end) {
   while (p < end) {
-    const char* backslash = static_cast<const char*>(std::memchr(p, '\\', end - p));
-    const char* runEnd = backslash ? backslash : end;
-    out.append(p, runEnd);  // raw bytes of a valid string never need escaping
-    p = runEnd;
-    if (p == end) break;
-    AppendUtf8(out, ReadEscape(p, end));
+    if (*p == '\\') {
+      AppendUtf8(out, ReadEscape(p, end));
+    } else {
+      AppendGb18030CharAsUtf8(out, p, end);
+    }
   }
+}
+
+// Whether the bytes are ASCII without a backslash: a name that reads as written in UTF-8 too.
+bool PlainAsciiName(std::string_view raw) {
+  return std::all_of(raw.begin(), raw.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; });
 }
 
 // What a byte is to the writer below: a byte copied as it is (ASCII other than the quote and
@@ -119,9 +137,9 @@ constexpr std::array<ByteKind, 256> kByteKinds = [] {
 
 inline ByteKind KindOf(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
 
-// GB18030 text written straight from the validated UTF-8 document: the bytes converting the
-// UTF-8 text afterwards would give, in one pass and without the intermediate text. The string
-// grows geometrically and is lengthened a piece at a time, so only the bytes written are touched.
+// GB18030 text written from the validated document: its characters as they are, decoded escapes
+// encoded. The string grows geometrically and is lengthened a piece at a time, so only the bytes
+// written are touched.
 class Gb18030Out {
  public:
   explicit Gb18030Out(size_t expected) { text_.reserve(expected); }
@@ -130,7 +148,7 @@ class Gb18030Out {
     *Room(1) = c;
     ++length_;
   }
-  void AsciiRun(const char* p, size_t n) {
+  void Run(const char* p, size_t n) {
     std::memcpy(Room(n), p, n);
     length_ += n;
   }
@@ -150,36 +168,34 @@ class Gb18030Out {
   // escaped, the short forms where JSON has them.
   void JsonChar(char32_t cp) {
     switch (cp) {
-      case U'"': return AsciiRun("\\\"", 2);
-      case U'\\': return AsciiRun("\\\\", 2);
-      case U'\b': return AsciiRun("\\b", 2);
-      case U'\f': return AsciiRun("\\f", 2);
-      case U'\n': return AsciiRun("\\n", 2);
-      case U'\r': return AsciiRun("\\r", 2);
-      case U'\t': return AsciiRun("\\t", 2);
+      case U'"': return Run("\\\"", 2);
+      case U'\\': return Run("\\\\", 2);
+      case U'\b': return Run("\\b", 2);
+      case U'\f': return Run("\\f", 2);
+      case U'\n': return Run("\\n", 2);
+      case U'\r': return Run("\\r", 2);
+      case U'\t': return Run("\\t", 2);
       default: break;
     }
     if (cp < 0x20) {
       static constexpr char kHex[] = "0123456789abcdef";
       const char escape[6] = {'\\', 'u', '0', '0', kHex[cp >> 4], kHex[cp & 0xF]};
-      return AsciiRun(escape, 6);
+      return Run(escape, 6);
     }
     if (cp < 0x80) return Ascii(static_cast<char>(cp));
     Char(cp);
   }
-  // The character of valid UTF-8 at p (a lead byte from 0xC2 up); answers the byte after it.
-  const char* Utf8Char(const char* at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(at);
-    if (p[0] < 0xE0) {
-      Char((char32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F));
-      return at + 2;
+  // The character of the GB18030 text at `at` (a byte of 0x80 and above), up to `end`: a character
+  // the conversions read is copied as it is (every one is written back in the same bytes), a byte
+  // that starts none is U+FFFD. Answers the byte after it.
+  const char* Gb18030Char(const char* at, const char* end) {
+    const size_t length = platform::Gb18030CharLength(std::string_view(at, static_cast<size_t>(end - at)), 0);
+    if (length == 1) {
+      Char(0xFFFD);
+    } else {
+      Run(at, length);
     }
-    if (p[0] < 0xF0) {
-      Char((char32_t{p[0]} & 0x0F) << 12 | (char32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F));
-      return at + 3;
-    }
-    Char((char32_t{p[0]} & 0x07) << 18 | (char32_t{p[1]} & 0x3F) << 12 | (char32_t{p[2]} & 0x3F) << 6 | (p[3] & 0x3F));
-    return at + 4;
+    return at + length;
   }
   std::string Take() {
     text_.resize(length_);
@@ -210,7 +226,7 @@ const char* WriteString(Gb18030Out& out, const char* p, const char* end) {
   for (;;) {
     const char* run = p;
     while (KindOf(*p) == ByteKind::Plain || *p == ' ') ++p;  // a space is no blank inside a string
-    if (p > run) out.AsciiRun(run, static_cast<size_t>(p - run));
+    if (p > run) out.Run(run, static_cast<size_t>(p - run));
     switch (KindOf(*p)) {
       case ByteKind::Quote: return p + 1;
       case ByteKind::Backslash:
@@ -220,7 +236,7 @@ const char* WriteString(Gb18030Out& out, const char* p, const char* end) {
           out.Char(ReadEscape(p, end));
         }
         break;
-      default: p = out.Utf8Char(p); break;
+      default: p = out.Gb18030Char(p, end); break;
     }
   }
 }
@@ -232,7 +248,7 @@ const char* WriteCompact(Gb18030Out& out, const char* p, const char* end, const 
   while (p < end && p < stop) {
     const char* run = p;
     while (p < end && KindOf(*p) == ByteKind::Plain) ++p;
-    if (p > run) out.AsciiRun(run, static_cast<size_t>(p - run));
+    if (p > run) out.Run(run, static_cast<size_t>(p - run));
     if (p == end) break;
     if (*p == '"') {
       out.Ascii('"');
@@ -295,12 +311,12 @@ constexpr auto kPlainInString = [] {
 // bytes that look like ASCII, such as a backslash, so string content is read character by
 // character). Taken are exactly the texts whose UTF-8 form is one strict JSON value: outside
 // strings only ASCII (a byte of 0x80 and above there is a character no JSON token holds), no
-// character that would convert to a surrogate (no valid UTF-8), and a UTF-8 length the document's
-// 32-bit offsets can hold.
+// character that would convert to a surrogate (no valid UTF-8), and a length the document's
+// 32-bit offsets into the text can hold.
 class GrammarCheck {
  public:
   explicit GrammarCheck(std::string_view text, StrictJsonShape* shape = nullptr)
-      : text_(text), shape_(shape), countsUtf8_(text.size() / 2 * 3 + 3 >= UINT32_MAX) {}
+      : text_(text), shape_(shape) {}
 
   bool Matches() {
     std::vector<bool> open;  // per open container: true for an object
@@ -330,7 +346,7 @@ class GrammarCheck {
       // After a value: close containers or go on to the next element or member.
       for (;;) {
         Blanks();
-        if (open.empty()) return at_ == text_.size() && Utf8Length() < UINT32_MAX;
+        if (open.empty()) return at_ == text_.size() && text_.size() < UINT32_MAX;
         if (at_ >= text_.size()) return false;
         const char next = text_[at_];
         if (next == ',') {
@@ -380,14 +396,13 @@ class GrammarCheck {
     const size_t size = text_.size();
     for (++at_; at_ < size;) {
       // Plain ASCII (no control character, quote or backslash) needs no look of its own; nor
-      // does a two-byte character, which is never a surrogate, unless the text is long enough
-      // for its UTF-8 length to matter (a GB18030 character is at most 1.5 times as long in
-      // UTF-8). Counted in a local, which the compiler keeps in a register.
+      // does a two-byte character (every lead and second byte of that form makes one), which is
+      // never a surrogate. Counted in a local, which the compiler keeps in a register.
       size_t at = at_;
       for (;;) {
         while (at < size && kPlainInString[bytes[at]]) ++at;
-        if (countsUtf8_ || at + 1 >= size || bytes[at] < 0x81 || bytes[at] == 0xFF || bytes[at + 1] < 0x40 ||
-            bytes[at + 1] == 0x7F || bytes[at + 1] == 0xFF)
+        if (at + 1 >= size || bytes[at] < 0x81 || bytes[at] == 0xFF || bytes[at + 1] < 0x40 || bytes[at + 1] == 0x7F ||
+            bytes[at + 1] == 0xFF)
           break;
         at += 2;
       }
@@ -398,10 +413,6 @@ class GrammarCheck {
         char32_t cp = 0;
         const size_t length = platform::DecodeGb18030Char(text_, at_, cp);
         if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-        // The UTF-8 length beyond one byte a byte, counted for the characters that change it.
-        const size_t utf8 = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-        utf8Length_ += utf8;
-        asciiCounted_ += length;
         at_ += length;
         continue;
       }
@@ -422,8 +433,6 @@ class GrammarCheck {
     return false;
   }
 
-  uint64_t Utf8Length() const { return countsUtf8_ ? utf8Length_ + (text_.size() - asciiCounted_) : 0; }
-
  public:
   // After Matches answered false: where the check stopped, on or near the first byte that is not
   // strict JSON (the text's length when it ended too soon).
@@ -432,14 +441,7 @@ class GrammarCheck {
  private:
   std::string_view text_;
   StrictJsonShape* shape_ = nullptr;
-  // Whether the text may be long enough in UTF-8 to reach the bound: only then are the UTF-8
-  // lengths of its characters counted.
-  bool countsUtf8_ = true;
   size_t at_ = 0;
-  // The UTF-8 length of the multi-byte characters read, and how many bytes of the text they took
-  // (every other byte is ASCII and keeps its length).
-  uint64_t utf8Length_ = 0;
-  size_t asciiCounted_ = 0;
 };
 
 }  // namespace
@@ -456,32 +458,44 @@ std::optional<size_t> StrictJsonText::NotStrictAt(std::string_view gb18030) {
 
 std::shared_ptr<const StrictJsonText> StrictJsonText::Load(std::string_view gb18030,
                                                            const platform::ProgressStep* step) {
-  const auto cancelled = [step] { return step != nullptr && step->Cancelled(); };
-  // The grammar is checked on the text as it is, which takes no memory: a document is made only
-  // for a text it takes (whose UTF-8 form the 32-bit offsets of the container index can hold).
-  if (!IsStrict(gb18030) || cancelled()) return nullptr;
+  // The grammar is checked first, which takes no memory: the copy is made only for a text it takes.
+  if (!IsStrict(gb18030) || (step != nullptr && step->Cancelled())) return nullptr;
+  auto copy = std::make_shared<const std::string>(gb18030);
+  const std::string_view text = *copy;
+  return Index(text, std::move(copy), step);
+}
+
+std::shared_ptr<const StrictJsonText> StrictJsonText::LoadShared(std::string_view gb18030,
+                                                                 std::shared_ptr<const void> owner,
+                                                                 const platform::ProgressStep* step) {
+  if (!IsStrict(gb18030) || (step != nullptr && step->Cancelled())) return nullptr;
+  return Index(gb18030, std::move(owner), step);
+}
+
+std::shared_ptr<const StrictJsonText> StrictJsonText::Index(std::string_view gb18030, std::shared_ptr<const void> owner,
+                                                            const platform::ProgressStep* step) {
   auto doc = std::make_shared<StrictJsonText>();
-  doc->utf8_ = platform::Gb18030ToUtf8(gb18030);
-  if (cancelled()) return nullptr;
+  doc->text_ = gb18030;
+  doc->owner_ = std::move(owner);
   doc->root_ = doc->SkipBlanks(0);
   doc->BuildContainerIndex();
-  if (cancelled()) return nullptr;
+  if (step != nullptr && step->Cancelled()) return nullptr;
   return doc;
 }
 
 void StrictJsonText::BuildContainerIndex() {
-  // Every bracket byte of the text, inside strings too, bounds the number of containers (UTF-8
-  // holds no ASCII byte inside a character): the index is made at its size at once, without the
-  // copies and the unused half of tables that grow by doubling.
+  // Every bracket byte of the text, inside strings too (where it may also be the second byte of
+  // a character), bounds the number of containers: the index is made at its size at once, without
+  // the copies and the unused half of tables that grow by doubling.
   const auto brackets =
-      static_cast<size_t>(std::count(utf8_.begin(), utf8_.end(), '{') + std::count(utf8_.begin(), utf8_.end(), '['));
+      static_cast<size_t>(std::count(text_.begin(), text_.end(), '{') + std::count(text_.begin(), text_.end(), '['));
   openers_.reserve(brackets);
   closers_.reserve(brackets);
   nextAfter_.reserve(brackets);
   std::vector<uint32_t> open;  // positions in openers_ of the containers not yet closed
-  const size_t n = utf8_.size();
+  const size_t n = text_.size();
   for (size_t i = root_; i < n; ++i) {
-    switch (utf8_[i]) {
+    switch (text_[i]) {
       case '"': i = StringEnd(i) - 1; break;
       case '{':
       case '[':
@@ -502,21 +516,27 @@ void StrictJsonText::BuildContainerIndex() {
 }
 
 size_t StrictJsonText::SkipBlanks(size_t at) const {
-  while (at < utf8_.size() && IsBlank(utf8_[at])) ++at;
+  while (at < text_.size() && IsBlank(text_[at])) ++at;
   return at;
 }
 
 size_t StrictJsonText::StringEnd(size_t openQuote) const {
-  const char* const begin = utf8_.data();
-  const char* const end = begin + utf8_.size();
-  const char* p = begin + openQuote + 1;
+  // No byte of a multi-byte character is a quote, so the first quote after the opening one closes
+  // the string unless a backslash stands before it. That backslash may be an escape's or the
+  // second byte of a character: only then are the characters read one by one from the start.
+  const size_t quote = text_.find('"', openQuote + 1);
+  if (text_[quote - 1] != '\\') return quote + 1;
+  size_t at = openQuote + 1;
   for (;;) {
-    const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
-    // A quote preceded by an odd run of backslashes is escaped.
-    const char* q = quote;
-    while (q > p && q[-1] == '\\') --q;
-    if ((quote - q) % 2 == 0) return static_cast<size_t>(quote - begin) + 1;
-    p = quote + 1;
+    const auto c = static_cast<unsigned char>(text_[at]);
+    if (c == '"') return at + 1;
+    if (c == '\\') {
+      at += 2;
+    } else if (c >= 0x80) {
+      at += platform::Gb18030CharLength(text_, at);
+    } else {
+      ++at;
+    }
   }
 }
 
@@ -526,7 +546,7 @@ size_t StrictJsonText::FirstOpenerFrom(size_t at) const {
 }
 
 size_t StrictJsonText::SkipValue(size_t at, size_t& opener) const {
-  const char c = utf8_[at];
+  const char c = text_[at];
   if (c == '"') return StringEnd(at);
   if (c == '{' || c == '[') {
     const size_t end = closers_[opener] + size_t{1};
@@ -534,8 +554,8 @@ size_t StrictJsonText::SkipValue(size_t at, size_t& opener) const {
     return end;
   }
   // A number or a literal runs up to the next blank or structural byte.
-  while (at < utf8_.size()) {
-    const char b = utf8_[at];
+  while (at < text_.size()) {
+    const char b = text_[at];
     if (IsBlank(b) || b == ',' || b == ']' || b == '}') break;
     ++at;
   }
@@ -546,11 +566,12 @@ size_t StrictJsonText::MemberValue(size_t object, std::string_view name, size_t&
   ++opener;  // past the object's own opener
   std::string decoded;
   size_t at = SkipBlanks(object + 1);
-  while (utf8_[at] == '"') {
+  while (text_[at] == '"') {
     const size_t keyEnd = StringEnd(at);
-    const std::string_view raw(utf8_.data() + at + 1, keyEnd - at - 2);
+    const std::string_view raw(text_.data() + at + 1, keyEnd - at - 2);
+    // `name` is UTF-8: a name of ASCII without escapes is compared as it is, any other one decoded.
     bool same;
-    if (raw.find('\\') == std::string_view::npos) {
+    if (PlainAsciiName(raw)) {
       same = raw == name;
     } else {
       decoded.clear();
@@ -567,7 +588,7 @@ size_t StrictJsonText::MemberValue(size_t object, std::string_view name, size_t&
     const size_t value = SkipBlanks(SkipBlanks(keyEnd) + 1);  // past the colon
     if (same) return value;
     at = SkipBlanks(SkipValue(value, opener));
-    if (utf8_[at] != ',') break;
+    if (text_[at] != ',') break;
     at = SkipBlanks(at + 1);
   }
   return kNone;
@@ -576,11 +597,11 @@ size_t StrictJsonText::MemberValue(size_t object, std::string_view name, size_t&
 size_t StrictJsonText::Element(size_t array, uint64_t index, size_t& opener) const {
   ++opener;  // past the array's own opener
   size_t at = SkipBlanks(array + 1);
-  if (utf8_[at] == ']') return kNone;
+  if (text_[at] == ']') return kNone;
   for (;;) {
     if (index-- == 0) return at;
     at = SkipBlanks(SkipValue(at, opener));
-    if (utf8_[at] != ',') return kNone;
+    if (text_[at] != ',') return kNone;
     at = SkipBlanks(at + 1);
   }
 }
@@ -598,7 +619,7 @@ size_t StrictJsonText::Walk(size_t from, std::string_view gb18030Path, unsigned 
         const size_t close = segment.find(']');
         uint64_t index = 0;
         if (close == std::string_view::npos || !ParseIndex(segment.substr(1, close - 1), index) || index < indexBase ||
-            utf8_[at] != '[') {
+            text_[at] != '[') {
           return kNone;
         }
         at = Element(at, index - indexBase, opener);
@@ -607,7 +628,7 @@ size_t StrictJsonText::Walk(size_t from, std::string_view gb18030Path, unsigned 
         // A name runs up to the next '[': after an index too, so "[1]name" is the member of the
         // element, as the zy dialect reads it.
         const std::string_view name = segment.substr(0, segment.find('['));
-        at = utf8_[at] == '{' ? MemberValue(at, name, opener) : kNone;
+        at = text_[at] == '{' ? MemberValue(at, name, opener) : kNone;
         segment.remove_prefix(name.size());
       }
     }
@@ -619,9 +640,9 @@ size_t StrictJsonText::Walk(size_t from, std::string_view gb18030Path, unsigned 
 
 std::string StrictJsonText::TextOf(size_t at) const {
   if (at == kNone) return {};
-  const char* const base = utf8_.data();
-  const char* const documentEnd = base + utf8_.size();
-  const char c = utf8_[at];
+  const char* const base = text_.data();
+  const char* const documentEnd = base + text_.size();
+  const char c = text_[at];
   if (c == '"') {
     Gb18030Out out(StringEnd(at) - at);
     WriteString<false>(out, base + at + 1, documentEnd);
@@ -641,7 +662,7 @@ std::string StrictJsonText::TextOf(size_t at) const {
 
 bool StrictJsonText::TextPieceOf(size_t at, size_t bytes, TextCursor& cursor, std::string& out) const {
   if (cursor.next == kNone) {
-    if (at == kNone || (utf8_[at] != '{' && utf8_[at] != '[')) {  // a scalar or a string: whole
+    if (at == kNone || (text_[at] != '{' && text_[at] != '[')) {  // a scalar or a string: whole
       out += TextOf(at);
       cursor.next = cursor.end = 0;
       return false;
@@ -650,11 +671,11 @@ bool StrictJsonText::TextPieceOf(size_t at, size_t bytes, TextCursor& cursor, st
     cursor.next = at;
     cursor.end = SkipValue(at, opener);
   }
-  const char* const base = utf8_.data();
+  const char* const base = text_.data();
   const size_t span = std::min(bytes, cursor.end - cursor.next);
   Gb18030Out piece(span);
   const char* const p = base + cursor.next;
-  cursor.next = static_cast<size_t>(WriteCompact(piece, p, base + cursor.end, p + span, base + utf8_.size()) - base);
+  cursor.next = static_cast<size_t>(WriteCompact(piece, p, base + cursor.end, p + span, base + text_.size()) - base);
   if (out.empty()) {
     out = piece.Take();
   } else {

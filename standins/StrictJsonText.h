@@ -1,13 +1,16 @@
 #pragma once
 // The common core of the two support-library stand-ins (CometJson and the e2ee list and
-// key-value table): a strict JSON document held as UTF-8, the walk along an access path,
-// and the text rules for the value found.
+// key-value table): a strict JSON document read in its GB18030 text, the walk along an access
+// path, and the text rules for the value found.
 //
 // The text is validated once by a grammar check over its GB18030 bytes (RFC 8259, white space
-// around the value allowed), which takes no memory; the document keeps the UTF-8 source and reads
-// values from it directly (number tokens as written); an index of container ends, built in
-// one pass at load time, lets a walk step over a sibling container in constant time, so
-// a query costs the number of siblings passed on the way, never the document's size.
+// around the value allowed), which takes no memory; the document reads values from the text where
+// it is (number tokens as written) and decodes a name or a string only when a walk compares it or
+// a value is written. Outside strings a strict text holds only ASCII; inside them a character's
+// later bytes may look like ASCII (a backslash, a bracket), never like a quote. An index of
+// container ends, built in one pass at load time, lets a walk step over a sibling container in
+// constant time, so a query costs the number of siblings passed on the way, never the document's
+// size.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,8 +35,12 @@ class StrictJsonText {
 
   // The document of a GB18030 text, or nullptr when the text is not one strict JSON value.
   // A cancel of `step`, looked at between its passes over the text, answers nullptr too.
+  // Load keeps a copy of the text; LoadShared reads the caller's text, which `owner` keeps alive
+  // and unchanged for as long as the document lives.
   static std::shared_ptr<const StrictJsonText> Load(std::string_view gb18030,
                                                     const platform::ProgressStep* step = nullptr);
+  static std::shared_ptr<const StrictJsonText> LoadShared(std::string_view gb18030, std::shared_ptr<const void> owner,
+                                                          const platform::ProgressStep* step = nullptr);
   // True exactly when Load takes the text, found in one pass over the GB18030 bytes without a
   // converted copy or a document (memory: one bit per open container).
   // With `shape`, what the pass saw of the text's shape goes there too.
@@ -44,7 +51,7 @@ class StrictJsonText {
 
   // Byte offset of the top-level value and its first byte ('{', '[', '"', a digit, ...).
   size_t Root() const { return root_; }
-  char FirstByteAt(size_t at) const { return utf8_[at]; }
+  char FirstByteAt(size_t at) const { return text_[at]; }
 
   // The value reached from the value at `from` along a GB18030 path: segments split at ".",
   // each a sequence of member names and [n] indexes, n counted from indexBase, a name running up
@@ -76,9 +83,13 @@ class StrictJsonText {
   size_t SkipBlanks(size_t at) const;
   size_t MemberValue(size_t object, std::string_view name, size_t& opener) const;
   size_t Element(size_t array, uint64_t index, size_t& opener) const;
+  // The document of a strict text (its index made), kept alive by `owner`.
+  static std::shared_ptr<const StrictJsonText> Index(std::string_view gb18030, std::shared_ptr<const void> owner,
+                                                     const platform::ProgressStep* step);
   void BuildContainerIndex();
 
-  std::string utf8_;
+  std::string_view text_;
+  std::shared_ptr<const void> owner_;
   size_t root_ = 0;
   // Offsets of every '{' and '[' in document order, of their matching closing bytes, and the
   // index of the first container that opens after each one closes.

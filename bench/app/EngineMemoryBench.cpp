@@ -143,7 +143,7 @@ const bool kRegistered = [] {
     return formatted;
   });
   // The Modes' engines read the window's text where it is: the text stays held beside them.
-  // zy's document keeps reading the text it was given.
+  // The documents of zy, hx and E2EE keep reading the text they were given.
   Register("zy", MemoryUser::Zy, [](std::string&& text) -> std::shared_ptr<const void> {
     auto held = std::make_shared<const std::string>(std::move(text));
     auto zy = std::make_shared<zy::ZyJson>();
@@ -151,13 +151,15 @@ const bool kRegistered = [] {
     return zy;
   });
   Register("hx", MemoryUser::Hx, [](std::string&& text) -> std::shared_ptr<const void> {
+    auto held = std::make_shared<const std::string>(std::move(text));
     auto hx = std::make_shared<standins::CometJson>();
-    hx->Parse(text);
+    hx->ParseShared(*held, held);
     return hx;
   });
   Register("e2ee", MemoryUser::E2ee, [](std::string&& text) -> std::shared_ptr<const void> {
+    auto held = std::make_shared<const std::string>(std::move(text));
     auto table = std::make_shared<standins::E2eeKeyValueTable>();
-    table->LoadJson(text, true, true);
+    table->LoadJsonShared(*held, held);
     return table;
   });
   return true;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "SelectionWindow.h"
+#include "standins/CometJson.h"
+#include "standins/E2eeStore.h"
 
 namespace qoxa::app::testing {
 namespace {
@@ -231,8 +233,8 @@ struct CopyCountingWindow : HeadlessServices {
 };
 
 // The first selection in each Mode parses the box's text where it is: a big text is never copied
-// for an engine (the import's tree document takes a copy of its own), except the one copy zy's
-// document keeps and reads after the parse, when the box may already hold another text.
+// for an engine (the import's tree document takes a copy of its own). The documents of zy, hx and
+// E2EE, which read the text after the parse, share the box's string.
 TEST(NodeSelection, EveryModesParseReadsTheSourceTextInPlace) {
   for (const Mode mode : {Mode::Jy, Mode::Zy, Mode::Hx, Mode::E2ee}) {
     CopyCountingWindow window;
@@ -245,7 +247,33 @@ TEST(NodeSelection, EveryModesParseReadsTheSourceTextInPlace) {
     window.SetCurrentItem(2);
     EXPECT_EQ(commands.SelectionEngines().ParseCount(), 1) << NameOf(mode);
     EXPECT_FALSE(window.Text(EditBox::Result).empty()) << NameOf(mode);
-    EXPECT_EQ(window.copies, before + (mode == Mode::Zy ? 1 : 0)) << NameOf(mode);
+    EXPECT_EQ(window.copies, before) << NameOf(mode);
+  }
+}
+
+// A document that shares the box's string reads the text it parsed after the box took another
+// one (of the same length, which the string could have held in place).
+TEST(NodeSelection, ADocumentSharingTheSourceTextKeepsItWhenTheBoxChanges) {
+  for (const Mode mode : {Mode::Hx, Mode::E2ee}) {
+    HeadlessServices window;
+    MainCommands commands(window);
+    window.onCurrentItemChanged = [&] { commands.OnTreeItemChanged(); };
+    window.SetChecked(RadioOf(mode), true);
+    window.SetText(EditBox::Source, Gb(R"({"a":[1,{"b":"二"}],"c":null})"));
+    commands.OnImportClicked();
+    window.SetCurrentItem(2);
+    ASSERT_EQ(commands.SelectionEngines().ParseCount(), 1) << NameOf(mode);
+    const standins::CometJson* hx = mode == Mode::Hx ? commands.SelectionEngines().Hx() : nullptr;
+    const standins::E2eeStore* e2ee = mode == Mode::E2ee ? commands.SelectionEngines().E2ee() : nullptr;
+    ASSERT_EQ(commands.SelectionEngines().ParseCount(), 1) << NameOf(mode);
+    window.SetText(EditBox::Source, Gb(R"({"x":[2,{"y":"三"}],"z":true})"));
+    if (hx != nullptr) {
+      EXPECT_EQ(hx->Query("a[1].b").TextValue(), Gb("二"));
+    }
+    if (e2ee != nullptr) {
+      EXPECT_EQ(e2ee->Text("//a[2].b"), Gb("二"));
+    }
+    EXPECT_NE(hx == nullptr, e2ee == nullptr);
   }
 }
 

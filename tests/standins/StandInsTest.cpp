@@ -259,6 +259,40 @@ TEST(StandIns, NamesWithUnitsATextCannotHoldAreFoundWithTheirEscapes) {
   }
 }
 
+// The document reads the GB18030 text where it is: a character whose second byte looks like a
+// backslash (81 5C) right before a closing quote ends no escape, names holding such characters or
+// bytes that start no character are found by their decoded characters, and a byte that starts no
+// character is written as U+FFFD. A shared text is read in place, held by the owner it came with.
+TEST(StandIns, ReadsTheGb18030TextInPlace) {
+  auto text = std::make_shared<const std::string>(
+      "{\"\x81\x5C\":\"a\x81\x5C\",\"k\x81\x5C\\\"\":[1,\"\\\\\x81\x5C\"],\"\x80\":\"\xFF\",\"\x81\x5B\":2}");
+  const std::string replacement = Gb("\uFFFD");
+  const struct {
+    std::string hxPath, e2eePath, text;  // e2ee counts indexes from 1
+  } cases[] = {
+      {"\x81\x5C", "\x81\x5C", "a\x81\x5C"},
+      {"k\x81\x5C\"", "k\x81\x5C\"", "[1,\"\\\\\x81\x5C\"]"},
+      {"k\x81\x5C\"[1]", "//k\x81\x5C\"[2]", "\\\x81\x5C"},
+      {"\x80", "\x80", replacement},
+      {replacement, replacement, replacement},
+      {"\x81\x5B", "\x81\x5B", "2"},
+      {"\x81\x5D", "\x81\x5D", ""},
+  };
+  CometJson hx;
+  E2eeKeyValueTable table;
+  {
+    const std::string_view view = *text;
+    ASSERT_TRUE(hx.ParseShared(view, text));
+    ASSERT_TRUE(table.LoadJsonShared(view, std::move(text)));
+  }
+  for (const auto& c : cases) {
+    EXPECT_EQ(hx.Query(c.hxPath).TextValue(), c.text) << c.hxPath;
+    EXPECT_EQ(table.Text(c.e2eePath), c.text) << c.e2eePath;
+  }
+  EXPECT_EQ(hx.TextValue(), "{\"\x81\x5C\":\"a\x81\x5C\",\"k\x81\x5C\\\"\":[1,\"\\\\\x81\x5C\"],\"" + replacement + "\":\"" +
+                                replacement + "\",\"\x81\x5B\":2}");
+}
+
 // A name right after an index, without a dot, is a member of the element: the path the bracket
 // conversion gives for a name holding spaces reads as in the zy dialect.
 TEST(StandIns, NameDirectlyAfterAnIndex) {

@@ -1,9 +1,10 @@
 // The tree's view options on the 50 MB document in the real window (offscreen platform): the
-// member order switched, and the filter of the find box (its first rows, and the whole walk).
-// While each runs, a timer of the window's thread ticks every few milliseconds: the longest gap
+// member order switched, the filter of the find box (its first rows, and the whole walk), every
+// item opened and closed, and the document imported again. While each runs, a timer of the window's thread ticks every few milliseconds: the longest gap
 // between two ticks is how long the window went without answering.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "app/qt/MainWindow.h"
@@ -34,13 +36,31 @@ void Settle(QWidget& window) {
   QCoreApplication::processEvents();
 }
 
+void Import(qt::MainWindow& window) {
+  QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_解析")), Qt::LeftButton);
+  Settle(window);
+}
+
 std::unique_ptr<qt::MainWindow> ImportedWindow(const std::string& source) {
   auto window = std::make_unique<qt::MainWindow>();
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "the window was not shown\n");
   window->SetText(app::EditBox::Source, source);
-  QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("JSON解析_按钮_解析")), Qt::LeftButton);
+  Import(*window);
+  return window;
+}
+
+// The 50 MB document, or the file QOXA_BENCH_TREE_FILE names (such as a 300 MB document; run it
+// under the lock of big runs), opened as the user opens it.
+std::unique_ptr<qt::MainWindow> ImportedDocument() {
+  const char* file = std::getenv("QOXA_BENCH_TREE_FILE");
+  if (file == nullptr || *file == 0) return ImportedWindow(bench::FiftyMegabyteDocument());
+  auto window = std::make_unique<qt::MainWindow>();
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "the window was not shown\n");
+  window->OpenFile(QString::fromLocal8Bit(file));
   Settle(*window);
+  Import(*window);
   return window;
 }
 
@@ -143,5 +163,75 @@ void BM_FilterFirstRows(benchmark::State& state) {
 const bool kFilterTargets = bench::SetTargets(
     "BM_FilterFirstRows", {{"first_rows_s", Want::AtMost, 1.0}, {"longest_gap_ms", Want::AtMost, 50}});
 BENCHMARK(BM_FilterFirstRows)->DenseRange(0, 3)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every item opened below the root (全部展开) and closed again (全部折叠), each until the window
+// has painted.
+void BM_ExpandAll(benchmark::State& state) {
+  auto window = ImportedDocument();
+  double worst = 0;
+  double gap = 0;
+  for (auto _ : state) {
+    for (const bool expanded : {true, false}) {
+      GapWatch watch;
+      const auto start = Clock::now();
+      bool done = false;
+      QTimer::singleShot(0, window.get(), [&] {
+        window->SetExpandedBelow(0, expanded);
+        done = true;
+      });
+      while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      Settle(*window);
+      const double seconds = SecondsSince(start);
+      state.SetIterationTime(seconds);
+      worst = std::max(worst, seconds);
+      gap = std::max(gap, watch.LongestMs());
+    }
+  }
+  state.counters["items"] = window->TreeItemCount();
+  state.counters["rows_open"] = window->IsExpanded(1) ? 1 : 0;
+  state.counters["expand_max_s"] = worst;
+  state.counters["longest_gap_ms"] = gap;
+}
+const bool kExpandTargets = bench::SetTargets("BM_ExpandAll", {{"longest_gap_ms", Want::AtMost, 50}});
+BENCHMARK(BM_ExpandAll)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same document imported again (the old tree and its documents freed), then the member order
+// switched and back (the old items freed): the longest gap covers the seconds after each, while
+// what was let go of is given back to the system.
+void BM_ReimportGap(benchmark::State& state) {
+  auto window = ImportedDocument();
+  double gap = 0;
+  double worst = 0;
+  const auto waitAfter = [&](GapWatch& watch) {
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    gap = std::max(gap, watch.LongestMs());
+  };
+  for (auto _ : state) {
+    {
+      GapWatch watch;
+      const auto start = Clock::now();
+      QTimer::singleShot(0, window.get(), [&] { Import(*window); });
+      QCoreApplication::processEvents();
+      Settle(*window);
+      const double seconds = SecondsSince(start);
+      state.SetIterationTime(seconds);
+      worst = std::max(worst, seconds);
+      waitAfter(watch);
+    }
+    for (const app::MemberOrder order : {app::MemberOrder::Source, app::MemberOrder::Library}) {
+      GapWatch watch;
+      QTimer::singleShot(0, window.get(), [&] { window->ChooseMemberOrder(order); });
+      while (window->ShownItems()->Order() != order) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      Settle(*window);
+      waitAfter(watch);
+    }
+  }
+  state.counters["items"] = window->TreeItemCount();
+  state.counters["import_max_s"] = worst;
+  state.counters["longest_gap_ms"] = gap;
+}
+const bool kReimportTargets = bench::SetTargets("BM_ReimportGap", {{"longest_gap_ms", Want::AtMost, 50}});
+BENCHMARK(BM_ReimportGap)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

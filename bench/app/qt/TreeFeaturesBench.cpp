@@ -70,17 +70,21 @@ class GapWatch {
   GapWatch() {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const auto now = Clock::now();
-      longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+      const double gap = std::chrono::duration<double>(now - last_).count();
+      longest_ = std::max(longest_, gap);
+      if (gap > 0.03 && std::getenv("QOXA_BENCH_GAPS") != nullptr)  // where the long ones fall
+        std::fprintf(stderr, "gap %.0f ms, %.3f s after the start\n", gap * 1000,
+                     std::chrono::duration<double>(last_ - start_).count());
       last_ = now;
     });
-    last_ = Clock::now();
+    last_ = start_ = Clock::now();
     timer_.start(2);
   }
   double LongestMs() const { return longest_ * 1000; }
 
  private:
   QTimer timer_;
-  Clock::time_point last_;
+  Clock::time_point start_, last_;
   double longest_ = 0;
 };
 
@@ -200,9 +204,10 @@ BENCHMARK(BM_ExpandAll)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillis
 // what was let go of is given back to the system.
 void BM_ReimportGap(benchmark::State& state) {
   auto window = ImportedDocument();
-  double gap = 0;
+  double importGap = 0;
+  double orderGap = 0;
   double worst = 0;
-  const auto waitAfter = [&](GapWatch& watch) {
+  const auto waitAfter = [&](GapWatch& watch, double& gap) {
     const auto until = Clock::now() + std::chrono::seconds(2);
     while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     gap = std::max(gap, watch.LongestMs());
@@ -217,19 +222,21 @@ void BM_ReimportGap(benchmark::State& state) {
       const double seconds = SecondsSince(start);
       state.SetIterationTime(seconds);
       worst = std::max(worst, seconds);
-      waitAfter(watch);
+      waitAfter(watch, importGap);
     }
     for (const app::MemberOrder order : {app::MemberOrder::Source, app::MemberOrder::Library}) {
       GapWatch watch;
       QTimer::singleShot(0, window.get(), [&] { window->ChooseMemberOrder(order); });
       while (window->ShownItems()->Order() != order) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       Settle(*window);
-      waitAfter(watch);
+      waitAfter(watch, orderGap);
     }
   }
   state.counters["items"] = window->TreeItemCount();
   state.counters["import_max_s"] = worst;
-  state.counters["longest_gap_ms"] = gap;
+  state.counters["import_gap_ms"] = importGap;
+  state.counters["order_gap_ms"] = orderGap;
+  state.counters["longest_gap_ms"] = std::max(importGap, orderGap);
 }
 const bool kReimportTargets = bench::SetTargets("BM_ReimportGap", {{"longest_gap_ms", Want::AtMost, 50}});
 BENCHMARK(BM_ReimportGap)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

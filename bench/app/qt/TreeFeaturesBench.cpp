@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app/qt/MainWindow.h"
@@ -73,8 +74,9 @@ class GapWatch {
       const double gap = std::chrono::duration<double>(now - last_).count();
       longest_ = std::max(longest_, gap);
       if (gap > 0.03 && std::getenv("QOXA_BENCH_GAPS") != nullptr)  // where the long ones fall
-        std::fprintf(stderr, "gap %.0f ms, %.3f s after the start\n", gap * 1000,
-                     std::chrono::duration<double>(last_ - start_).count());
+        std::fprintf(stderr, "gap %.0f ms, %.3f s after the start (clock %.6f)\n", gap * 1000,
+                     std::chrono::duration<double>(last_ - start_).count(),
+                     std::chrono::duration<double>(last_.time_since_epoch()).count());
       last_ = now;
     });
     last_ = start_ = Clock::now();
@@ -240,5 +242,74 @@ void BM_ReimportGap(benchmark::State& state) {
 }
 const bool kReimportTargets = bench::SetTargets("BM_ReimportGap", {{"longest_gap_ms", Want::AtMost, 50}});
 BENCHMARK(BM_ReimportGap)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What a user does with the file QOXA_BENCH_TREE_FILE names, in the order a user does it: open,
+// import, click the root in each Mode (after its radio button), switch the member order and
+// back, filter, open and close everything, import again, clear. The longest gap of each step
+// (covering a second and a half after it, while what it let go of is freed) is a counter.
+// Registered only when the variable names a file.
+void BM_SessionGaps(benchmark::State& state) {
+  const QString file = QString::fromLocal8Bit(std::getenv("QOXA_BENCH_TREE_FILE"));
+  for (auto _ : state) {
+    auto window = std::make_unique<qt::MainWindow>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "the window was not shown\n");
+    Settle(*window);
+    double longest = 0;
+    const auto step = [&](const char* name, const std::function<void()>& action) {
+      GapWatch watch;
+      bool done = false;
+      QTimer::singleShot(0, qApp, [&] {
+        action();
+        done = true;
+      });
+      while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      if (window) Settle(*window);
+      const auto until = Clock::now() + std::chrono::milliseconds(1500);
+      while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+      if (std::getenv("QOXA_BENCH_GAPS") != nullptr) std::fprintf(stderr, "step %s\n", name);
+      state.counters[name] = std::max(state.counters[name].value, watch.LongestMs());
+      longest = std::max(longest, watch.LongestMs());
+    };
+    const auto click = [&](const char* name) {
+      QTest::mouseClick(window->findChild<QAbstractButton*>(QString::fromUtf8(name)), Qt::LeftButton);
+    };
+    const auto untilIdle = [&] {  // a selection's value may still arrive in pieces
+      while (window->Filter().Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    };
+    step("open_ms", [&] { window->OpenFile(file); });
+    step("import_ms", [&] { click("JSON解析_按钮_解析"); });
+    const char* radios[] = {"精易", "zyjson", "彗星", "E2EE"};
+    const char* names[] = {"root_jy_ms", "root_zy_ms", "root_hx_ms", "root_e2ee_ms"};
+    for (int mode = 0; mode < 4; ++mode) {
+      if (mode > 0) step("mode_import_ms", [&] { click(radios[mode]); });
+      step(names[mode], [&] {
+        window->SetCurrentItem(0);
+        untilIdle();
+      });
+    }
+    step("order_ms", [&] { window->ChooseMemberOrder(app::MemberOrder::Source); });
+    step("order_back_ms", [&] { window->ChooseMemberOrder(app::MemberOrder::Library); });
+    window->findChild<QLineEdit*>(QStringLiteral("JSON_编辑框_查找"))->setText(QStringLiteral("quoted"));
+    step("filter_ms", [&] {
+      window->Filter().SetFilterMode(true);
+      while (window->Filter().Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    });
+    step("filter_off_ms", [&] { window->Filter().SetFilterMode(false); });
+    step("expand_all_ms", [&] { window->SetExpandedBelow(0, true); });
+    step("collapse_all_ms", [&] { window->SetExpandedBelow(0, false); });
+    step("reimport_ms", [&] { click("JSON解析_按钮_解析"); });
+    step("clear_ms", [&] { click("JSON解析_按钮_清空"); });
+    state.counters["longest_gap_ms"] = longest;
+    step("close_ms", [&] { window.reset(); });
+  }
+}
+const bool kSessionTargets = bench::SetTargets("BM_SessionGaps", {{"longest_gap_ms", Want::AtMost, 50}});
+const bool kSessionRegistered = [] {
+  const char* file = std::getenv("QOXA_BENCH_TREE_FILE");
+  if (file != nullptr && *file != 0)
+    benchmark::RegisterBenchmark("BM_SessionGaps", BM_SessionGaps)->Iterations(1)->Unit(benchmark::kSecond);
+  return true;
+}();
 
 }  // namespace

@@ -68,6 +68,7 @@ class LongWorkTest : public qoxa::qt::testing::WindowFixture {
   void cancelledWorkThatHoldsItsDataIsNotWaitedFor();
   void closingTheWindowCancelsAndClosesWhenTheWorkIsOver();
   void expandingEverythingBelowManyItemsIsLongWork();
+  void jyAnswerFromABigTextIsLongWork();
 
  private:
   QAbstractButton* Button(PushButton button) const {
@@ -385,6 +386,39 @@ void LongWorkTest::expandingEverythingBelowManyItemsIsLongWork() {
   window_->SetExpandedBelow(items - 4, true);  // a few items: opened at once
   QCOMPARE(works, 3);
   QVERIFY(deepest());
+  window_->Work().beforeWork = nullptr;
+}
+
+// jy answers a strict JSON text from the text itself: in a text of megabytes, finding the value
+// (the root's: a pass over all of it) is long work; Esc leaves the item current before, its path
+// and value; unhindered, the value comes.
+void LongWorkTest::jyAnswerFromABigTextIsLongWork() {
+  window_->SetText(EditBox::Source, qoxa::qt::testing::SampleDocument(20000));  // about 2.6 MB
+  window_->SetChecked(RadioButton::Jy, true);
+  QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton);
+  window_->SetCurrentItem(3);
+  const QString before = State();
+  QVERIFY(!window_->Text(EditBox::Result).empty());
+
+  int works = 0;
+  window_->Work().beforeWork = [&](LongWork& work) {
+    ++works;
+    QWidget* focus = window_.get();
+    QMetaObject::invokeMethod(
+        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
+    WaitForCancel(work);
+  };
+  window_->SetCurrentItem(0);
+  QCOMPARE(works, 1);
+  QCOMPARE(State(), before);
+
+  window_->Work().beforeWork = [&](LongWork&) { ++works; };
+  window_->SetCurrentItem(0);
+  QCOMPARE(works, 2);
+  QCOMPARE(window_->CurrentItem(), 0);
+  window_->FinishShowingPieces();
+  const std::string value = window_->Text(EditBox::Result);
+  QVERIFY(value.starts_with("{") && value.size() > (size_t{1} << 20));
   window_->Work().beforeWork = nullptr;
 }
 

@@ -28,7 +28,9 @@ class PiecesFill : public QObject {
 
  public:
   static constexpr size_t kFirstPieceBytes = size_t{64} << 10;
-  static constexpr size_t kPieceBytes = size_t{2} << 20;
+  // Half a megabyte: about 10 ms of the slowest engine's writing and the view's taking it on a busy
+  // machine (2 MB pieces kept the window from answering 50 ms and more a piece).
+  static constexpr size_t kPieceBytes = size_t{512} << 10;
 
   explicit PiecesFill(textview::TextView* view);
 

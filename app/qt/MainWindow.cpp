@@ -693,7 +693,9 @@ void MainWindow::ShowTextInPieces(EditBox box, app::TextPieces pieces) {
   resultFill_->Show(std::move(pieces), [this](std::string&& text) { AdoptText(EditBox::Result, std::move(text)); });
 }
 
-void MainWindow::FinishShowingPieces() { resultFill_->Finish(); }
+void MainWindow::FinishShowingPieces() {
+  resultFill_->FinishAsWork([this](std::function<void(app::LongWork&)> work) { return RunWork(std::move(work)); });
+}
 
 app::TextChange MainWindow::TakeTextChange(EditBox box) {
   if (box != EditBox::Source) return {};

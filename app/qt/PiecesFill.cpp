@@ -37,6 +37,23 @@ void PiecesFill::Finish() {
   Add(step, std::move(rest), setText);
 }
 
+void PiecesFill::FinishAsWork(const std::function<bool(std::function<void(app::LongWork&)>)>& runWork) {
+  if (!pieces_) return;
+  app::TextPieces pieces = std::move(pieces_);
+  const std::function<void(std::string &&)> setText = std::move(setText_);
+  Drop();
+  std::string rest;
+  app::PiecesStep step = app::PiecesStep::More;
+  const bool finished = runWork([&](app::LongWork& work) {
+    while (step == app::PiecesStep::More && !work.Cancelled()) step = pieces(rest, pieceBytes);
+  });
+  if (!finished || step == app::PiecesStep::More) {
+    setText(std::string());
+    return;
+  }
+  Add(step, std::move(rest), setText);
+}
+
 void PiecesFill::Drop() {
   pieces_ = nullptr;
   setText_ = nullptr;

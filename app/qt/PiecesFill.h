@@ -39,6 +39,12 @@ class PiecesFill : public QObject {
   void Show(app::TextPieces pieces, const std::function<void(std::string&&)>& setText);
   // Adds the rest at once.
   void Finish();
+  // The same with the rest written as long work by `runWork` (as WindowServices::RunWork runs
+  // it), so that the window keeps painting while the rest of a value of hundreds of megabytes is
+  // written: the pieces read only an engine's document, which the window's thread leaves alone
+  // while the work runs and its input is held. Cancelled, the box is emptied rather than left
+  // holding a part of the value.
+  void FinishAsWork(const std::function<bool(std::function<void(app::LongWork&)>)>& runWork);
   // Forgets the rest (the view's text is about to be replaced).
   void Drop();
   bool Pending() const { return static_cast<bool>(pieces_); }

@@ -239,7 +239,7 @@ void ResultPiecesTest::readersKeysAndCommandsCompleteTheValueFirst() {
 }
 
 // A command completes the value as long work (the rest of the root of a big document is seconds
-// of writing): off the window's thread, the same text; Esc empties the box rather than leaving a
+// of writing): off the window's thread, the same text, the scroll position kept; Esc empties the box rather than leaving a
 // part of the value.
 void ResultPiecesTest::commandsCompleteTheValueAsLongWork() {
   const std::string expected = HeadlessResult(SampleDocument(), RadioButton::Zy, 0);
@@ -253,11 +253,17 @@ void ResultPiecesTest::commandsCompleteTheValueAsLongWork() {
     ++works;
     offTheWindowsThread = offTheWindowsThread && std::this_thread::get_id() != windowThread;
   };
+  const uint64_t revision = window_->TextRevision(EditBox::Result);
+  Result()->verticalScrollBar()->setValue(Result()->verticalScrollBar()->maximum());
+  const size_t top = Result()->TopOffset();
+  QVERIFY(top > 0);
   window_->FinishShowingPieces();
   QCOMPARE(works, 1);
   QVERIFY(offTheWindowsThread);
   QVERIFY(!window_->ResultFill().Pending());
   QCOMPARE(Result()->Text(), expected);
+  QCOMPARE(Result()->TopOffset(), top);  // the place the user scrolled to, and the same text's revision
+  QCOMPARE(window_->TextRevision(EditBox::Result), revision);
 
   window_->SetCurrentItem(1);
   window_->SetCurrentItem(0);

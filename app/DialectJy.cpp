@@ -97,14 +97,17 @@ TextPieces JyValuePieces(script::JyClient& client, std::string first) {
 // a fresh one) and the answer is nullopt, with the result box as it was.
 //
 // A strict JSON text answers a plain path itself, in pieces as the result box asks for them; the
-// worker is asked only for what the text cannot settle.
+// worker is asked only for what the text cannot settle. Finding the value there is long work too.
 std::optional<std::string> Select(WindowServices& window, SelectionCache& engines) {
   engines.UseSourceBox(window);
-  if (std::shared_ptr<script::JyNativeText> value = engines.JyNativePieces(window.Text(EditBox::Path))) {
+  bool cancelled = false;
+  if (std::shared_ptr<script::JyNativeText> value =
+          engines.JyNativePieces(window.Text(EditBox::Path), window, cancelled)) {
     window.ShowTextInPieces(
         EditBox::Result, AppendingPieces([value](std::string& out, size_t bytes) { return value->Next(out, bytes); }));
     return std::string();
   }
+  if (cancelled) return std::nullopt;
   // The worker's parse of a text answered from the text until now is long work too.
   if (!engines.ParseJyWorkerAhead(window)) return std::nullopt;
   const SelectionCache::JyDocument document = engines.Jy();
@@ -112,7 +115,6 @@ std::optional<std::string> Select(WindowServices& window, SelectionCache& engine
     window.SetText(EditBox::Result, JyFailureMessage(document.status));
     return JyFailureMessage(document.status);
   }
-  bool cancelled = false;
   // Answers whether the result box shows a text.
   const auto lookUp = [&] {
     const std::string path = window.Text(EditBox::Path);

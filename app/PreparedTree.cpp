@@ -18,6 +18,15 @@ PreparedTree::PreparedTree(std::shared_ptr<const TreeItems> shared, bool someIte
       outline.SetOpen(item, true);
     }
   }
+  // The view asks at once for the children of each item shown open: those of an item whose
+  // stretch is most of the document (the root) are millions of items read.
+  const auto lookUpChildren = [&](int item) {
+    if (outline.IsOpen(item)) rows.ChildAt(item, 0);
+  };
+  if (!opening.everything) {
+    lookUpChildren(0);
+    for (const int item : opening.open) lookUpChildren(item);
+  }
   for (const int item : opening.lookedUp) {
     for (int above = item; above >= 0 && static_cast<size_t>(above) < items->Size(); above = items->Parent(static_cast<size_t>(above)))
       rows.RowOf(above);

@@ -442,6 +442,27 @@ std::unique_ptr<script::JyNativeText> SelectionCache::JyNativePieces(std::string
   return script::JyNativeText::At(SourceText(buffer), path);
 }
 
+// A text below a megabyte is read at once (a few milliseconds). The work reads the text in place
+// and does not detach: the user's input, which could change it, waits, and a cancel waits for the
+// pass to end.
+std::unique_ptr<script::JyNativeText> SelectionCache::JyNativePieces(std::string_view path, WindowServices& window,
+                                                                     bool& cancelled) {
+  constexpr size_t kBytesReadAtOnce = size_t{1} << 20;
+  cancelled = false;
+  if (!JyAnswersFromText()) return nullptr;
+  std::string buffer;
+  const std::string_view text = SourceText(buffer);
+  if (text.size() < kBytesReadAtOnce) return script::JyNativeText::At(text, path);
+  std::unique_ptr<script::JyNativeText> value;
+  const bool finished = window.RunWork([&](LongWork& work) {
+    if (!work.Cancelled()) value = script::JyNativeText::At(text, path);
+  });
+  if (finished) return value;
+  cancelled = true;
+  window.DisposeLater(std::shared_ptr<const script::JyNativeText>(std::move(value)));
+  return nullptr;
+}
+
 void SelectionCache::TakeJyWorkerParse(Parsed& parsed, const script::JyReply& reply) {
   parsed.jyWorkerParsed = reply.status == script::JyStatus::Answered && reply.hasValue;
   if (!parsed.jyWorkerParsed) parsed.jyWorkerFailure = reply.status;

@@ -98,6 +98,11 @@ class SelectionCache {
   std::optional<std::string> JyNativeValue(std::string_view path);
   // The same in pieces (for a value that may be big), or nullptr.
   std::unique_ptr<script::JyNativeText> JyNativePieces(std::string_view path);
+  // The same found as long work of `window` (finding a value, its containers' ends and copying
+  // its bytes are passes over the text before it and over the value: a second for the root of a
+  // few hundred megabytes); `cancelled` tells a work the user cancelled from no answer.
+  std::unique_ptr<script::JyNativeText> JyNativePieces(std::string_view path, WindowServices& window,
+                                                       bool& cancelled);
   // Called with every path evaluated on the engine Jy() gave; a path that might write makes the
   // next Jy() parse afresh.
   void JyEvaluated(std::string_view path);

@@ -8,7 +8,8 @@
 // its items counting zero, so opening or closing an item (adding to the stretch below it),
 // finding the item of a row and the row of an item cost about the square root of the item
 // count: a few microseconds for millions of items. Opening everything below an item recounts
-// that stretch once. Nothing recurses; memory is nine bytes an item.
+// that stretch once (tens of milliseconds for millions of items: a window does it on a copy, off
+// its thread). Nothing recurses; memory is nine bytes an item.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,8 @@ class TreeOutline {
   bool IsShown(int item) const { return Exists(item) && Count(item) == 0; }
   bool IsOpen(int item) const { return Exists(item) && open_[static_cast<size_t>(item)] != 0; }
   bool HasChildren(int item) const { return Exists(item) && ends_[static_cast<size_t>(item)] > item + 1; }
+  // How many items the item's stretch holds (itself and every item below it); 0 for none.
+  int StretchSize(int item) const { return Exists(item) ? ends_[static_cast<size_t>(item)] - item : 0; }
   int Parent(int item) const;
   // How many items are above it: 0 for the root.
   int Level(int item) const;

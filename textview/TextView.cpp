@@ -75,6 +75,11 @@ void TextView::SetIndexedText(TextDocument::IndexedText&& text) {
   AfterTextReplaced();
 }
 
+void TextView::SetLongerIndexedText(TextDocument::IndexedText&& longer) {
+  document_.SetIndexedText(std::move(longer));
+  RelayOut();  // every offset kept lies in the text shown before, which begins the longer one
+}
+
 std::string TextView::TakeText() {
   std::string text = document_.TakeText();
   caret_ = anchor_ = top_ = 0;

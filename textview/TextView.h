@@ -117,6 +117,9 @@ class TextView : public QAbstractScrollArea {
   // A box mostly edited by the user (see TextDocument::SetRoomForEdits).
   void SetRoomForEdits(bool room) { document_.SetRoomForEdits(room); }
   bool RoomForEdits() const { return document_.RoomForEdits(); }
+  // The text made longer by a text indexed on another thread that begins with the text shown:
+  // the caret, the selection, the marks and the scroll position stay, as after AppendText.
+  void SetLongerIndexedText(TextDocument::IndexedText&& longer);
   // SetText of a text indexed on another thread (TextDocument::IndexText with RoomForEdits()):
   // the view only takes it over.
   void SetIndexedText(TextDocument::IndexedText&& text);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/TreeItems.h"
+#include "app/WindowServices.h"
 #include "app/qt/FreeLater.h"
 #include "app/qt/TreeModel.h"
 #include "app/qt/TreeRowDelegate.h"
@@ -52,6 +53,8 @@ void ItemTreeView::setModel(QAbstractItemModel* model) {
 
 void ItemTreeView::reset() {
   QAbstractItemView::reset();
+  auto changing = ChangingOutline();
+  ++resets_;
   std::shared_ptr<const app::TreeItems> items = treeModel_ != nullptr ? treeModel_->RowItems() : nullptr;
   const std::shared_ptr<const app::TreeItems> whole = treeModel_ != nullptr ? treeModel_->Items() : nullptr;
   // Some items of the whole tree come to be shown (a filter): its outline is kept for when the
@@ -79,6 +82,7 @@ void ItemTreeView::reset() {
     outline_ = items ? app::TreeOutline(*items) : app::TreeOutline();
   }
   items_ = std::move(items);  // the items the outline read before stay until it no longer reads them
+  changing.unlock();
   contentWidth_ = 0;
   MeasureRows();
   verticalScrollBar()->setValue(0);
@@ -101,13 +105,48 @@ void ItemTreeView::expand(const QModelIndex& index) { SetOpen(ItemOf(index), tru
 void ItemTreeView::collapse(const QModelIndex& index) { SetOpen(ItemOf(index), false); }
 
 void ItemTreeView::SetOpen(int item, bool open) {
-  if (outline_.SetOpen(item, open)) OutlineChanged();
+  auto changing = ChangingOutline();
+  if (!outline_.SetOpen(item, open)) return;
+  changing.unlock();
+  OutlineChanged();
 }
 
+// The work copies the outline while the window's input waits (only painting and a filter's swap,
+// which waits for the copy, go on), then detaches and recounts its copy: a cancelled work is not
+// waited for. The items stay held while it reads them.
 void ItemTreeView::SetExpandedBelow(const QModelIndex& index, bool expanded) {
   const int item = ItemOf(index);
   if (item < 0) return;
-  outline_.SetOpenBelow(item, expanded);
+  if (!runWork_ || outline_.StretchSize(item) < kItemsOpenedHere) {
+    auto changing = ChangingOutline();
+    outline_.SetOpenBelow(item, expanded);
+    changing.unlock();
+    OutlineChanged();
+    return;
+  }
+  struct Opened {
+    std::optional<app::TreeOutline> outline;
+  };
+  auto opened = std::make_shared<Opened>();
+  const int resets = resets_;
+  const bool finished =
+      runWork_([this, items = items_, opened, item, expanded](app::LongWork& work) {
+        std::optional<app::TreeOutline> outline;
+        {
+          const auto copying = ChangingOutline();
+          outline.emplace(outline_);
+        }
+        work.Detach();
+        if (!work.Step().Report(1, 3)) return;
+        outline->SetOpenBelow(item, expanded);
+        opened->outline = std::move(outline);  // read `items`, held till here
+      });
+  if (!finished || !opened->outline || resets != resets_) return;
+  const auto count = static_cast<size_t>(outline_.ItemCount());
+  {
+    const auto changing = ChangingOutline();
+    FreeLater(std::exchange(outline_, std::move(*opened->outline)), count);
+  }
   OutlineChanged();
 }
 
@@ -187,7 +226,10 @@ QRect ItemTreeView::visualRect(const QModelIndex& index) const {
 void ItemTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int item = ItemOf(index);
   if (item < 0) return;
-  if (outline_.OpenAbove(item)) OutlineChanged();
+  auto changing = ChangingOutline();
+  const bool opened = outline_.OpenAbove(item);
+  changing.unlock();
+  if (opened) OutlineChanged();
   const int row = outline_.RowOf(item);
   const int page = RowsPerPage();
   int first = FirstRow();

@@ -9,12 +9,15 @@
 // An item becomes current only when the user or the program picks one.
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "app/TreeOutline.h"
 
 namespace qoxa::app {
+class LongWork;
 class TreeItems;
 }
 
@@ -36,8 +39,15 @@ class ItemTreeView : public QAbstractItemView {
   bool isExpanded(const QModelIndex& index) const;
   void expand(const QModelIndex& index);
   void collapse(const QModelIndex& index);
-  // The item and every item below it that has children, opened (or closed).
+  // The item and every item below it that has children, opened (or closed). Below many items the
+  // outline is made anew on a copy as long work (when the view has a runner), and swapped in.
   void SetExpandedBelow(const QModelIndex& index, bool expanded);
+  // Runs long work as the window does (WindowServices::RunWork): answers whether it ran to its
+  // end; its exceptions are the runner's to handle.
+  using WorkRunnerFunction = std::function<bool(std::function<void(app::LongWork&)>)>;
+  void SetWorkRunner(WorkRunnerFunction runner) { runWork_ = std::move(runner); }
+  // Below this many items an item is opened or closed below on the window's thread at once.
+  static constexpr int kItemsOpenedHere = 1 << 18;
 
   QRect visualRect(const QModelIndex& index) const override;
   // Also opens the items above the item.
@@ -76,6 +86,9 @@ class ItemTreeView : public QAbstractItemView {
   // The item whose branch arrow is at `point`; -1 when there is none there.
   int ArrowItemAt(const QPoint& point) const;
   void SetOpen(int item, bool open);
+  // Held while the outline changes on the window's thread, and by long work while it copies the
+  // outline (which painting, only reading it, never waits for).
+  std::unique_lock<std::mutex> ChangingOutline() { return std::unique_lock<std::mutex>(outlineCopied_); }
   void OutlineChanged();
   void MeasureRows();
 
@@ -83,6 +96,9 @@ class ItemTreeView : public QAbstractItemView {
   TreeModel* treeModel_ = nullptr;
   std::shared_ptr<const app::TreeItems> items_;  // what the outline reads
   app::TreeOutline outline_;
+  std::mutex outlineCopied_;
+  int resets_ = 0;  // how many times the view was reset: an outline made before is not for it
+  WorkRunnerFunction runWork_;
   // The whole tree's outline while some of its items are shown (see reset).
   std::optional<app::TreeOutline> wholeOutline_;
   std::shared_ptr<const app::TreeItems> wholeItems_;

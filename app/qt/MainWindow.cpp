@@ -25,6 +25,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -237,6 +238,19 @@ void MainWindow::CreateControls() {
   statusLine_->setObjectName(QStringLiteral("状态栏"));
   statusLine_->setFont(font12);
   workRunner_ = new WorkRunner(this, statusLine_);
+  // The tree opens or closes everything below an item as long work; should that fail (no memory
+  // for the copy of its outline), the tree stays as it was and the status line says so.
+  tree_->SetWorkRunner([this](std::function<void(app::LongWork&)> work) {
+    app::StopReason reason = app::StopReason::Fault;
+    try {
+      return workRunner_->Run(std::move(work));
+    } catch (const std::bad_alloc&) {
+      reason = app::StopReason::OutOfMemory;
+    } catch (...) {
+    }
+    if (commands_) commands_->ReportStopped(app::Command::Display, reason);
+    return false;
+  });
 }
 
 void MainWindow::ConnectEvents() {
@@ -679,7 +693,9 @@ void MainWindow::ShowTextInPieces(EditBox box, app::TextPieces pieces) {
   resultFill_->Show(std::move(pieces), [this](std::string&& text) { AdoptText(EditBox::Result, std::move(text)); });
 }
 
-void MainWindow::FinishShowingPieces() { resultFill_->Finish(); }
+void MainWindow::FinishShowingPieces() {
+  resultFill_->FinishAsWork([this](std::function<void(app::LongWork&)> work) { return RunWork(std::move(work)); });
+}
 
 app::TextChange MainWindow::TakeTextChange(EditBox box) {
   if (box != EditBox::Source) return {};

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QTimerEvent>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "textview/TextView.h"
@@ -35,6 +36,38 @@ void PiecesFill::Finish() {
   app::PiecesStep step = app::PiecesStep::More;
   while (step == app::PiecesStep::More) step = pieces(rest, std::numeric_limits<size_t>::max());
   Add(step, std::move(rest), setText);
+}
+
+void PiecesFill::FinishAsWork(const std::function<bool(std::function<void(app::LongWork&)>)>& runWork) {
+  if (!pieces_) return;
+  app::TextPieces pieces = std::move(pieces_);
+  const std::function<void(std::string &&)> setText = std::move(setText_);
+  Drop();
+  std::string rest;
+  app::PiecesStep step = app::PiecesStep::More;
+  // The whole text is indexed there too, so that the box takes it without a pass over it.
+  const std::string_view shown = view_->ContiguousText();
+  const bool roomForEdits = view_->RoomForEdits();
+  std::optional<textview::TextDocument::IndexedText> whole;
+  const bool finished = runWork([&](app::LongWork& work) {
+    while (step == app::PiecesStep::More && !work.Cancelled()) step = pieces(rest, pieceBytes);
+    if (step != app::PiecesStep::Last || work.Cancelled()) return;
+    std::string text;
+    text.reserve(shown.size() + rest.size());
+    text.append(shown).append(rest);
+    std::string().swap(rest);
+    whole = textview::TextDocument::IndexText(std::move(text), roomForEdits);
+  });
+  if (!finished || step == app::PiecesStep::More) {
+    setText(std::string());
+    return;
+  }
+  if (!whole) {
+    Add(step, std::move(rest), setText);
+    return;
+  }
+  const QSignalBlocker quiet(view_);  // one text set by the program, as Append keeps it
+  view_->SetLongerIndexedText(std::move(*whole));
 }
 
 void PiecesFill::Drop() {

@@ -28,7 +28,9 @@ class PiecesFill : public QObject {
 
  public:
   static constexpr size_t kFirstPieceBytes = size_t{64} << 10;
-  static constexpr size_t kPieceBytes = size_t{2} << 20;
+  // Half a megabyte: about 10 ms of the slowest engine's writing and the view's taking it on a busy
+  // machine (2 MB pieces kept the window from answering 50 ms and more a piece).
+  static constexpr size_t kPieceBytes = size_t{512} << 10;
 
   explicit PiecesFill(textview::TextView* view);
 
@@ -37,6 +39,12 @@ class PiecesFill : public QObject {
   void Show(app::TextPieces pieces, const std::function<void(std::string&&)>& setText);
   // Adds the rest at once.
   void Finish();
+  // The same with the rest written as long work by `runWork` (as WindowServices::RunWork runs
+  // it), so that the window keeps painting while the rest of a value of hundreds of megabytes is
+  // written: the pieces read only an engine's document, which the window's thread leaves alone
+  // while the work runs and its input is held. Cancelled, the box is emptied rather than left
+  // holding a part of the value.
+  void FinishAsWork(const std::function<bool(std::function<void(app::LongWork&)>)>& runWork);
   // Forgets the rest (the view's text is about to be replaced).
   void Drop();
   bool Pending() const { return static_cast<bool>(pieces_); }

@@ -1,5 +1,6 @@
-// Long work in the real window on the offscreen platform: import, format, compact and the first
-// selection of a Mode run off the window's thread; Esc or the cancel button leaves every box, the
+// Long work in the real window on the offscreen platform: import, format, compact, the first
+// selection of a Mode and opening or closing everything below many items run off the window's
+// thread; Esc or the cancel button leaves every box, the
 // tree and the selection as they were; work that ends gives what the headless window gives; short
 // work shows no progress.
 //
@@ -26,6 +27,7 @@
 #include "app/qt/ItemTreeView.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/StatusLine.h"
+#include "app/qt/TreeModel.h"
 #include "app/qt/WorkRunner.h"
 #include "platform/CodePage.h"
 #include "scripthost/JyNativeJson.h"
@@ -65,6 +67,8 @@ class LongWorkTest : public qoxa::qt::testing::WindowFixture {
   void slowJyLookupIsLongWorkThatEscCancels();
   void cancelledWorkThatHoldsItsDataIsNotWaitedFor();
   void closingTheWindowCancelsAndClosesWhenTheWorkIsOver();
+  void expandingEverythingBelowManyItemsIsLongWork();
+  void jyAnswerFromABigTextIsLongWork();
 
  private:
   QAbstractButton* Button(PushButton button) const {
@@ -326,6 +330,96 @@ void LongWorkTest::slowJyLookupIsLongWorkThatEscCancels() {
   QVERIFY(!window_->Text(EditBox::Result).empty());
   QCOMPARE(window_->Commands().SelectionEngines().ParseCount(), parses + 1);
   window_->Commands().SelectionEngines().EndWorker();
+}
+
+// '*' and 全部展开 below more items than are opened at once: the outline is made on the work's
+// thread; Esc leaves the tree as it was; a finished work opens (and 全部折叠 closes) everything
+// below the item; a small stretch opens at once, without work.
+void LongWorkTest::expandingEverythingBelowManyItemsIsLongWork() {
+  window_->SetText(EditBox::Source, qoxa::qt::testing::SampleDocument(30000));
+  QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton);
+  const int items = window_->TreeItemCount();
+  QVERIFY(items > qoxa::qt::ItemTreeView::kItemsOpenedHere);
+  window_->SetCurrentItem(0);
+  auto* tree = Control<qoxa::qt::ItemTreeView>("解析结果树形框");
+  const auto deepest = [&] { return window_->IsExpanded(items - 4); };  // the last entry's "深"
+  const auto listOpen = [&] {
+    const QAbstractItemModel* model = tree->model();
+    const QModelIndex root = model->index(0, 0);
+    for (int row = 0; row < model->rowCount(root); ++row)
+      if (model->rowCount(model->index(row, 0, root)) == 30000) return tree->isExpanded(model->index(row, 0, root));
+    return false;
+  };
+  QVERIFY(!deepest());
+
+  int works = 0;
+  bool offTheWindowsThread = true;
+  const auto windowThread = std::this_thread::get_id();
+  window_->Work().beforeWork = [&](LongWork& work) {
+    ++works;
+    offTheWindowsThread = offTheWindowsThread && std::this_thread::get_id() != windowThread;
+    QWidget* focus = tree;
+    QMetaObject::invokeMethod(
+        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
+    WaitForCancel(work);
+  };
+  QTest::keyClick(tree, Qt::Key_Asterisk);
+  QCOMPARE(works, 1);
+  QVERIFY(offTheWindowsThread);
+  QVERIFY(!deepest());
+  QVERIFY(!listOpen());
+
+  window_->Work().beforeWork = [&](LongWork&) { ++works; };
+  QTest::keyClick(tree, Qt::Key_Asterisk);
+  QCOMPARE(works, 2);
+  QVERIFY(deepest());
+  QVERIFY(listOpen());
+  tree->scrollToBottom();
+  QCoreApplication::processEvents();
+  const QModelIndex last = static_cast<const qoxa::qt::TreeModel*>(tree->model())->IndexOf(items - 1);
+  QVERIFY(tree->viewport()->rect().intersects(tree->visualRect(last)));
+
+  window_->SetExpandedBelow(0, false);  // 全部折叠
+  QCOMPARE(works, 3);
+  QVERIFY(!deepest());
+  QVERIFY(!window_->IsExpanded(0));
+  window_->SetExpandedBelow(items - 4, true);  // a few items: opened at once
+  QCOMPARE(works, 3);
+  QVERIFY(deepest());
+  window_->Work().beforeWork = nullptr;
+}
+
+// jy answers a strict JSON text from the text itself: in a text of megabytes, finding the value
+// (the root's: a pass over all of it) is long work; Esc leaves the item current before, its path
+// and value; unhindered, the value comes.
+void LongWorkTest::jyAnswerFromABigTextIsLongWork() {
+  window_->SetText(EditBox::Source, qoxa::qt::testing::SampleDocument(20000));  // about 2.6 MB
+  window_->SetChecked(RadioButton::Jy, true);
+  QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton);
+  window_->SetCurrentItem(3);
+  const QString before = State();
+  QVERIFY(!window_->Text(EditBox::Result).empty());
+
+  int works = 0;
+  window_->Work().beforeWork = [&](LongWork& work) {
+    ++works;
+    QWidget* focus = window_.get();
+    QMetaObject::invokeMethod(
+        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
+    WaitForCancel(work);
+  };
+  window_->SetCurrentItem(0);
+  QCOMPARE(works, 1);
+  QCOMPARE(State(), before);
+
+  window_->Work().beforeWork = [&](LongWork&) { ++works; };
+  window_->SetCurrentItem(0);
+  QCOMPARE(works, 2);
+  QCOMPARE(window_->CurrentItem(), 0);
+  window_->FinishShowingPieces();
+  const std::string value = window_->Text(EditBox::Result);
+  QVERIFY(value.starts_with("{") && value.size() > (size_t{1} << 20));
+  window_->Work().beforeWork = nullptr;
 }
 
 QTEST_MAIN(LongWorkTest)

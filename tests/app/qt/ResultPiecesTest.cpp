@@ -7,13 +7,16 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "WindowFixture.h"
 #include "app/HeadlessServices.h"
 #include "app/MainCommands.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/PiecesFill.h"
+#include "app/qt/WorkRunner.h"
 #include "platform/CodePage.h"
 #include "scripthost/JyNativeJson.h"
 #include "textview/TextView.h"
@@ -62,6 +65,7 @@ class ResultPiecesTest : public qoxa::qt::testing::WindowFixture {
   void aTextThatComesAfreshReplacesThePiecesShown();
   void pickingAnItemFromTheSourceBoxDoesNotWaitForTheRest();
   void readersKeysAndCommandsCompleteTheValueFirst();
+  void commandsCompleteTheValueAsLongWork();
 
  private:
   qoxa::textview::TextView* Result() const { return Control<qoxa::textview::TextView>("json_结果编辑框"); }
@@ -232,6 +236,52 @@ void ResultPiecesTest::readersKeysAndCommandsCompleteTheValueFirst() {
   window_->Commands().CopyItemText(0, qoxa::app::ItemText::ModeValue);
   QVERIFY(!window_->ResultFill().Pending());
   QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), Gb18030ToUtf8(expected));
+}
+
+// A command completes the value as long work (the rest of the root of a big document is seconds
+// of writing): off the window's thread, the same text, the scroll position kept; Esc empties the box rather than leaving a
+// part of the value.
+void ResultPiecesTest::commandsCompleteTheValueAsLongWork() {
+  const std::string expected = HeadlessResult(SampleDocument(), RadioButton::Zy, 0);
+  Import(RadioButton::Zy);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  int works = 0;
+  bool offTheWindowsThread = true;
+  const auto windowThread = std::this_thread::get_id();
+  window_->Work().beforeWork = [&](qoxa::app::LongWork&) {
+    ++works;
+    offTheWindowsThread = offTheWindowsThread && std::this_thread::get_id() != windowThread;
+  };
+  const uint64_t revision = window_->TextRevision(EditBox::Result);
+  Result()->verticalScrollBar()->setValue(Result()->verticalScrollBar()->maximum());
+  const size_t top = Result()->TopOffset();
+  QVERIFY(top > 0);
+  window_->FinishShowingPieces();
+  QCOMPARE(works, 1);
+  QVERIFY(offTheWindowsThread);
+  QVERIFY(!window_->ResultFill().Pending());
+  QCOMPARE(Result()->Text(), expected);
+  QCOMPARE(Result()->TopOffset(), top);  // the place the user scrolled to, and the same text's revision
+  QCOMPARE(window_->TextRevision(EditBox::Result), revision);
+
+  window_->SetCurrentItem(1);
+  window_->SetCurrentItem(0);
+  QVERIFY(window_->ResultFill().Pending());
+  window_->Work().beforeWork = [&](qoxa::app::LongWork& work) {
+    ++works;
+    QWidget* focus = window_.get();
+    QMetaObject::invokeMethod(
+        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!work.Cancelled() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  window_->FinishShowingPieces();
+  QCOMPARE(works, 2);
+  QVERIFY(!window_->ResultFill().Pending());
+  QCOMPARE(Result()->Length(), size_t{0});
+  window_->Work().beforeWork = nullptr;
 }
 
 QTEST_MAIN(ResultPiecesTest)

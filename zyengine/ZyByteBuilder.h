@@ -50,6 +50,7 @@ class ZyByteBuilder {
   }
   // Appends GB18030 bytes that are whole ASCII and two-byte characters, as they are.
   void AppendBytes(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty builder has no buffer to copy into
     if (capacity_ - length_ < bytes.size() && !Grow(bytes.size())) return AppendBytesNearLimit(bytes);
     std::memcpy(buffer_ + length_, bytes.data(), bytes.size());
     length_ += bytes.size();

@@ -46,6 +46,13 @@ void WaitForCancel(const LongWork& work) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+// Presses Esc on `focus` from the window's thread while the work waits until it sees the cancel.
+void PressEscAndWait(QWidget* focus, const LongWork& work) {
+  QMetaObject::invokeMethod(
+      qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
+  WaitForCancel(work);
+}
+
 std::string SampleDocument() { return qoxa::qt::testing::SampleDocument(40); }
 
 constexpr RadioButton kRadios[] = {RadioButton::Jy, RadioButton::Zy, RadioButton::Hx, RadioButton::E2ee};
@@ -128,10 +135,7 @@ void LongWorkTest::cancelledCommandLeavesEverythingAsBefore() {
   int works = 0;
   window_->Work().beforeWork = [&](LongWork& work) {
     ++works;
-    QWidget* focus = window_.get();
-    QMetaObject::invokeMethod(
-        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
-    WaitForCancel(work);
+    PressEscAndWait(window_.get(), work);
   };
   switch (command) {
     case 0: QTest::mouseClick(Button(PushButton::Import), Qt::LeftButton); break;
@@ -314,10 +318,7 @@ void LongWorkTest::slowJyLookupIsLongWorkThatEscCancels() {
   int works = 0;
   window_->Work().beforeWork = [&](LongWork& work) {
     ++works;
-    QWidget* focus = window_.get();
-    QMetaObject::invokeMethod(
-        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
-    WaitForCancel(work);
+    PressEscAndWait(window_.get(), work);
   };
   window_->SetCurrentItem(5);
   QCOMPARE(works, 1);
@@ -358,10 +359,7 @@ void LongWorkTest::expandingEverythingBelowManyItemsIsLongWork() {
   window_->Work().beforeWork = [&](LongWork& work) {
     ++works;
     offTheWindowsThread = offTheWindowsThread && std::this_thread::get_id() != windowThread;
-    QWidget* focus = tree;
-    QMetaObject::invokeMethod(
-        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
-    WaitForCancel(work);
+    PressEscAndWait(tree, work);
   };
   QTest::keyClick(tree, Qt::Key_Asterisk);
   QCOMPARE(works, 1);
@@ -403,10 +401,7 @@ void LongWorkTest::jyAnswerFromABigTextIsLongWork() {
   int works = 0;
   window_->Work().beforeWork = [&](LongWork& work) {
     ++works;
-    QWidget* focus = window_.get();
-    QMetaObject::invokeMethod(
-        qApp, [focus] { QTest::keyClick(focus, Qt::Key_Escape); }, Qt::QueuedConnection);
-    WaitForCancel(work);
+    PressEscAndWait(window_.get(), work);
   };
   window_->SetCurrentItem(0);
   QCOMPARE(works, 1);

@@ -404,9 +404,10 @@ void TreeFeaturesTest::filterWalksOnAThreadOfItsOwn() {
   QVERIFY(window_->Filter().Matches().empty());
   QTest::keyClick(Find(), Qt::Key_Return);
   QCOMPARE(window_->CurrentItem(), -1);  // not found yet
-  QTRY_COMPARE(window_->CurrentItem(), 1000001);
+  // The walk over a million items takes seconds in a sanitizer build on a busy machine.
+  QTRY_COMPARE_WITH_TIMEOUT(window_->CurrentItem(), 1000001, 60000);
   QCOMPARE(RowLabels(), QStringList({"数组", "[1000000] “end”"}));
-  QTRY_COMPARE(Notice(), QStringLiteral("第 1 / 1 个"));
+  QTRY_COMPARE_WITH_TIMEOUT(Notice(), QStringLiteral("第 1 / 1 个"), 60000);
   QVERIFY(!window_->Filter().Walking());
   QTest::keyClick(Find(), Qt::Key_F3, Qt::ShiftModifier);  // round to the same
   QCOMPARE(window_->CurrentItem(), 1000001);

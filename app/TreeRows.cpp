@@ -1,6 +1,8 @@
 #include "app/TreeRows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace qoxa::app {
 namespace {
@@ -11,6 +13,8 @@ namespace {
 // the sorted list of them searched and inserted into (an expand-all gets there in a moment).
 constexpr size_t kReadsPerItem = 4;
 constexpr size_t kMostParentsRead = 4096;
+// While the index is built, a slice of it at most this often besides the steps each reading pays.
+constexpr std::chrono::milliseconds kSliceEvery{20};
 
 }  // namespace
 
@@ -43,9 +47,16 @@ std::span<const int32_t> TreeRows::ChildrenOf(int parent) const {
     lastFound_ = static_cast<size_t>(found - foundParents_.begin());
     return {found_.data() + found->first, static_cast<size_t>(found->count)};
   }
-  if (itemsRead_ >= kReadsPerItem * static_cast<size_t>(ItemCount()) || foundParents_.size() >= kMostParentsRead) {
-    BuildIndex();
-    return ChildrenOf(parent);
+  const bool due = building_.has_value() || itemsRead_ >= kReadsPerItem * static_cast<size_t>(ItemCount()) ||
+                   foundParents_.size() >= kMostParentsRead;
+  if (due) {
+    size_t budget = lastRead_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSlice_ >= kSliceEvery) {
+      budget = indexSlice_ > SIZE_MAX - budget ? SIZE_MAX : budget + indexSlice_;
+      lastSlice_ = now;
+    }
+    if (BuildIndex(budget)) return ChildrenOf(parent);
   }
   return ScanChildren(parent);
 }
@@ -66,7 +77,8 @@ std::span<const int32_t> TreeRows::ScanChildren(int parent) const {
       ++count;
     }
   }
-  itemsRead_ += item - static_cast<size_t>(parent);
+  lastRead_ = item - static_cast<size_t>(parent);
+  itemsRead_ += lastRead_;
   const auto place = std::lower_bound(foundParents_.begin(), foundParents_.end(), parent,
                                       [](const Found& f, int p) { return f.parent < p; });
   lastFound_ = static_cast<size_t>(place - foundParents_.begin());
@@ -74,22 +86,65 @@ std::span<const int32_t> TreeRows::ScanChildren(int parent) const {
   return {found_.data() + first, count};
 }
 
-// A counting sort of the items by parent. Each count goes one place to the right of its parent,
-// so that the running sum leaves each parent's start in the parent's own place; filling moves
-// every start to its end, which is the next parent's start, and one shift to the right restores
-// them. The items are visited in list order, so each item's children come out in list order too.
-void TreeRows::BuildIndex() const {
+// A counting sort of the items by parent, in passes that stop after `budget` steps and go on at
+// the next call. The lists are reserved first and grown a piece at a time (their pages are
+// touched as they grow). Each count goes one place to the right of its parent, so that the
+// running sum leaves each parent's start in the parent's own place; filling moves every start to
+// its end, which is the next parent's start, and one shift to the right restores them. The items
+// are visited in list order, so each item's children come out in list order too.
+bool TreeRows::BuildIndex(size_t budget) const {
   const auto size = static_cast<size_t>(ItemCount());
-  starts_.assign(size + 1, 0);
-  children_.resize(size > 0 ? size - 1 : 0);
-  for (size_t item = 1; item < size; ++item) ++starts_[static_cast<size_t>(items_->Parent(item)) + 1];
-  for (size_t parent = 1; parent <= size; ++parent) starts_[parent] += starts_[parent - 1];
-  for (size_t item = 1; item < size; ++item)
-    children_[static_cast<size_t>(starts_[static_cast<size_t>(items_->Parent(item))]++)] = static_cast<int32_t>(item);
-  for (size_t parent = size; parent > 0; --parent) starts_[parent] = starts_[parent - 1];
-  starts_[0] = 0;
+  const size_t childCount = size > 0 ? size - 1 : 0;
+  if (!building_) {
+    building_.emplace();
+    building_->starts.reserve(size + 1);
+    building_->children.reserve(childCount);
+  }
+  IndexBuild& build = *building_;
+  std::vector<int32_t>& starts = build.starts;
+  std::vector<int32_t>& children = build.children;
+  const auto parentOf = [&](size_t item) { return static_cast<size_t>(items_->Parent(item)); };
+  for (;;) {
+    const size_t total = build.pass == IndexPass::Size    ? size + 1
+                         : build.pass == IndexPass::Count ? childCount
+                         : build.pass == IndexPass::Sum   ? size
+                         : build.pass == IndexPass::Fill  ? childCount
+                                                          : size;
+    const size_t from = build.done;
+    const size_t to = from + std::min(budget, total - from);
+    switch (build.pass) {
+      case IndexPass::Size:
+        starts.resize(to, 0);
+        children.resize(std::min(to, childCount), 0);
+        break;
+      case IndexPass::Count:
+        for (size_t item = from + 1; item <= to; ++item) ++starts[parentOf(item) + 1];
+        break;
+      case IndexPass::Sum:
+        for (size_t parent = from + 1; parent <= to; ++parent) starts[parent] += starts[parent - 1];
+        break;
+      case IndexPass::Fill:
+        for (size_t item = from + 1; item <= to; ++item)
+          children[static_cast<size_t>(starts[parentOf(item)]++)] = static_cast<int32_t>(item);
+        break;
+      case IndexPass::Shift:
+        for (size_t step = from; step < to; ++step) starts[size - step] = starts[size - step - 1];
+        break;
+    }
+    budget -= to - from;
+    build.done = to;
+    if (to < total) return false;
+    build.done = 0;
+    if (build.pass == IndexPass::Shift) break;
+    build.pass = static_cast<IndexPass>(static_cast<uint8_t>(build.pass) + 1);
+  }
+  starts[0] = 0;
+  starts_ = std::move(starts);
+  children_ = std::move(children);
+  building_.reset();
   foundParents_ = {};  // the memory of the items read one by one goes back
   found_ = {};
+  return true;
 }
 
 }  // namespace qoxa::app

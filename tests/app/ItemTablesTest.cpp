@@ -105,7 +105,8 @@ TEST(TreeItems, SourceOrderListsTheSameItemsAsWritten) {
 // Opening item after item, from the root down in list order, reads the children of the first
 // ones and then answers from the index of all children: once thousands of items were opened
 // (thousands of small arrays), or once the reading adds up to several times the document (deep
-// nesting whose last child at each level is at the end). The answers agree with the parents.
+// nesting whose last child at each level is at the end). The answers agree with the parents,
+// also while the index is built a slice at a time.
 TEST(TreeRows, SameRowsOnceTheIndexTakesOver) {
   std::string wide = "[";
   for (int i = 0; i < 5000; ++i) wide += "[1],";
@@ -121,13 +122,18 @@ TEST(TreeRows, SameRowsOnceTheIndexTakesOver) {
     std::vector<std::vector<int>> children(static_cast<size_t>(count));
     for (int item = 1; item < count; ++item)
       children[static_cast<size_t>(items->Parent(static_cast<size_t>(item)))].push_back(item);
-    const TreeRows rows(items.get());
-    for (int item = 0; item < count; ++item) {
-      const std::vector<int>& expected = children[static_cast<size_t>(item)];
-      ASSERT_EQ(rows.ChildCount(item), static_cast<int>(expected.size())) << item;
-      for (size_t row = 0; row < expected.size(); ++row) {
-        ASSERT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]) << item;
-        ASSERT_EQ(rows.RowOf(expected[row]), static_cast<int>(row)) << item;
+    // The index built at once, and in small slices while the children are still read.
+    for (const size_t slice : {size_t{1} << 20, size_t{1}, size_t{7}}) {
+      SCOPED_TRACE(slice);
+      TreeRows rows(items.get());
+      rows.SetIndexSlice(slice);
+      for (int item = 0; item < count; ++item) {
+        const std::vector<int>& expected = children[static_cast<size_t>(item)];
+        ASSERT_EQ(rows.ChildCount(item), static_cast<int>(expected.size())) << item;
+        for (size_t row = 0; row < expected.size(); ++row) {
+          ASSERT_EQ(rows.ChildAt(item, static_cast<int>(row)), expected[row]) << item;
+          ASSERT_EQ(rows.RowOf(expected[row]), static_cast<int>(row)) << item;
+        }
       }
     }
   }

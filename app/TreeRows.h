@@ -72,6 +72,9 @@ class TreeRows {
   // The index while it is built: which pass, how far, and its two lists so far.
   enum class IndexPass : uint8_t { Size, Count, Sum, Fill, Shift };
   struct IndexBuild {
+    // Declared so that the optional below can make one: clang does not yet see the member
+    // initializers as usable while this class is being defined.
+    IndexBuild() {}
     IndexPass pass = IndexPass::Size;
     size_t done = 0;  // steps of the pass made
     std::vector<int32_t> starts;

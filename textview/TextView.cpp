@@ -57,16 +57,16 @@ void TextView::SetText(std::string_view gb18030) { SetText(std::string(gb18030))
 
 void TextView::SetText(std::string&& gb18030) {
   document_.SetText(std::move(gb18030));
-  caret_ = anchor_ = 0;
-  caretAtRowEnd_ = false;
-  desiredX_ = -1;
-  top_ = 0;
-  markFrom_ = markTo_ = 0;
-  AfterTextReplaced();
+  AfterWholeTextSet();
 }
 
 void TextView::SetIndexedText(TextDocument::IndexedText&& text) {
   document_.SetIndexedText(std::move(text));
+  AfterWholeTextSet();
+}
+
+// A new text: caret, selection, scroll and mark go back to its start.
+void TextView::AfterWholeTextSet() {
   caret_ = anchor_ = 0;
   caretAtRowEnd_ = false;
   desiredX_ = -1;

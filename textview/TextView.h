@@ -178,6 +178,7 @@ class TextView : public QAbstractScrollArea {
   };
 
   void AfterTextReplaced();
+  void AfterWholeTextSet();
   void RelayOut();
   void ApplyFont();
   void UpdateGeometry();

@@ -300,35 +300,37 @@ TEST(JyNativeAnswer, SwitchingBetweenJyAndAnotherModeParsesNothingAgain) {
   EXPECT_EQ(w.Result(), "1.50");
 }
 
+// While it lives, the worker is given no time for any request.
+struct NoTimeForTheWorker {
+  NoTimeForTheWorker() {
+    script::JyLimits limits = saved;
+    limits.baseTime = 0ms;
+    limits.timePerMegabyte = 0ms;
+    script::SetJyLimits(limits);
+  }
+  ~NoTimeForTheWorker() { script::SetJyLimits(saved); }
+  const script::JyLimits saved = script::GetJyLimits();
+};
+
 // A strict JSON text is answered without the script engine, so a document the engine cannot read
 // within its limits is still shown: here no limit would let the worker answer anything.
 TEST(JyNativeAnswer, NodeSelectionShowsStrictJsonWithoutTheWorker) {
-  const script::JyLimits saved = script::GetJyLimits();
-  script::JyLimits limits = saved;
-  limits.baseTime = 0ms;
-  limits.timePerMegabyte = 0ms;
-  script::SetJyLimits(limits);
+  const NoTimeForTheWorker noTime;
   SelectionWindow w;
   w.Import(Mode::Jy, R"([[],[],{"a":[1e21,"\u2028"]}])");
   w.Select(w.ItemWithPath(""));
   EXPECT_EQ(w.Result(), R"([[],[],{"a":[1e+21,"\u2028"]}])");
   w.Select(w.ItemWithPath("[2].a[0]"));
   EXPECT_EQ(w.Result(), "1e+21");
-  script::SetJyLimits(saved);
 }
 
 // A text that is no strict JSON goes to the worker, which a limit of no time stops.
 TEST(JyNativeAnswer, TextThatIsNoStrictJsonGoesToTheWorker) {
-  const script::JyLimits saved = script::GetJyLimits();
-  script::JyLimits limits = saved;
-  limits.baseTime = 0ms;
-  limits.timePerMegabyte = 0ms;
-  script::SetJyLimits(limits);
+  const NoTimeForTheWorker noTime;
   SelectionWindow w;
   w.Import(Mode::Jy, "[1,]");
   w.Select(w.ItemWithPath(""));
   EXPECT_EQ(w.Result(), "精易提示：取值超时，已停止");
-  script::SetJyLimits(saved);
 }
 
 // A path the text cannot settle (the first "k" is no member of the value, and the second is a
